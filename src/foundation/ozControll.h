@@ -1,0 +1,28 @@
+// The configuration object: settings of the game file, the status word, the
+// clocks and the frame state that every component reads. The game shell
+// reads its records; the engine below reads its fields.
+#pragma once
+#include <cstdint>
+
+#include "foundation/oz_Basic.h"
+
+class ozControll : public virtual ozClass {
+public:
+    ozControll();   // raises the timer resolution
+    ~ozControll();  // restores it
+    ozControll(const ozControll&) = delete;
+    ozControll& operator=(const ozControll&) = delete;
+
+    static void sleep(uint32_t ms);
+    static uint32_t now_ms();
+    uint32_t elapsed_ms() const { return now_ms() - start_mark; }
+    uint32_t process_ms() const { return process_time; }
+    // Sets the start mark and the other clock marks to now.
+    void reset_clock(uint32_t start_offset);
+
+    ozOver over;
+    uint32_t start_mark = 0;
+    uint32_t frame_stamp = 0;
+    uint32_t process_time = 0;
+    uint32_t start_offset = 0;
+};

@@ -1,0 +1,111 @@
+// The process-wide objects the engine reaches: the registry with its log
+// router and holders, the data roots, the counters, the development-mode
+// record, the configuration object and the global failure word. They are
+// defined in one translation unit of the game shell, in their fixed order.
+#pragma once
+#include <memory>
+
+#include "foundation/oz.h"
+#include "foundation/oz_Temp.h"
+#include "foundation/ozControll.h"
+
+class ozSysFile;
+class ozInput;
+class ozMathematics;
+class ozDraw;
+class ozActive;
+
+// The log router: the currently open log stream, or none.
+class ozLogFiles {
+public:
+    ozLogFiles();
+    ~ozLogFiles();
+    ozLogFiles(const ozLogFiles&) = delete;
+    ozLogFiles& operator=(const ozLogFiles&) = delete;
+
+    bool is_open() const { return stream_ != nullptr; }
+    // Opens a log file for writing as the current stream (closing any other).
+    bool open_stream(const char* name, const char* mode = "w");
+    // Writes the text unchanged; 0, or "@unknown" with no open stream, or
+    // "@ng" when the write failed.
+    ozResult write(const char* text);
+    void flush();
+    void close();
+    bool frame_logging() const { return frame_logging_; }
+    void set_frame_logging(bool on) { frame_logging_ = on; }
+
+private:
+    std::unique_ptr<ozSysFile> stream_;
+    bool frame_logging_ = false;
+};
+
+// The registry of shared pointers; built first and destroyed last, so the
+// log is open while every other global is destroyed.
+class ozGlobalRegistry {
+public:
+    ozGlobalRegistry();
+    ~ozGlobalRegistry();
+    ozGlobalRegistry(const ozGlobalRegistry&) = delete;
+    ozGlobalRegistry& operator=(const ozGlobalRegistry&) = delete;
+
+    ozPointer<ozInput> input;
+    ozPointer<ozMathematics> maths;
+    ozPointer<ozActive> player;
+    ozLogFiles log;
+    ozPointer<ozDraw> draw;
+};
+
+// Is the registry alive (between its construction and destruction)?
+bool registry_alive();
+
+// The data roots, searched private, public, protected.
+class ozRoot : public virtual ozClass {
+public:
+    ozRoot();
+    const char* protected_root() const { return protected_; }
+    const char* public_root() const { return public_; }
+    const char* private_root() const { return private_; }
+    // Replaces the public root (the "-P" option); a trailing backslash is
+    // added. False, and nothing changed, when the text does not fit.
+    bool set_public(const char* directory);
+
+private:
+    char protected_[64];
+    char public_[64];
+    char private_[64];
+};
+
+// The development-mode word: bit 31 ("@develop") turns on the boxes of
+// reported errors. Destroying the record clears the word. The word itself is
+// kept outside the object, so reports made before it is built and after it
+// is gone read development mode as off.
+class ozDevelop : public virtual ozClass {
+public:
+    ozDevelop();
+    ~ozDevelop();
+    ozDevelop(const ozDevelop&) = delete;
+    ozDevelop& operator=(const ozDevelop&) = delete;
+    uint32_t get() const;
+    void set_all(uint32_t word);
+    bool is_develop() const { return (get() & 0x80000000u) != 0; }
+};
+
+extern ozGlobalRegistry g_registry;
+extern ozRoot g_root;
+extern ozCounters g_counters;
+extern ozCounter g_array_counter;
+extern ozDevelop g_flag_develop;
+extern ozControll g_controll;
+
+// The status word of the configuration object (valid while it lives).
+inline ozOver& g_over() { return g_controll.over; }
+// Posts a code into the status word with its "@ng" rule. Safe before and
+// after the configuration object's life (static construction and exit),
+// when the code is kept aside.
+void post_over(ozResult code);
+ozResult over_code();
+
+// The global failure word: "@ok" at start, "@ng" once a construction failed.
+extern ozResult g_failure;
+void set_global_failure();
+bool is_global_failure();

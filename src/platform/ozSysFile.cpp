@@ -1,0 +1,185 @@
+#include "platform/ozSysFile.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool is_regular(const std::string& host) {
+    struct stat info{};
+    return ::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool exists(const std::string& host) {
+    struct stat info{};
+    return ::stat(host.c_str(), &info) == 0;
+}
+
+std::string slashes(const char* name) {
+    std::string host(name ? name : "");
+    for (char& c : host)
+        if (c == '\\') c = '/';
+    return host;
+}
+
+// Finds each missing component of the name again, ignoring case.
+std::string case_fallback(const std::string& host) {
+    if (host.empty() || exists(host)) return host;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= host.size()) {
+        size_t slash = host.find('/', start);
+        if (slash == std::string::npos) slash = host.size();
+        parts.push_back(host.substr(start, slash - start));
+        start = slash + 1;
+    }
+    std::string built = host[0] == '/' ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part.empty()) continue;
+        std::string candidate = built + part;
+        if (!exists(candidate) && part != "." && part != "..") {
+            DIR* dir = ::opendir(built.empty() ? "." : built.c_str());
+            if (dir) {
+                while (dirent* entry = ::readdir(dir)) {
+                    if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+                        candidate = built + entry->d_name;
+                        break;
+                    }
+                }
+                ::closedir(dir);
+            }
+        }
+        built = candidate;
+        if (i + 1 < parts.size()) built += '/';
+    }
+    return built;
+}
+
+}  // namespace
+
+ozSysFile::ozSysFile(FILE* stream, std::string host_name, bool binary)
+    : stream_(stream), host_name_(std::move(host_name)), binary_(binary) {}
+
+ozSysFile::~ozSysFile() { close(); }
+
+std::string ozSysFile::host_path(const char* name, bool for_reading) {
+    std::string host = slashes(name);
+    return for_reading ? case_fallback(host) : host;
+}
+
+std::unique_ptr<ozSysFile> ozSysFile::open(const char* name, const char* mode) {
+    if (!name || !*name || !mode) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const bool reading = mode[0] == 'r';
+    const bool binary = std::strchr(mode, 'b') != nullptr;
+    std::string host = host_path(name, reading);
+    if (reading && !is_regular(host)) {
+        errno = exists(host) ? EISDIR : ENOENT;
+        return nullptr;
+    }
+    // Always open in binary: line ends are handled here.
+    char host_mode[4] = {mode[0], 'b', 0, 0};
+    if (std::strchr(mode, '+')) host_mode[2] = '+';
+    FILE* stream = std::fopen(host.c_str(), host_mode);
+    if (!stream) return nullptr;
+    return std::unique_ptr<ozSysFile>(new ozSysFile(stream, std::move(host), binary));
+}
+
+bool ozSysFile::read_line(char* buffer, size_t size) {
+    if (!stream_ || !buffer || size < 2) return false;
+    if (!std::fgets(buffer, int(size > 0x7fffffff ? 0x7fffffff : size), stream_)) {
+        if (std::ferror(stream_)) failed_ = true;
+        return false;
+    }
+    if (binary_) return true;
+    size_t length = std::strlen(buffer);
+    if (length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n') {
+        buffer[length - 2] = '\n';
+        buffer[length - 1] = 0;
+    } else if (length >= 1 && buffer[length - 1] == '\r') {
+        // The piece ends between CR and LF: take the LF now.
+        int next = std::fgetc(stream_);
+        if (next == '\n')
+            buffer[length - 1] = '\n';
+        else if (next != EOF)
+            std::ungetc(next, stream_);
+    }
+    return true;
+}
+
+size_t ozSysFile::read(void* buffer, size_t bytes) {
+    if (!stream_) return 0;
+    size_t done = std::fread(buffer, 1, bytes, stream_);
+    if (done < bytes && std::ferror(stream_)) failed_ = true;
+    return done;
+}
+
+size_t ozSysFile::write(const void* buffer, size_t bytes) {
+    if (!stream_) {
+        failed_ = true;
+        return 0;
+    }
+    size_t done = std::fwrite(buffer, 1, bytes, stream_);
+    if (done < bytes) failed_ = true;
+    return done;
+}
+
+bool ozSysFile::write_text(const char* text) {
+    if (!text) return true;
+    size_t length = std::strlen(text);
+    return write(text, length) == length;
+}
+
+void ozSysFile::rewind() {
+    if (stream_) std::rewind(stream_);
+}
+
+bool ozSysFile::at_end() const { return !stream_ || std::feof(stream_); }
+
+bool ozSysFile::failed() const { return failed_ || (stream_ && std::ferror(stream_)); }
+
+bool ozSysFile::flush() {
+    if (!stream_) return false;
+    if (std::fflush(stream_) != 0) failed_ = true;
+    return !failed();
+}
+
+bool ozSysFile::close() {
+    if (!stream_) return !failed_;
+    bool ok = !failed();
+    if (std::fclose(stream_) != 0) ok = false;
+    stream_ = nullptr;
+    if (!ok) failed_ = true;
+    return ok;
+}
+
+bool ozSysFile::is_regular_file(const char* name) { return is_regular(host_path(name, true)); }
+
+bool ozSysFile::remove(const char* name) { return ::remove(host_path(name, false).c_str()) == 0; }
+
+bool ozSysFile::rename(const char* from, const char* to) {
+    return ::rename(host_path(from, false).c_str(), host_path(to, false).c_str()) == 0;
+}
+
+bool ozSysFile::is_confined(const char* name) {
+    if (!name) return true;
+    if (name[0] == '/' || name[0] == '\\') return false;
+    if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':')
+        return false;
+    const char* part = name;
+    while (*part) {
+        const char* end = part;
+        while (*end && *end != '/' && *end != '\\') ++end;
+        if (end - part == 2 && part[0] == '.' && part[1] == '.') return false;
+        part = *end ? end + 1 : end;
+    }
+    return true;
+}

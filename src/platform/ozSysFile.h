@@ -1,0 +1,56 @@
+// Files of the engine. Names keep the engine's backslashes; only this layer
+// turns them into the host's slashes. Reading strips a CR before LF, and a
+// name that is missing as written is looked up again without regard to case,
+// one path component at a time. Writing uses the name as given and creates
+// no folder.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class ozSysFile {
+public:
+    ~ozSysFile();
+    ozSysFile(const ozSysFile&) = delete;
+    ozSysFile& operator=(const ozSysFile&) = delete;
+
+    // Opens with an fopen mode ("r", "w", "a", "rb", "wb"). Null on failure,
+    // with the error number kept for ozSysDialog::last_error. A name is
+    // opened for reading only when it is a regular file.
+    static std::unique_ptr<ozSysFile> open(const char* name, const char* mode);
+
+    // Reads one line like fgets: at most size-1 bytes, the LF kept; a CR
+    // before LF is dropped. False at the end of the file (buffer untouched).
+    bool read_line(char* buffer, size_t size);
+    // Binary reads and writes; the count done.
+    size_t read(void* buffer, size_t bytes);
+    size_t write(const void* buffer, size_t bytes);
+    // Writes a NUL-terminated text; false when the write failed.
+    bool write_text(const char* text);
+    void rewind();
+    bool at_end() const;
+    // True once any write or read failed.
+    bool failed() const;
+    bool flush();
+    // Closes; false when a write failed or the close did. Safe to call twice.
+    bool close();
+    const std::string& host_name() const { return host_name_; }
+
+    static bool is_regular_file(const char* name);
+    static bool remove(const char* name);
+    static bool rename(const char* from, const char* to);
+    // False for names that could leave a data root: absolute names, drive
+    // letters and ".." components, with either kind of separator.
+    static bool is_confined(const char* name);
+    // The host name a data name maps to: backslashes become slashes; when
+    // reading, a missing name is matched again case-insensitively.
+    static std::string host_path(const char* name, bool for_reading);
+
+private:
+    ozSysFile(FILE* stream, std::string host_name, bool binary);
+    FILE* stream_;
+    std::string host_name_;
+    bool binary_;
+    bool failed_ = false;
+};

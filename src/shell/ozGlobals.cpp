@@ -1,0 +1,14 @@
+// Every global object of the process, in its fixed order of construction;
+// they are destroyed in the reverse order at exit.
+#include "editor/ozEditWork.h"
+#include "foundation/oz.h"
+#include "foundation/ozGlobal.h"
+
+ozEditWork g_edit_work;
+ozGlobalRegistry g_registry;
+ozLeakCheck g_leak_check;
+ozRoot g_root;
+ozCounters g_counters;
+ozCounter g_array_counter("array", false);
+ozDevelop g_flag_develop;
+ozControll g_controll;
