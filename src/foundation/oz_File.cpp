@@ -36,6 +36,6 @@ const char* ozXyz::format(int) { return "xyz:\t%f %f %f\n"; }
 ozResult ozXyz::scan(const char* line) {
     if (!line) return oz_ng;
     // Replaced by the bounded record scanner.
-    std::sscanf(line, format(0), &x, &y, &z);
+    std::sscanf(line, "xyz: %f %f %f", &x, &y, &z);
     return oz_ok;
 }
