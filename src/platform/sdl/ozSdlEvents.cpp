@@ -1,0 +1,94 @@
+#include "platform/sdl/ozSdlEvents.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    int id;
+    ozSdlEventHandler handler;
+};
+
+std::vector<Entry>& handlers() {
+    static std::vector<Entry> list;
+    return list;
+}
+
+std::function<void(uint32_t)>& injector() {
+    static std::function<void(uint32_t)> inject;
+    return inject;
+}
+
+int g_next_id = 1;
+uint32_t g_peeks = 0;
+volatile std::sig_atomic_t g_signalled = 0;
+
+void on_signal(int) { g_signalled = 1; }
+
+uint32_t close_frame() {
+    static const uint32_t frame = [] {
+        const char* text = std::getenv("OZ_FRAMES");
+        return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 0u;
+    }();
+    return frame;
+}
+
+void push_quit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+}  // namespace
+
+bool oz_sdl_events_ready() {
+    static bool signals_set = false;
+    if (!signals_set) {
+        std::signal(SIGINT, on_signal);
+        std::signal(SIGTERM, on_signal);
+        signals_set = true;
+    }
+    if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
+    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+}
+
+int oz_sdl_add_handler(ozSdlEventHandler handler) {
+    const int id = g_next_id++;
+    handlers().push_back({id, std::move(handler)});
+    return id;
+}
+
+void oz_sdl_remove_handler(int id) {
+    auto& list = handlers();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->id == id) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+void oz_sdl_set_injector(std::function<void(uint32_t)> inject) { injector() = std::move(inject); }
+
+uint32_t oz_sdl_peek_count() { return g_peeks; }
+
+uint32_t oz_sdl_pump() {
+    ++g_peeks;
+    if (!oz_sdl_events_ready()) return g_peeks;
+    if (injector()) injector()(g_peeks);
+    if (g_signalled) {
+        g_signalled = 0;
+        push_quit();
+    }
+    if (close_frame() != 0 && g_peeks == close_frame()) push_quit();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        // Copy: a handler may add or remove handlers.
+        std::vector<Entry> list = handlers();
+        for (const Entry& entry : list) entry.handler(event);
+    }
+    return g_peeks;
+}

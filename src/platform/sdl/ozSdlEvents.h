@@ -1,0 +1,28 @@
+// The one SDL event pump of the program (platform-internal). Every window
+// peek pumps once: the peek count goes up by one, scripted events of that
+// count are pushed, then every pending SDL event is handed to each handler
+// in the order they were added. Input layers handle device events, the
+// window its own events.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+
+using ozSdlEventHandler = std::function<void(const SDL_Event&)>;
+
+// Adds a handler; the answer identifies it for removal.
+int oz_sdl_add_handler(ozSdlEventHandler handler);
+void oz_sdl_remove_handler(int id);
+
+// Scripted events (tests): called with the new peek count before the queue
+// is drained, so the injector can push the events of that count.
+void oz_sdl_set_injector(std::function<void(uint32_t peek)> injector);
+
+// Makes sure SDL's event subsystem is up; false when it could not start.
+bool oz_sdl_events_ready();
+
+// One pump: count, inject, drain and dispatch. Answers the new peek count.
+// SIGINT and SIGTERM, and OZ_FRAMES=N at the N-th peek, arrive as SDL_QUIT.
+uint32_t oz_sdl_pump();
+uint32_t oz_sdl_peek_count();
