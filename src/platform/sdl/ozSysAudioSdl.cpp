@@ -1,0 +1,240 @@
+// The sound layer on SDL_mixer. SDL_mixer opens the device and decodes the
+// files; the six performances are mixed here, in the mixer's music hook, so
+// that a queued segment follows the one before it sample for sample. Without
+// a device the layer works on silently (the silent performances).
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "platform/ozSysAudio.h"
+#include "platform/ozSysFile.h"
+
+// Interleaved stereo 16-bit frames at the device rate.
+struct ozSysSamples {
+    std::vector<int16_t> data;
+    size_t frames = 0;
+};
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+class ozSdlAudio;
+
+class ozSdlPerformance : public ozSysPerformance {
+public:
+    ozSdlPerformance(ozSdlAudio& layer, int number);
+    ~ozSdlPerformance() override;
+
+    // Adds this performance's sound to `out`; under the layer's lock.
+    void mix(int16_t* out, size_t frames);
+
+protected:
+    void start_segment(const std::shared_ptr<ozSysSegment>& segment, Start start) override;
+    void stop_segment(const ozSysSegment& segment) override;
+    void stop_everything() override;
+    bool sounding(const ozSysSegment& segment) override;
+
+private:
+    struct Entry {
+        std::shared_ptr<ozSysSegment> segment;
+        bool forever;
+        uint64_t passes;
+        size_t position;
+    };
+    ozSdlAudio& layer_;
+    std::deque<Entry> queue_;
+};
+
+class ozSdlLoader : public ozSysAudioLoader {
+public:
+    explicit ozSdlLoader(ozSdlAudio& layer);
+    ~ozSdlLoader() override;
+
+protected:
+    std::shared_ptr<ozSysSegment> decode(const std::string& name, const std::string& host_file,
+                                         std::string* error) override;
+
+private:
+    ozSdlAudio& layer_;
+};
+
+class ozSdlAudio : public ozSysAudio {
+public:
+    // The device is open while a loader or a performance lives. False when
+    // it could not be opened; `why` says why.
+    bool acquire(std::string* why) {
+        if (users_++ == 0) open_device();
+        if (!open_ && why) *why = why_;
+        return open_;
+    }
+    void release() {
+        if (--users_ == 0) close_device();
+    }
+    bool is_open() const { return open_; }
+    std::mutex& lock() { return lock_; }
+    void add(ozSdlPerformance* p) {
+        std::lock_guard<std::mutex> hold(lock_);
+        live_.push_back(p);
+    }
+    void remove(ozSdlPerformance* p) {
+        std::lock_guard<std::mutex> hold(lock_);
+        std::erase(live_, p);
+    }
+
+protected:
+    std::unique_ptr<ozSysAudioLoader> make_loader(std::string* note) override {
+        std::string why;
+        if (!acquire(&why)) {
+            release();
+            if (note) *note = why;
+            return oz_sys_silent_loader(*this);
+        }
+        return std::make_unique<ozSdlLoader>(*this);
+    }
+
+    std::unique_ptr<ozSysPerformance> make_performance(int number) override {
+        if (!acquire(nullptr)) {
+            release();
+            return oz_sys_silent_performance(*this, number);
+        }
+        return std::make_unique<ozSdlPerformance>(*this, number);
+    }
+
+private:
+    // A machine that had no device once is taken to have none at all.
+    void open_device() {
+        if (!why_.empty()) return;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why_ = std::string("no sound device: ") + SDL_GetError();
+            return;
+        }
+        if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
+            why_ = std::string("no sound device: ") + Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        Mix_Init(MIX_INIT_OGG);
+        Mix_HookMusic(&ozSdlAudio::hook, this);
+        open_ = true;
+    }
+
+    void close_device() {
+        if (!open_) return;
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        open_ = false;
+    }
+
+    static void hook(void* self, Uint8* stream, int len) {
+        auto* layer = static_cast<ozSdlAudio*>(self);
+        std::lock_guard<std::mutex> hold(layer->lock_);
+        size_t frames = size_t(len) / (sizeof(int16_t) * kChannels);
+        for (ozSdlPerformance* p : layer->live_) p->mix(reinterpret_cast<int16_t*>(stream), frames);
+    }
+
+    std::mutex lock_;
+    std::vector<ozSdlPerformance*> live_;
+    int users_ = 0;
+    bool open_ = false;
+    std::string why_;
+};
+
+// ------------------------------------------------------------ performance
+
+ozSdlPerformance::ozSdlPerformance(ozSdlAudio& layer, int number) : ozSysPerformance(layer, number), layer_(layer) {
+    layer_.add(this);
+}
+
+ozSdlPerformance::~ozSdlPerformance() {
+    layer_.remove(this);
+    queue_.clear();
+    layer_.release();
+}
+
+void ozSdlPerformance::mix(int16_t* out, size_t frames) {
+    size_t done = 0;
+    while (done < frames && !queue_.empty()) {
+        Entry& front = queue_.front();
+        const ozSysSamples* samples = front.segment->samples().get();
+        if (!samples || samples->frames == 0) {
+            queue_.pop_front();
+            continue;
+        }
+        size_t take = std::min(frames - done, samples->frames - front.position);
+        const int16_t* in = samples->data.data() + front.position * kChannels;
+        int16_t* to = out + done * kChannels;
+        for (size_t i = 0; i < take * kChannels; ++i)
+            to[i] = int16_t(std::clamp(int32_t(to[i]) + int32_t(in[i]), -32768, 32767));
+        front.position += take;
+        done += take;
+        if (front.position == samples->frames) {
+            front.position = 0;
+            if (!front.forever && --front.passes == 0) queue_.pop_front();
+        }
+    }
+}
+
+void ozSdlPerformance::start_segment(const std::shared_ptr<ozSysSegment>& segment, Start start) {
+    std::lock_guard<std::mutex> hold(layer_.lock());
+    if (start == Start::at_once) queue_.clear();
+    if (!segment->samples() || segment->samples()->frames == 0) return;
+    uint32_t repeats = segment->repeats();
+    queue_.push_back({segment, repeats == oz_sys_repeat_forever, uint64_t(repeats) + 1, 0});
+}
+
+void ozSdlPerformance::stop_segment(const ozSysSegment& segment) {
+    std::lock_guard<std::mutex> hold(layer_.lock());
+    std::erase_if(queue_, [&](const Entry& e) { return e.segment.get() == &segment; });
+}
+
+void ozSdlPerformance::stop_everything() {
+    std::lock_guard<std::mutex> hold(layer_.lock());
+    queue_.clear();
+}
+
+bool ozSdlPerformance::sounding(const ozSysSegment& segment) {
+    std::lock_guard<std::mutex> hold(layer_.lock());
+    return !queue_.empty() && queue_.front().segment.get() == &segment;
+}
+
+// ----------------------------------------------------------------- loader
+
+ozSdlLoader::ozSdlLoader(ozSdlAudio& layer) : ozSysAudioLoader(layer), layer_(layer) {}
+
+ozSdlLoader::~ozSdlLoader() { layer_.release(); }
+
+std::shared_ptr<ozSysSegment> ozSdlLoader::decode(const std::string& name, const std::string& host_file,
+                                                  std::string* error) {
+    SDL_RWops* file = SDL_RWFromFile(host_file.c_str(), "rb");
+    if (!file) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    if (!chunk) {
+        *error = Mix_GetError();
+        return nullptr;
+    }
+    auto samples = std::make_shared<ozSysSamples>();
+    samples->frames = chunk->alen / (sizeof(int16_t) * kChannels);
+    samples->data.resize(samples->frames * kChannels);
+    std::memcpy(samples->data.data(), chunk->abuf, samples->data.size() * sizeof(int16_t));
+    Mix_FreeChunk(chunk);
+    uint32_t ms = uint32_t((uint64_t(samples->frames) * 1000u + kRate / 2) / kRate);
+    return std::make_shared<ozSysSegment>(owner(), name, host_file, ms, std::move(samples));
+}
+
+}  // namespace
+
+ozSysAudio& oz_sdl_audio() {
+    static ozSdlAudio layer;
+    return layer;
+}

@@ -1,0 +1,69 @@
+// The SDL_mixer layer on SDL's silent "dummy" device: it opens, decodes, and
+// plays a queue in real time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "support/ozTestSound.h"
+#include "support/ozTestSupport.h"
+#include "platform/ozSysAudio.h"
+
+namespace {
+
+using Start = ozSysPerformance::Start;
+
+// Waits (up to a generous limit) until the condition holds.
+template <class F>
+bool eventually(F condition) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ozTestDirectory dir;
+    dir.write("first.wav", oz_test_sound::wav(150));
+    dir.write("second.wav", oz_test_sound::wav(1000, 44100, 2));
+    dir.write("broken.wav", "RIFF....WAVEnothing");
+
+    ozSysAudio& audio = ozSysAudio::current();
+    std::string note = "unset";
+    auto loader = audio.create_loader(&note);
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(note, "") << "the dummy device did not open";
+
+    std::string error;
+    ozSysSegment* first = loader->load("first.sgt", &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_NEAR(double(first->length_ms()), 150.0, 1.0);
+    ozSysSegment* second = loader->load("second.wav", &error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(loader->load("broken.wav", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    auto performance = audio.create_performance();
+    performance->play(*first, Start::at_once);
+    performance->play(*second, Start::queued);
+    EXPECT_TRUE(performance->is_playing(*first));
+    EXPECT_FALSE(performance->is_playing(*second));
+    EXPECT_TRUE(eventually([&] { return !performance->is_playing(*first); }));
+    // The queued segment took over where the first one ended.
+    EXPECT_TRUE(performance->is_playing(*second));
+    EXPECT_TRUE(eventually([&] { return !performance->is_playing(*second); }));
+
+    first->set_repeats(oz_sys_repeat_forever);
+    performance->play(*first, Start::at_once);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(performance->is_playing(*first));  // still looping after two lengths
+    performance->stop(*first);
+    EXPECT_FALSE(performance->is_playing(*first));
+    performance->close();
+}
+
+}  // namespace
