@@ -13,10 +13,9 @@ ozResult g_over_aside = 0;
 uint32_t g_develop_word = 0;
 }  // namespace
 
-ozDevelop::ozDevelop() : ozClass(ozk_develop) { g_develop_word = 0; }
+ozDevelop::ozDevelop() : ozClass(ozk_develop), ozFlag(&g_develop_word) { g_develop_word = 0; }
 ozDevelop::~ozDevelop() { g_develop_word = 0; }
-uint32_t ozDevelop::get() const { return g_develop_word; }
-void ozDevelop::set_all(uint32_t word) { g_develop_word = word; }
+const char* ozDevelop::format(int) { return "develop: %s\n"; }
 bool is_develop_mode() { return (g_develop_word & 0x80000000u) != 0; }
 
 ozResult g_failure = oz_ok;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/oz.h"
+#include "foundation/oz_File.h"
 #include "foundation/oz_Temp.h"
 #include "foundation/ozControll.h"
 
@@ -75,19 +76,18 @@ private:
     char private_[64];
 };
 
-// The development-mode word: bit 31 ("@develop") turns on the boxes of
+// The development-mode record: a flag record of kind 13 ("develop: %s\n")
+// read from the game file; bit 31 ("@develop") turns on the boxes of
 // reported errors. Destroying the record clears the word. The word itself is
 // kept outside the object, so reports made before it is built and after it
 // is gone read development mode as off.
-class ozDevelop : public virtual ozClass {
+class ozDevelop : public ozFlag {
 public:
     ozDevelop();
-    ~ozDevelop();
+    ~ozDevelop() override;
     ozDevelop(const ozDevelop&) = delete;
     ozDevelop& operator=(const ozDevelop&) = delete;
-    uint32_t get() const;
-    void set_all(uint32_t word);
-    bool is_develop() const { return (get() & 0x80000000u) != 0; }
+    const char* format(int index) override;
 };
 
 extern ozGlobalRegistry g_registry;

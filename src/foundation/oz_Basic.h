@@ -136,18 +136,7 @@ ozResult unquote(char* dst, const char* src, size_t size);
 // the text stays terminated.
 void cut_utf8(char* text, size_t size);
 
-// The status word: requests and failures passed between components. Once
-// "@ng" is stored, no later code replaces it.
-class ozOver : public virtual ozClass {
-public:
-    ozOver() : ozClass(ozk_over) {}
-    ozOver& set(ozResult code) {
-        if (code_ != oz_ng) code_ = code;
-        return *this;
-    }
-    ozResult get() const { return code_; }
-    void clear() { code_ = 0; }
-
-private:
-    ozResult code_ = 0;
-};
+// The status word `ozOver` is a value record (kind 17, "over: %x\n"): it is
+// declared with the other records in oz_File.h, which this header pulls in
+// so that every user of the vocabulary sees it.
+#include "foundation/oz_File.h"

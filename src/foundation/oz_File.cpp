@@ -1,10 +1,22 @@
+// The storeable base and the value records (Parts 1.106, 1.109, 1.102).
 #include "foundation/oz_File.h"
 
-#include <cstdio>
+#include <new>
+
+#include "foundation/ozGlobal.h"
 
 namespace {
 const char kSource[] = "src\\oz";
+
+// A save through a closed handle never reads as done.
+ozResult write_answer(ozHandle& handle) {
+    if (!handle.is_open()) return oz_ng;
+    const ozResult written = handle.write_line();
+    return written == oz_ok ? oz_ok : oz_ng;
 }
+}  // namespace
+
+// ---- the storeable base ----
 
 const char* ozStoreable::format(int) {
     report_error(kSource, __LINE__, "ozStoreable::format:無効な関数が実行されました");
@@ -24,6 +36,11 @@ ozResult ozStoreable::print(char* out) {
 
 ozResult ozStoreable::scan_line(const char* line, int index) { return index == 0 ? scan(line) : oz_unknown; }
 
+ozResult ozStoreable::load(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    return scan(ozHandle::line_buffer());
+}
+
 ozResult ozStoreable::match(const char* line) { return equal_to_colon(format(0), line); }
 
 ozResult ozStoreable::try_scan(const char* line) {
@@ -31,11 +48,298 @@ ozResult ozStoreable::try_scan(const char* line) {
     return scan(line);
 }
 
+ozResult ozStoreable::print_record(ozHandle& handle) {
+    char* line = ozHandle::line_buffer();
+    const ozResult printed = print(line);
+    if (printed != oz_ok) return printed;
+    return write_answer(handle);
+}
+
+ozResult ozStoreable::try_scan_lines(ozHandle& handle) {
+    char* line = ozHandle::line_buffer();
+    if (match(line) != oz_ok) return oz_unknown;
+    for (int index = 0;; ++index) {
+        const ozResult answer = scan_line(line, index);
+        if (answer != oz_continue) return answer;
+        if (handle.read() != oz_ok) return oz_ng;
+    }
+}
+
+ozResult try_scan_first(const char* line, std::initializer_list<ozStoreable*> records) {
+    for (ozStoreable* record : records) {
+        if (!record) continue;
+        const ozResult answer = record->try_scan(line);
+        if (answer != oz_unknown) return answer;
+    }
+    return oz_unknown;
+}
+
+// ---- vectors ----
+
 const char* ozXyz::format(int) { return "xyz:\t%f %f %f\n"; }
 
 ozResult ozXyz::scan(const char* line) {
     if (!line) return oz_ng;
-    // Replaced by the bounded record scanner.
-    std::sscanf(line, "xyz: %f %f %f", &x, &y, &z);
+    scan_fields(line, format(0), x, y, z);
     return oz_ok;
+}
+
+// ---- words ----
+
+const char* ozValue::format(int) { return "value: %x\n"; }
+
+ozResult ozValue::scan(const char* line) {
+    scan_fields(line, format(0), value_);
+    return oz_ok;
+}
+
+ozResult ozValue::load(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    return scan(ozHandle::line_buffer());
+}
+
+ozResult ozValue::save(ozHandle& handle) {
+    if (!handle.is_open()) return oz_ng;
+    return handle.write_fields(format(0), value_);
+}
+
+const char* ozOver::format(int) { return "over: %x\n"; }
+
+// ---- floats ----
+
+const char* ozFloatValue::format(int) { return "value: %x\n"; }
+
+ozResult ozFloatValue::scan(const char* line) {
+    scan_fields(line, format(0), value_);
+    return oz_ok;
+}
+
+ozResult ozFloatValue::load(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    return scan(ozHandle::line_buffer());
+}
+
+ozResult ozFloatValue::save(ozHandle& handle) { return handle.write_fields(format(0), value_); }
+
+// ---- ranged floats ----
+
+const char* ozTripleValue::format(int) { return "variable: %x %x %x\n"; }
+
+ozResult ozTripleValue::scan(const char* line) {
+    scan_fields(line, format(0), low_, value_, high_);
+    return oz_ok;
+}
+
+ozResult ozTripleValue::load(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    scan(ozHandle::line_buffer());
+    return oz_ok;
+}
+
+ozResult ozTripleValue::save(ozHandle& handle) { return handle.write_fields(format(0), low_, value_, high_); }
+
+void ozTripleValue::set(float v) {
+    if (v < low_)
+        value_ = low_;
+    else if (v > high_)
+        value_ = high_;
+    else
+        value_ = v;
+}
+
+float ozTripleValue::map_position(float p) const {
+    const float h = float(0.5 * double(p));
+    return float((0.5 - double(h)) * double(low_) + (0.5 + double(h)) * double(high_));
+}
+
+void ozTripleValue::set_position(float p) {
+    if (p <= -1.0f)
+        set(low_);
+    else if (p < 1.0f)
+        set(map_position(p));
+    else
+        set(high_);
+}
+
+void ozTripleValue::decrease(float amount) {
+    value_ = float(double(value_) - double(amount));
+    if (value_ < low_) value_ = low_;
+}
+
+float ozTripleValue::fraction() const {
+    const float span = float(double(high_) - double(low_));
+    if (span == 0.0f) return 0.0f;  // the Part leaves high = low open
+    const float part = float(double(value_) - double(low_));
+    return float(double(part) / double(span));
+}
+
+ozResult ozMiddleTripleValue::scan(const char* line) {
+    scan_fields(line, format(0), low_, middle_, high_);
+    return oz_ok;
+}
+
+ozResult ozMiddleTripleValue::load(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    scan(ozHandle::line_buffer());
+    return oz_ok;
+}
+
+ozResult ozMiddleTripleValue::save(ozHandle& handle) {
+    return handle.write_fields(format(0), low_, middle_, high_);
+}
+
+void ozMiddleTripleValue::set_position_middle(float p) {
+    const double q = p;
+    if (p <= -1.0f)
+        set(low_);
+    else if (p < 0.0f)
+        set(float(-q * double(low_) + (1.0 + q) * double(middle_)));
+    else if (p < 1.0f)
+        set(float((1.0 - q) * double(middle_) + q * double(high_)));
+    else
+        set(high_);
+}
+
+// ---- status words by name ----
+
+const char* ozStatus::format(int) { return "status: %s\n"; }
+
+ozResult ozStatus::scan(const char* line) {
+    char token[65] = "";
+    scan_fields(line, format(0), token);
+    const ozResult code = ozResult(table_value(g_result_table, token));
+    value_ = code;
+    if (code == oz_undefine) {
+        report_errorf(kSource, __LINE__, "予期しない文字列(%s)", token);
+        return oz_undefine;
+    }
+    return oz_ok;
+}
+
+ozResult ozStatus::load(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    return scan(ozHandle::line_buffer());
+}
+
+ozResult ozStatus::save(ozHandle& handle) {
+    return handle.write_fields(format(0), table_name(g_result_table, int32_t(value_)));
+}
+
+// ---- names ----
+
+ozName::ozName(const ozName& other) : ozClass(other), ozStoreable(other) {
+    if (other.is_set()) set(other.text_);
+}
+
+ozName& ozName::operator=(const ozName& other) {
+    if (this != &other) assign(other);
+    return *this;
+}
+
+ozName::~ozName() { reset(); }
+
+const char* ozName::format(int) { return "name: %s\n"; }
+
+ozResult ozName::scan(const char* line) {
+    char token[64];
+    if (scan_fields(line, format(0), token) != 1) return oz_unknown;
+    set(token);
+    return oz_ok;
+}
+
+ozResult ozName::save(ozHandle& handle) {
+    if (!is_set()) return oz_ok;
+    return handle.write_fields(format(0), text_);
+}
+
+ozResult ozName::set(const char* text) {
+    if (text_) {
+        report_errorf(kSource, __LINE__, "ozName:多重設定(%s=>%s)", text_, oz_text(text));
+        return oz_ng;
+    }
+    const size_t n = string_length(text, 64);
+    if (n == 0) {
+        report_error(kSource, __LINE__, "ozName:空文字列を設定しようとしました");
+        return oz_ng;
+    }
+    char* copy = new (std::nothrow) char[n + 1];
+    if (!copy) {
+        report_errorf(kSource, __LINE__, "ozName:文字列(%s)の設定に失敗しました", text);
+        init();
+        return oz_ng;
+    }
+    for (size_t i = 0; i < n; ++i) copy[i] = text[i];
+    copy[n] = 0;
+    text_ = copy;
+    g_counters.name_area.inc(int32_t(n + 1));
+    return oz_ok;
+}
+
+const char* ozName::c_str() const {
+    if (!text_) report_error(kSource, __LINE__, "ozName:文字列が未設定の状態で参照されました");
+    return text_;
+}
+
+void ozName::reset() {
+    if (!text_) return;
+    g_counters.name_area.dec(int32_t(string_length(text_) + 1));
+    delete[] text_;
+    text_ = nullptr;
+}
+
+const char* ozFilenameName::format(int) { return "filename: %s\n"; }
+
+// ---- file names ----
+
+ozFile::ozFile(const ozFile& other) : ozClass(other), ozStoreable(other) {
+    string_copy(text_, other.text_, sizeof text_);
+}
+
+ozFile& ozFile::operator=(const ozFile& other) {
+    string_copy(text_, other.text_, sizeof text_);
+    return *this;
+}
+
+const char* ozFile::format(int) { return "file:\t%s\n"; }
+
+ozResult ozFile::scan(const char* line) {
+    // Any word of a line fits here; one longer than the text holds is
+    // refused, since a cut file name would name another file.
+    char token[oz_line_size];
+    if (scan_fields(line, format(0), token) != 1) return oz_ok;
+    const size_t length = string_length(token);
+    if (length >= sizeof text_) {
+        char shown[48];
+        string_copy(shown, token, 33);
+        cut_utf8(shown, 33);
+        report_errorf(kSource, __LINE__, "文字列(%s…)が長すぎます(最大%d文字)", shown, int(sizeof text_ - 1));
+        return oz_unknown;
+    }
+    string_copy(text_, token, sizeof text_);
+    return oz_ok;
+}
+
+ozResult ozFile::print(char* out) { return print_fields(out, oz_line_size, format(0), text_); }
+
+ozResult ozFile::set(const char* text) {
+    if (string_length(text, sizeof text_) >= sizeof text_) return oz_ng;
+    string_copy(text_, text, sizeof text_);
+    return oz_ok;
+}
+
+// ---- arsenal entries ----
+
+const char* ozArsenalData::format(int) { return "\t%s\t%s\n"; }
+
+ozResult ozArsenalData::scan(const char* line) {
+    char weapon[64];
+    char file_name[64];
+    if (scan_fields(line, format(0), weapon, file_name) != 2) return oz_unknown;
+    name.set(weapon);
+    file.set(file_name);
+    return oz_ok;
+}
+
+ozResult ozArsenalData::print(char* out) {
+    return print_fields(out, oz_line_size, format(0), name.c_str(), file.text());
 }

@@ -1,0 +1,354 @@
+// Paths, data roots, the file handle with its line reader and writer, and
+// the save handle (Parts 1.107, 0.4, 0.1).
+#include <new>
+#include <string>
+
+#include "foundation/oz_File.h"
+#include "foundation/ozGlobal.h"
+#include "platform/ozSysFile.h"
+
+namespace {
+
+const char kSource[] = "src\\oz";
+
+// The shared line buffer every record line is read into and printed into.
+char g_line_buffer[oz_line_size];
+
+// Path and file of a data file must stay inside the data roots.
+bool is_inside(const char* path, const char* file) {
+    return ozSysFile::is_confined(path) && ozSysFile::is_confined(file);
+}
+
+void report_open_failure(const char* path, const char* file, const char* mode) {
+    report_errorf(kSource, __LINE__, "パス(%s)のファイル(%s)をモード(%s)で開けません。", oz_text(path), oz_text(file),
+                  oz_text(mode));
+}
+
+void report_include_failure(const char* name) {
+    report_errorf(kSource, __LINE__, "ファイル(%s)のインクルード失敗", oz_text(name));
+}
+
+bool sink_to_stream(void* context, const char* bytes, size_t count) {
+    return static_cast<ozSysFile*>(context)->write(bytes, count) == count;
+}
+
+}  // namespace
+
+// ---- directory and file texts ----
+
+void ozSeparator::append(size_t size, char* text) {
+    if (!text || size == 0) return;
+    const size_t length = string_length(text);
+    if (length == 0 || text[length - 1] == '\\' || length + 1 > size - 1) return;
+    text[length] = '\\';
+    text[length + 1] = 0;
+}
+
+ozNonStoreablePath::ozNonStoreablePath(const ozNonStoreablePath& other) : ozClass(other), ozSeparator(other) {
+    string_copy(text_, other.text_, sizeof text_);
+}
+
+ozNonStoreablePath& ozNonStoreablePath::operator=(const ozNonStoreablePath& other) {
+    string_copy(text_, other.text_, sizeof text_);
+    return *this;
+}
+
+bool ozNonStoreablePath::set(const char* directory) {
+    if (!directory) return true;
+    const bool whole = string_length(directory, sizeof text_) < sizeof text_;
+    string_copy(text_, directory, sizeof text_);
+    append(sizeof text_, text_);
+    return whole;
+}
+
+ozNonStoreableFile::ozNonStoreableFile(const ozNonStoreableFile& other) : ozClass(other) {
+    string_copy(text_, other.text_, sizeof text_);
+}
+
+ozNonStoreableFile& ozNonStoreableFile::operator=(const ozNonStoreableFile& other) {
+    string_copy(text_, other.text_, sizeof text_);
+    return *this;
+}
+
+bool ozNonStoreableFile::set(const char* file) {
+    if (!file) return true;
+    string_copy(text_, file, sizeof text_);
+    return string_length(file, sizeof text_) < sizeof text_;
+}
+
+// ---- the path record ----
+
+const char* ozPath::format(int) { return "path:\t%s\n"; }
+
+ozResult ozPath::scan(const char* line) {
+    char token[sizeof text_];
+    if (scan_fields(line, format(0), token) != 1) return oz_ng;
+    string_copy(text_, token, sizeof text_);
+    return oz_ok;
+}
+
+ozResult ozPath::print(char* out) { return print_fields(out, oz_line_size, format(0), text_); }
+
+ozResult ozPath::save(ozHandle& handle) {
+    if (!is_set()) return oz_ok;
+    return handle.write_fields(format(0), text_);
+}
+
+// ---- full paths ----
+
+ozFullPath::ozFullPath(const ozFullPath& other)
+    : ozClass(other), directory_(other.directory_), file_(other.file_), resolved_(other.resolved_) {
+    string_copy(composed_, other.composed_, sizeof composed_);
+}
+
+ozFullPath& ozFullPath::operator=(const ozFullPath& other) {
+    directory_ = other.directory_;
+    file_ = other.file_;
+    string_copy(composed_, other.composed_, sizeof composed_);
+    resolved_ = other.resolved_;
+    return *this;
+}
+
+const char* ozFullPath::format(int) { return "fullpath:\t%s\n"; }
+
+void ozFullPath::clear() {
+    directory_.clear();
+    file_.clear();
+    composed_[0] = 0;
+    resolved_ = false;
+}
+
+bool ozFullPath::compose(const char* root, const char* path, const char* file) {
+    clear();
+    bool whole = true;
+    if (root) {
+        if (string_length(root, sizeof composed_) >= sizeof composed_) whole = false;
+        string_copy(composed_, root, sizeof composed_);
+        const size_t length = string_length(composed_);
+        if (length && composed_[length - 1] != '\\') {
+            if (length + 1 >= sizeof composed_) whole = false;
+            string_append(composed_, "\\", sizeof composed_);
+        }
+    }
+    if (path) {
+        if (!directory_.set(path)) whole = false;
+        const size_t before = string_length(composed_);
+        if (string_append(composed_, directory_.text(), sizeof composed_) != before + string_length(directory_.text()))
+            whole = false;
+        const size_t length = string_length(composed_);
+        if (length && composed_[length - 1] != '\\') {
+            if (length + 1 >= sizeof composed_) whole = false;
+            string_append(composed_, "\\", sizeof composed_);
+        }
+    }
+    if (file) {
+        if (!file_.set(file)) whole = false;
+        const size_t before = string_length(composed_);
+        if (string_append(composed_, file_.text(), sizeof composed_) != before + string_length(file_.text()))
+            whole = false;
+    }
+    return whole;
+}
+
+const char* ozFullPath::relative() {
+    string_copy(relative_, directory_.text(), sizeof relative_);
+    string_append(relative_, file_.text(), sizeof relative_);
+    return relative_;
+}
+
+ozResult ozFullPath::resolve(const char* path, const char* file) {
+    if (is_inside(path, file)) {
+        const char* roots[3] = {g_root.private_root(), g_root.public_root(), g_root.protected_root()};
+        for (const char* root : roots) {
+            if (!compose(root, path, file)) continue;
+            if (ozSysFile::open(composed_, "r")) {
+                resolved_ = true;
+                return oz_ok;
+            }
+        }
+    }
+    clear();
+    return oz_unknown;
+}
+
+// ---- the stream holder ----
+
+ozFileHolder::ozFileHolder() = default;
+ozFileHolder::~ozFileHolder() { close(); }
+
+bool ozFileHolder::open(const char* name, const char* mode) {
+    if (!name || !mode) return false;
+    close();
+    stream_ = ozSysFile::open(name, mode);
+    return stream_ != nullptr;
+}
+
+ozResult ozFileHolder::write(const char* text) {
+    if (!stream_) return oz_unknown;
+    return trim_numbers_to(text, sink_to_stream, stream_.get()) ? oz_ok : oz_ng;
+}
+
+ozResult ozFileHolder::close() {
+    if (!stream_) return oz_unknown;
+    const bool ok = stream_->close();
+    stream_.reset();
+    return ok ? oz_ok : oz_ng;
+}
+
+// ---- handles ----
+
+char* ozHandle::line_buffer() { return g_line_buffer; }
+
+ozHandle::ozHandle(const char* path, const char* file, const char* mode) : ozClass(ozk_handle) {
+    if (is_inside(path, file)) {
+        const char* roots[3] = {g_root.private_root(), g_root.public_root(), g_root.protected_root()};
+        for (const char* root : roots) {
+            if (compose(root, path, file) && holder_.open(composed_, mode)) {
+                resolved_ = true;
+                return;
+            }
+        }
+    }
+    report_open_failure(path, file, mode);
+}
+
+ozHandle::ozHandle(const char* name, const char* mode) : ozClass(ozk_handle) {
+    compose(nullptr, nullptr, name);
+    string_copy(composed_, name, sizeof composed_);
+    holder_.open(name, mode);
+}
+
+ozHandle::ozHandle(const char* root, const char* path, const char* file, const char* mode) : ozClass(ozk_handle) {
+    if (is_inside(path, file) && compose(root, path, file)) holder_.open(composed_, mode);
+}
+
+ozHandle::ozHandle(ozNoOpen) : ozClass(ozk_handle) {}
+
+ozHandle::~ozHandle() {
+    delete nested_;
+    nested_ = nullptr;
+    ozHandle::close();
+    clear();
+}
+
+ozResult ozHandle::read() { return read_line(oz_line_size, g_line_buffer); }
+
+ozResult ozHandle::open_include(const char* name) {
+    if (depth_ >= oz_include_limit) {
+        report_include_failure(name);
+        return oz_unknown;
+    }
+    ozHandle* include = new (std::nothrow) ozHandle("", name, "r");
+    if (!include) return oz_ng;
+    include->parent_ = this;
+    include->depth_ = depth_ + 1;
+    bool refused = !include->is_open();
+    if (!refused) {
+        // A file that includes itself, at any depth, is refused.
+        const std::string& host = include->holder_.stream()->host_name();
+        for (const ozHandle* outer = this; outer && !refused; outer = outer->parent_) {
+            if (outer->holder_.is_open() && outer->holder_.stream()->host_name() == host) refused = true;
+        }
+    }
+    if (refused) {
+        report_include_failure(name);
+        delete include;
+        return oz_unknown;
+    }
+    nested_ = include;
+    return oz_ok;
+}
+
+ozResult ozHandle::read_line(size_t size, char* buffer) {
+    if (!buffer || size < 2) return oz_unknown;
+    for (;;) {
+        if (nested_) {
+            if (nested_->read_line(size, buffer) == oz_ok) return oz_ok;
+            delete nested_;
+            nested_ = nullptr;
+        }
+        if (!holder_.is_open() || !holder_.stream()->read_line(buffer, size)) return oz_unknown;
+        const char first = buffer[0];
+        if (first == '\n' || first == '#') continue;
+        if (first != '@') return oz_ok;
+        if (!string_find(buffer, "@include")) return oz_ok;
+        char name[256];
+        if (get_token(buffer, 1, sizeof name, name) != oz_ok || name[0] == 0) return oz_unknown;
+        const ozResult opened = open_include(name);
+        if (opened == oz_ng) return oz_ng;
+        if (opened != oz_ok) return oz_unknown;
+    }
+}
+
+void ozHandle::report_write_failure() {
+    if (write_reported_) return;
+    write_reported_ = true;
+    report_errorf(kSource, __LINE__, "ファイル(%s)への書き込みに失敗しました", composed_);
+}
+
+ozResult ozHandle::write_text(const char* text) {
+    const ozResult written = holder_.write(text);
+    if (written == oz_ng) report_write_failure();
+    return written;
+}
+
+ozResult ozHandle::write_line() { return write_text(g_line_buffer); }
+
+void ozHandle::rewind() {
+    delete nested_;
+    nested_ = nullptr;
+    if (holder_.is_open()) holder_.stream()->rewind();
+}
+
+size_t ozHandle::read_bytes(void* buffer, size_t bytes) {
+    if (!holder_.is_open() || !buffer) return 0;
+    return holder_.stream()->read(buffer, bytes);
+}
+
+size_t ozHandle::write_bytes(const void* buffer, size_t bytes) {
+    if (!holder_.is_open() || !buffer) return 0;
+    const size_t done = holder_.stream()->write(buffer, bytes);
+    if (done != bytes) report_write_failure();
+    return done;
+}
+
+ozResult ozHandle::close() {
+    delete nested_;
+    nested_ = nullptr;
+    const ozResult closed = holder_.close();
+    if (closed == oz_ng) report_write_failure();
+    return closed;
+}
+
+// ---- the save handle ----
+
+ozSaveHandle::ozSaveHandle(const char* path, const char* file) : ozClass(ozk_save_handle), ozHandle(ozNoOpen{}) {
+    if (!is_inside(path, file) || !compose(g_root.private_root(), path, file) || string_length(file) == 0) {
+        report_open_failure(path, file, "w");
+        return;
+    }
+    string_copy(temporary_, composed_, sizeof temporary_);
+    string_append(temporary_, ".~oz", sizeof temporary_);
+    if (!holder_.open(temporary_, "w")) {
+        report_open_failure(path, file, "w");
+        return;
+    }
+    resolved_ = true;
+    answer_ = oz_ok;
+}
+
+ozSaveHandle::~ozSaveHandle() { close(); }
+
+ozResult ozSaveHandle::close() {
+    if (!holder_.is_open()) return answer_;
+    answer_ = ozHandle::close();
+    if (answer_ == oz_ok && !ozSysFile::rename(temporary_, composed_)) {
+        report_write_failure();
+        answer_ = oz_ng;
+    }
+    if (answer_ != oz_ok) {
+        ozSysFile::remove(temporary_);
+        answer_ = oz_ng;
+    }
+    return answer_;
+}

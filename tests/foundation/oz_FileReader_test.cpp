@@ -1,0 +1,407 @@
+// Paths, the data roots, the line reader with "@include", the writer and the
+// save handle.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/oz_File.h"
+#include "foundation/ozGlobal.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+
+// Every data line the handle gives, and the reader's last answer.
+std::vector<std::string> read_all(ozHandle& handle, ozResult* last = nullptr) {
+    std::vector<std::string> lines;
+    ozResult answer;
+    while ((answer = handle.read()) == oz_ok) lines.push_back(ozHandle::line_buffer());
+    if (last) *last = answer;
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Reader, SkipsEmptyAndCommentLines) {
+    ozTestDirectory dir;
+    dir.write("data/public/a.txt", "\n# a comment\nvalue: 1\n\n#\n");
+    ozHandle handle("", "a.txt", "r");
+    ASSERT_TRUE(handle.is_open());
+    EXPECT_STREQ(handle.text(), "data\\public\\a.txt");
+    ozResult last = 0;
+    EXPECT_EQ(read_all(handle, &last), Lines{"value: 1\n"});
+    EXPECT_EQ(last, oz_unknown);
+    // Like fgets, the end leaves the last physical line in the buffer.
+    EXPECT_STREQ(ozHandle::line_buffer(), "#\n");
+    EXPECT_EQ(handle.read(), oz_unknown);
+}
+
+TEST(Reader, IncludesReadInPlace) {
+    ozTestDirectory dir;
+    dir.write("data/private/main.txt", "first: 1\n@include \"my part.txt\"\nlast: 3\n@other line\n");
+    dir.write("data/protected/my part.txt", "# included\ninner: 2\ninner: 2b\n");
+    ozHandle handle("", "main.txt", "r");
+    ASSERT_TRUE(handle.is_open());
+    EXPECT_EQ(read_all(handle), (Lines{"first: 1\n", "inner: 2\n", "inner: 2b\n", "last: 3\n", "@other line\n"}));
+}
+
+TEST(Reader, IncludesNestAndAreFoundThroughTheRoots) {
+    ozTestDirectory dir;
+    // An included name is relative to the roots, never to the including file.
+    dir.write("data/public/maps/top.txt", "@include:maps\\middle.txt\ntop: 1\n");
+    dir.write("data/protected/maps/middle.txt", "@include\tbottom.txt\nmiddle: 1\n");
+    dir.write("data/private/bottom.txt", "bottom: 1\n");
+    ozHandle handle("maps", "top.txt", "r");
+    ASSERT_TRUE(handle.is_open());
+    EXPECT_STREQ(handle.text(), "data\\public\\maps\\top.txt");
+    EXPECT_EQ(read_all(handle), (Lines{"bottom: 1\n", "middle: 1\n", "top: 1\n"}));
+}
+
+TEST(Reader, AMissingIncludeEndsTheIncludingFile) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("data/public/main.txt", "one: 1\n@include missing.txt\ntwo: 2\n");
+    ozHandle handle("", "main.txt", "r");
+    ozResult last = 0;
+    EXPECT_EQ(read_all(handle, &last), Lines{"one: 1\n"});
+    EXPECT_EQ(last, oz_unknown);
+    EXPECT_TRUE(log.has("パス()のファイル(missing.txt)をモード(r)で開けません。"));
+    EXPECT_TRUE(log.has("ファイル(missing.txt)のインクルード失敗"));
+    // An include line without a name ends it too.
+    dir.write("data/public/empty.txt", "one: 1\n@include\ntwo: 2\n");
+    ozHandle other("", "empty.txt", "r");
+    EXPECT_EQ(read_all(other, &last), Lines{"one: 1\n"});
+    EXPECT_EQ(last, oz_unknown);
+}
+
+TEST(Reader, AFailureInsideAnIncludeEndsOnlyThatFile) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("data/public/main.txt", "one: 1\n@include inner.txt\ntwo: 2\n");
+    dir.write("data/public/inner.txt", "in: 1\n@include gone.txt\nin: 2\n");
+    ozHandle handle("", "main.txt", "r");
+    EXPECT_EQ(read_all(handle), (Lines{"one: 1\n", "in: 1\n", "two: 2\n"}));
+}
+
+TEST(Reader, AFileThatIncludesItselfIsRefused) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("data/public/self.txt", "a: 1\n@include self.txt\nb: 2\n");
+    ozHandle handle("", "self.txt", "r");
+    ozResult last = 0;
+    EXPECT_EQ(read_all(handle, &last), Lines{"a: 1\n"});
+    EXPECT_EQ(last, oz_unknown);
+    EXPECT_TRUE(log.has("ファイル(self.txt)のインクルード失敗"));
+    // Through another file, and named another way.
+    dir.write("data/public/ping.txt", "ping: 1\n@include PONG.TXT\nping: 2\n");
+    dir.write("data/public/pong.txt", "pong: 1\n@include ping.txt\npong: 2\n");
+    ozHandle ping("", "ping.txt", "r");
+    EXPECT_EQ(read_all(ping), (Lines{"ping: 1\n", "pong: 1\n", "ping: 2\n"}));
+    EXPECT_TRUE(log.has("ファイル(ping.txt)のインクルード失敗"));
+}
+
+TEST(Reader, IncludesNestSixteenDeep) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    for (int i = 0; i <= 17; ++i) {
+        std::string text = "depth: " + std::to_string(i) + "\n";
+        if (i < 17) text += "@include f" + std::to_string(i + 1) + ".txt\n";
+        dir.write("data/public/f" + std::to_string(i) + ".txt", text);
+    }
+    ozHandle handle("", "f0.txt", "r");
+    const Lines lines = read_all(handle);
+    ASSERT_EQ(lines.size(), 17u);  // the file itself and 16 levels of includes
+    EXPECT_EQ(lines.back(), "depth: 16\n");
+    EXPECT_TRUE(log.has("ファイル(f17.txt)のインクルード失敗"));
+    EXPECT_FALSE(log.has("パス()のファイル(f17.txt)"));
+}
+
+TEST(Reader, LongLinesComeInPieces) {
+    ozTestDirectory dir;
+    const std::string line(300, 'x');
+    dir.write("data/public/long.txt", line + "\nnext: 1\n");
+    ozHandle handle("", "long.txt", "r");
+    const Lines lines = read_all(handle);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string(255, 'x'));
+    EXPECT_EQ(lines[1], std::string(45, 'x') + "\n");
+    EXPECT_EQ(lines[2], "next: 1\n");
+}
+
+TEST(Reader, CrlfFilesReadAsLf) {
+    ozTestDirectory dir;
+    dir.write("data/public/dos.txt", "\r\n# comment\r\nvalue: 1\r\n@include dos2.txt\r\nlast: 1");
+    dir.write("data/public/dos2.txt", "inner: 1\r\n");
+    ozHandle handle("", "dos.txt", "r");
+    EXPECT_EQ(read_all(handle), (Lines{"value: 1\n", "inner: 1\n", "last: 1"}));
+}
+
+TEST(Reader, RootsAreSearchedPrivatePublicProtected) {
+    ozTestDirectory dir;
+    dir.write("data/protected/x/a.txt", "protected\n");
+    {
+        ozHandle handle("x", "a.txt", "r");
+        EXPECT_STREQ(handle.text(), "data\\protected\\x\\a.txt");
+        EXPECT_TRUE(handle.is_resolved());
+        EXPECT_STREQ(handle.relative(), "x\\a.txt");
+    }
+    dir.write("data/public/x/a.txt", "public\n");
+    {
+        ozHandle handle("x\\", "a.txt", "r");
+        EXPECT_STREQ(handle.text(), "data\\public\\x\\a.txt");
+    }
+    dir.write("data/private/x/a.txt", "private\n");
+    ozHandle handle("x", "a.txt", "r");
+    EXPECT_EQ(read_all(handle), Lines{"private\n"});
+    ozFullPath path;
+    EXPECT_EQ(path.resolve("x", "a.txt"), oz_ok);
+    EXPECT_TRUE(path.is_resolved());
+    EXPECT_STREQ(path.text(), "data\\private\\x\\a.txt");
+    EXPECT_EQ(path.resolve("x", "none.txt"), oz_unknown);
+    EXPECT_FALSE(path.is_resolved());
+    EXPECT_STREQ(path.text(), "");
+}
+
+TEST(Reader, NamesMustStayInsideTheRoots) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("secret.txt", "secret: 1\n");
+    dir.write("data/public/main.txt", "a: 1\n@include ..\\..\\secret.txt\nb: 1\n");
+    ozHandle handle("", "main.txt", "r");
+    EXPECT_EQ(read_all(handle), Lines{"a: 1\n"});
+    EXPECT_TRUE(log.has("パス()のファイル(..\\..\\secret.txt)をモード(r)で開けません。"));
+    EXPECT_TRUE(log.has("ファイル(..\\..\\secret.txt)のインクルード失敗"));
+    const std::string absolute = dir.path() + "/secret.txt";
+    for (auto [path, file] : {std::pair<const char*, const char*>{"..\\..", "secret.txt"},
+                              {"", absolute.c_str()},
+                              {"/tmp", "x.txt"},
+                              {"C:", "x.txt"}}) {
+        ozHandle refused(path, file, "r");
+        EXPECT_FALSE(refused.is_open()) << path << file;
+        ozFullPath full;
+        EXPECT_EQ(full.resolve(path, file), oz_unknown);
+    }
+    EXPECT_FALSE(ozHandle(g_root.public_root(), "..\\..", "secret.txt", "r").is_open());
+    // The name as given is the caller's: not confined.
+    EXPECT_TRUE(ozHandle("secret.txt", "r").is_open());
+}
+
+TEST(Reader, ADirectoryIsNotAFile) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    std::filesystem::create_directories("data/public/folder.txt");
+    ozHandle handle("", "folder.txt", "r");
+    EXPECT_FALSE(handle.is_open());
+    EXPECT_TRUE(log.has("パス()のファイル(folder.txt)をモード(r)で開けません。"));
+    EXPECT_EQ(handle.read(), oz_unknown);
+    EXPECT_EQ(handle.write_text("x"), oz_unknown);
+    ozSaveHandle save("", "folder.txt");
+    std::filesystem::create_directories("data/private/folder.txt");
+    ozSaveHandle onto("", "folder.txt");
+    ASSERT_TRUE(onto.is_open());
+    EXPECT_EQ(onto.write_text("a: 1\n"), oz_ok);
+    EXPECT_EQ(onto.close(), oz_ng);  // the directory stays, the text is dropped
+    EXPECT_TRUE(std::filesystem::is_directory("data/private/folder.txt"));
+    EXPECT_FALSE(std::filesystem::exists("data/private/folder.txt.~oz"));
+}
+
+TEST(Paths, Composition) {
+    ozFullPath path;
+    EXPECT_TRUE(path.compose("data\\public\\", "maps", "a.txt"));
+    EXPECT_STREQ(path.text(), "data\\public\\maps\\a.txt");
+    EXPECT_STREQ(path.directory(), "maps\\");
+    EXPECT_STREQ(path.file(), "a.txt");
+    EXPECT_STREQ(path.relative(), "maps\\a.txt");
+    EXPECT_TRUE(path.compose(nullptr, nullptr, "a.txt"));
+    EXPECT_STREQ(path.text(), "a.txt");
+    EXPECT_TRUE(path.compose("", "", "a.txt"));
+    EXPECT_STREQ(path.text(), "a.txt");
+    EXPECT_TRUE(path.compose("root", nullptr, nullptr));
+    EXPECT_STREQ(path.text(), "root\\");
+    // Cut parts are answered: a cut name names another file.
+    const std::string long_file(64, 'f');
+    EXPECT_FALSE(path.compose("data\\public\\", "", long_file.c_str()));
+    EXPECT_TRUE(path.compose("data\\public\\", "", long_file.substr(1).c_str()));
+    const std::string long_dir(63, 'd');
+    EXPECT_TRUE(path.compose("r", long_dir.c_str(), "f"));
+    EXPECT_EQ(std::string(path.text()), "r\\" + long_dir + "\\f");
+    EXPECT_FALSE(path.compose("r", (long_dir + "d").c_str(), "f"));
+    const std::string long_root(120, 'r');
+    EXPECT_FALSE(path.compose(long_root.c_str(), "dir", "file.txt"));
+    EXPECT_EQ(string_length(path.text()), 127u);
+    path.clear();
+    EXPECT_STREQ(path.text(), "");
+    EXPECT_STREQ(ozFullPath::format(0), "fullpath:\t%s\n");
+}
+
+TEST(Paths, DirectoryTexts) {
+    ozNonStoreablePath dir;
+    EXPECT_TRUE(dir.set("maps"));
+    EXPECT_STREQ(dir.text(), "maps\\");
+    EXPECT_TRUE(dir.set(nullptr));
+    EXPECT_STREQ(dir.text(), "maps\\");
+    EXPECT_TRUE(dir.set("a\\"));
+    EXPECT_STREQ(dir.text(), "a\\");
+    const std::string full(63, 'x');
+    EXPECT_TRUE(dir.set(full.c_str()));
+    EXPECT_EQ(std::string(dir.text()), full);  // no room for the backslash
+    EXPECT_FALSE(dir.set((full + "y").c_str()));
+    char text[8] = "abc";
+    ozSeparator::append(sizeof text, text);
+    EXPECT_STREQ(text, "abc\\");
+    ozSeparator::append(sizeof text, text);
+    EXPECT_STREQ(text, "abc\\");
+    char empty[4] = "";
+    ozSeparator::append(sizeof empty, empty);
+    EXPECT_STREQ(empty, "");
+    ozNonStoreableFile file;
+    EXPECT_TRUE(file.set("a.txt"));
+    EXPECT_FALSE(file.set(std::string(64, 'f').c_str()));
+    EXPECT_EQ(string_length(file.text()), 63u);
+}
+
+TEST(Paths, ThePathRecord) {
+    ozTestDirectory dir;
+    std::filesystem::create_directories("data/private");
+    ozPath path("maps");
+    EXPECT_EQ(path.kind(), ozk_path);
+    EXPECT_STREQ(path.text(), "maps\\");
+    EXPECT_EQ(path.try_scan("path:\tother\\dir\n"), oz_ok);
+    EXPECT_STREQ(path.text(), "other\\dir");  // stored as read: no backslash added
+    EXPECT_EQ(path.try_scan("path:\n"), oz_ng);
+    EXPECT_EQ(path.try_scan("path: a b\n"), oz_ok);
+    EXPECT_STREQ(path.text(), "a");
+    EXPECT_EQ(path.try_scan("paths: x\n"), oz_unknown);
+    {
+        ozTestLog log;
+        EXPECT_EQ(path.try_scan(("path:\t" + std::string(64, 'p') + "\n").c_str()), oz_ng);
+        EXPECT_STREQ(path.text(), "a");
+    }
+    ozPath copy = path;
+    EXPECT_EQ(copy.kind(), ozk_copy);  // a copy is counted as "@copy"
+    EXPECT_STREQ(copy.text(), "a");
+    {
+        ozSaveHandle out("", "path.txt");
+        ASSERT_TRUE(out.is_open());
+        EXPECT_EQ(path.save(out), oz_ok);
+        ozPath unset;
+        EXPECT_EQ(unset.save(out), oz_ok);  // writes nothing
+        EXPECT_EQ(out.close(), oz_ok);
+    }
+    EXPECT_EQ(dir.read("data/private/path.txt"), "path:\ta\n");
+    ozHandle in("", "path.txt", "r");
+    ozPath back;
+    EXPECT_EQ(back.load(in), oz_ok);
+    EXPECT_STREQ(back.text(), "a");
+    EXPECT_EQ(back.load(in), oz_ng);
+}
+
+TEST(Writer, TrimsEveryWrittenText) {
+    ozTestDirectory dir;
+    std::filesystem::create_directories("data/private/out");
+    {
+        ozSaveHandle out("out", "trim.txt");
+        ASSERT_TRUE(out.is_open());
+        EXPECT_STREQ(out.text(), "data\\private\\out\\trim.txt");
+        EXPECT_EQ(out.write_fields("position:\t%f %f %f\t\t%f %f %f\n", 1.5f, 2.0f, 0.0f, -0.25f, 10.0f, 3.0001),
+                  oz_ok);
+        EXPECT_EQ(out.write_text("ver1.0\n"), oz_ok);
+        EXPECT_EQ(out.write_text("tail 2.50"), oz_ok);
+        // Nothing is in place until the close.
+        EXPECT_FALSE(std::filesystem::exists("data/private/out/trim.txt"));
+        EXPECT_EQ(out.close(), oz_ok);
+        EXPECT_EQ(out.close(), oz_ok);
+    }
+    EXPECT_EQ(dir.read("data/private/out/trim.txt"), "position:\t1.5 2 0\t\t-0.25 10 3.0001\nver1\ntail 2.50");
+    EXPECT_FALSE(std::filesystem::exists("data/private/out/trim.txt.~oz"));
+}
+
+TEST(Writer, FailuresAreAnsweredAndLeaveTheOldFile) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    // A folder that does not exist: the open fails with the Part's report.
+    {
+        ozSaveHandle out("nowhere", "x.txt");
+        EXPECT_FALSE(out.is_open());
+        EXPECT_EQ(out.write_text("x"), oz_unknown);
+        EXPECT_EQ(out.write_fields("x: %d\n", 1), oz_ng);
+        EXPECT_EQ(out.close(), oz_ng);
+    }
+    EXPECT_TRUE(log.has("パス(nowhere)のファイル(x.txt)をモード(w)で開けません。"));
+    // Names that leave the private root are refused.
+    for (auto [path, file] : {std::pair<const char*, const char*>{"..", "x.txt"}, {"", "..\\x.txt"}, {"/tmp", "x"},
+                              {"", ""}}) {
+        ozSaveHandle out(path, file);
+        EXPECT_FALSE(out.is_open()) << path << file;
+    }
+    // A write that fails (a full device): the old file is kept.
+    if (std::filesystem::exists("/dev/full")) {
+        dir.write("data/private/keep.txt", "old: 1\n");
+        std::filesystem::create_symlink("/dev/full", "data/private/keep.txt.~oz");
+        {
+            ozSaveHandle out("", "keep.txt");
+            ASSERT_TRUE(out.is_open());
+            EXPECT_EQ(out.write_text("new: 1\n"), oz_ok);  // buffered
+            EXPECT_EQ(out.close(), oz_ng);
+        }
+        EXPECT_TRUE(log.has("ファイル(data\\private\\keep.txt)への書き込みに失敗しました"));
+        EXPECT_EQ(dir.read("data/private/keep.txt"), "old: 1\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data/private/keep.txt.~oz")));
+        // Directly on the device: a large write fails at once.
+        ozHandle full("/dev/full", "w");
+        ASSERT_TRUE(full.is_open());
+        const std::string big(1 << 17, 'x');
+        EXPECT_EQ(full.write_text(big.c_str()), oz_ng);
+        EXPECT_EQ(full.close(), oz_ng);
+    }
+}
+
+TEST(Handle, RewindAndBinaryFiles) {
+    ozTestDirectory dir;
+    dir.write("data/public/r.txt", "a: 1\n@include r2.txt\nb: 2\n");
+    dir.write("data/public/r2.txt", "in: 1\n");
+    ozHandle handle("", "r.txt", "r");
+    EXPECT_EQ(handle.read(), oz_ok);
+    EXPECT_EQ(handle.read(), oz_ok);
+    EXPECT_STREQ(ozHandle::line_buffer(), "in: 1\n");
+    handle.rewind();
+    EXPECT_EQ(read_all(handle), (Lines{"a: 1\n", "in: 1\n", "b: 2\n"}));
+
+    std::filesystem::create_directories("data/private");
+    const unsigned char bytes[6] = {0, 1, '\r', '\n', 0xff, '.'};
+    {
+        ozHandle out(g_root.private_root(), "", "h.bin", "wb");
+        ASSERT_TRUE(out.is_open());
+        EXPECT_EQ(out.write_bytes(bytes, sizeof bytes), sizeof bytes);
+        EXPECT_EQ(out.close(), oz_ok);
+    }
+    ozHandle in("", "h.bin", "rb");
+    unsigned char back[8] = {};
+    EXPECT_EQ(in.read_bytes(back, sizeof back), sizeof bytes);
+    EXPECT_EQ(std::memcmp(back, bytes, sizeof bytes), 0);
+    in.rewind();
+    EXPECT_EQ(in.read_bytes(back, 2), 2u);
+    EXPECT_EQ(ozHandle("", "missing.bin", "rb").read_bytes(back, 2), 0u);
+}
+
+TEST(Handle, Kinds) {
+    ozTestDirectory dir;
+    dir.write("data/public/k.txt", "k: 1\n");
+    ozHandle handle("", "k.txt", "r");
+    EXPECT_EQ(handle.kind(), ozk_handle);
+    std::filesystem::create_directories("data/private");
+    ozSaveHandle save("", "k.txt");
+    EXPECT_EQ(save.kind(), ozk_save_handle);
+    ozFullPath full;
+    EXPECT_EQ(full.kind(), ozk_full_path);
+    ozNonStoreableFile file;
+    EXPECT_EQ(file.kind(), ozk_non_storeable_file);
+    ozSeparator separator;
+    EXPECT_EQ(separator.kind(), ozk_separator);
+}
