@@ -9,6 +9,7 @@
 #include "foundation/oz_File.h"
 #include "foundation/oz_Temp.h"
 #include "foundation/ozControll.h"
+#include "foundation/ozMath.h"
 
 class ozSysFile;
 class ozInput;
@@ -53,6 +54,8 @@ public:
     ozPointer<ozMathematics> maths;
     ozPointer<ozActive> player;
     ozLogFiles log;
+    // The shared generator of effects, terrain, the maker and the records.
+    ozRandom random{20021216};
     ozPointer<ozDraw> draw;
 };
 

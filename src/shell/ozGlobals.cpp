@@ -3,6 +3,7 @@
 #include "editor/ozEditWork.h"
 #include "foundation/oz.h"
 #include "foundation/ozGlobal.h"
+#include "foundation/ozMath.h"
 
 ozEditWork g_edit_work;
 ozGlobalRegistry g_registry;
@@ -12,3 +13,5 @@ ozCounters g_counters;
 ozCounter g_array_counter("array", false);
 ozDevelop g_flag_develop;
 ozControll g_controll;
+ozApproxData g_approx_data;
+ozMathematics g_mathematics;

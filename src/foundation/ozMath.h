@@ -1,0 +1,329 @@
+// The engine's number toolkit: the cosine and square-root tables, vector
+// operations on ozXyz, the fast octagonal metrics, the rotation pair, the
+// 12-bit random generator, the maths workspace and the matrices.
+//
+// Angles are in degrees. Every stored value is a float; a formula is worked
+// out in double and stored as a float, and each named intermediate is
+// stored before it is used again.
+#pragma once
+#include <cstdint>
+
+#include "foundation/oz.h"
+#include "foundation/oz_File.h"
+
+class ozHandle;
+class ozPosture;
+class ozOffset;
+
+// Flag bits that hold parts of a transform still.
+constexpr uint32_t oz_static_yaw = 0x00010000u;
+constexpr uint32_t oz_static_pitch = 0x00020000u;
+constexpr uint32_t oz_static_bank = 0x00040000u;
+constexpr uint32_t oz_static_z = 0x00100000u;
+constexpr uint32_t oz_static_y = 0x00200000u;
+constexpr uint32_t oz_static_x = 0x00400000u;
+
+// ---- tables ----
+
+// The cosine table (0 to 90 degrees in half degrees) and the root table
+// (roots of 0.25 to about 4 in steps of 0.001).
+class ozApproxData : public virtual ozClass {
+public:
+    static constexpr int cosine_count = 181;
+    static constexpr int root_count = 3747;
+
+    ozApproxData();
+    ozApproxData(const ozApproxData&) = delete;
+    ozApproxData& operator=(const ozApproxData&) = delete;
+
+    float cosine[cosine_count];
+    float roots[root_count];
+};
+
+extern ozApproxData g_approx_data;
+
+// Table cosine of an angle in degrees (NaN for an angle that is not finite).
+float approx_cos(float degrees);
+// approx_cos(a + 90), minus the sine of a.
+float approx_cos_plus_90(float degrees);
+// Table square root: never above the true root, at most 0.2 % below it.
+// Negative, infinite and NaN arguments are reported and answer 0.
+float root(float x);
+// The table root worked out step by step, the way the table is defined;
+// `root` answers the same through the float's exponent.
+float root_stepwise(float x);
+
+bool is_nan(float x);
+
+// ---- vectors ----
+// Operations on ozXyz. Those named after a vector's own operation take that
+// vector first and change it; operands may be the same vector.
+
+float length(const ozXyz& v);
+float length_squared(const ozXyz& v);
+// out = the unit vector of v, scaled by its largest component first; a zero
+// vector gives zeros and "@unknown".
+ozResult normalize(const ozXyz& v, ozXyz& out);
+ozResult normalize_in_place(ozXyz& v);
+
+// The fast octagonal metric: never below the true length, at most about 22 %
+// above it (12 % for the horizontal length).
+float approx_length(const ozXyz& v);
+float approx_distance(const ozXyz& a, const ozXyz& b);
+float approx_horizontal_length(const ozXyz& v);
+// out = v / its fast length (untouched when that is 0); answers the length.
+float approx_normalize(const ozXyz& v, ozXyz& out);
+float approx_normalize_in_place(ozXyz& v);
+// Height difference over the fast horizontal distance.
+float approx_slope(const ozXyz& a, const ozXyz& b);
+// Makes (p, q) a unit pair without squaring the larger one; (0, 0) becomes
+// (0, 1).
+void normalize_pair(float& p, float& q);
+
+void set(ozXyz& self, float x, float y, float z);
+void set_sum(ozXyz& self, const ozXyz& a, const ozXyz& b);
+void add(ozXyz& self, const ozXyz& a);
+void set_difference(ozXyz& self, const ozXyz& a, const ozXyz& b);
+void subtract(ozXyz& self, const ozXyz& a);
+void set_scaled(ozXyz& self, const ozXyz& a, float s);
+void scale(ozXyz& self, float s);
+void set_negated(ozXyz& self, const ozXyz& a);
+void negate(ozXyz& self);
+void make_absolute(ozXyz& self);
+void set_absolute_of(ozXyz& self, const ozXyz& a);
+float dot(const ozXyz& self, const ozXyz& a);
+// self = a x b = (ay bz - az by, az bx - ax bz, ax by - ay bx).
+void set_cross(ozXyz& self, const ozXyz& a, const ozXyz& b);
+void set_combination(ozXyz& self, const ozXyz& a, float s, const ozXyz& b, float t, const ozXyz& c, float u);
+void add_combination(ozXyz& self, const ozXyz& a, float s, const ozXyz& b, float t);
+bool is_zero(const ozXyz& self);
+bool is_unit_z(const ozXyz& self);
+bool equals(const ozXyz& self, const ozXyz& a);
+// Divides the vector by its length and answers the length (no zero test).
+float normalize(ozXyz& self);
+float horizontal_length(const ozXyz& self);
+float cos_angle(const ozXyz& self, const ozXyz& a);
+// The sine of the angle between the two, 0 to 1.
+float sin_angle(const ozXyz& self, const ozXyz& a);
+// The cosine of the angle between self and b seen along the axis.
+float cos_angle_around(const ozXyz& self, const ozXyz& axis, const ozXyz& b);
+float cos_angle_around_cross(const ozXyz& self, const ozXyz& axis, const ozXyz& b);
+// self = p moved onto the plane through q with normal n (k = n.n).
+void set_projection_on_plane(ozXyz& self, const ozXyz& p, const ozXyz& n, float k, const ozXyz& q);
+void set_pitch_up(ozXyz& self, const ozXyz& a);
+void set_unit_yz(ozXyz& self, const ozXyz& a);
+void set_unit_zx(ozXyz& self, const ozXyz& a);
+void set_unit_xy(ozXyz& self, const ozXyz& a);
+float approx_cos_angle(const ozXyz& self, const ozXyz& a);
+float set_approx_unit(ozXyz& self, const ozXyz& a);
+float approx_normalize(ozXyz& self);
+float approx_slope_to(const ozXyz& self, const ozXyz& a);
+// Turns a forward vector by side and up amounts; side and up are rebuilt.
+void turn(ozXyz& self, ozXyz& side, float s, ozXyz& up, float t);
+
+// ---- rotation pair ----
+
+// The sine and cosine of an angle, kept at length 1.
+class ozTrigonometric : public virtual ozClass {
+public:
+    ozTrigonometric() : ozClass(ozk_trigonometric) {}
+    ozTrigonometric(float sine, float cosine);
+    ozTrigonometric(const ozTrigonometric& other) = default;
+    ozTrigonometric& operator=(const ozTrigonometric& other) = default;
+
+    // (p, q) turned by the angle.
+    void rotate_pair(float& p, float& q) const;
+    // This angle minus the other's; answers a copy of the result.
+    ozTrigonometric add_angle(const ozTrigonometric& other);
+
+    float s = 0.0f;
+    float c = 1.0f;
+};
+
+// ---- random generator ----
+
+// The 12-bit generator: state = state * 52037 + 20993 (wrapping), then the
+// remainder of 4096 with the sign of the dividend.
+class ozRandom {
+public:
+    explicit ozRandom(int32_t seed = 0) : state_(seed) {}
+    void set_seed(int32_t seed) { state_ = seed; }
+    int32_t state() const { return state_; }
+
+    // The next value, -4095 .. 4095.
+    int32_t random_step();
+    // r * amplitude / 4096: a float within +- amplitude. A negative
+    // amplitude draws until a positive value comes and answers minus the
+    // next draw of the positive amplitude.
+    float random_spread(float amplitude);
+    // The size of a spread of that amplitude.
+    float magnitude(float amplitude);
+
+private:
+    int32_t state_;
+};
+
+// ---- matrices ----
+
+// The empty base of the approximation classes.
+class ozApprox : public virtual ozClass {
+public:
+    ozApprox() : ozClass(ozk_approx) {}
+};
+
+// A rows x columns float matrix, row-major, over a block it does not own.
+// Points are row vectors multiplied from the left.
+class ozMatrix : public ozApprox {
+public:
+    ozMatrix() : ozClass(ozk_matrix) {}
+    ozMatrix(int32_t rows, int32_t columns, float* data);
+    ozMatrix(const ozMatrix&) = delete;
+    ozMatrix& operator=(const ozMatrix&) = delete;
+    virtual ~ozMatrix() = default;
+
+    // Takes a shape and a block once; reports a zero argument or a second
+    // set-up and keeps what it had.
+    void setup(int32_t rows, int32_t columns, float* data);
+    void clear();
+
+    int32_t rows() const { return rows_; }
+    int32_t columns() const { return columns_; }
+    bool has_shape(int32_t rows, int32_t columns) const {
+        return rows_ == rows && columns_ == columns && data_ != nullptr;
+    }
+    float* data() { return data_; }
+    const float* data() const { return data_; }
+    float* element(int32_t i) { return data_ + i; }
+    float* element(int32_t r, int32_t c) { return data_ + r * columns_ + c; }
+    const float* element(int32_t r, int32_t c) const { return data_ + r * columns_ + c; }
+    float value(int32_t i) const { return data_[i]; }
+    float value(int32_t r, int32_t c) const { return data_[r * columns_ + c]; }
+
+    void set_identity();
+    bool is_identity() const;
+    ozResult copy(const ozMatrix* other);
+    // Copies a smaller matrix in with its (0, 0) at (r, c); extract fills the
+    // smaller one from the block at (r, c).
+    ozResult insert(const ozMatrix& small, int32_t r, int32_t c);
+    ozResult extract(ozMatrix& small, int32_t r, int32_t c) const;
+    void swap_rows(int32_t i, int32_t j);
+    // Gauss-Jordan elimination of an augmented matrix: the left square
+    // becomes the identity and the right part the solution. "@unknown" for
+    // too few columns, "@ng" for a singular system.
+    ozResult solve();
+
+    const char* format() const { return "matrix: %d %d\n"; }
+    ozResult print(ozHandle& handle) const;
+    void log(const char* caption) const;
+
+protected:
+    int32_t rows_ = 0;
+    int32_t columns_ = 0;
+    float* data_ = nullptr;
+};
+
+class ozMatrix3x3 : public ozMatrix {
+public:
+    ozMatrix3x3() : ozClass(ozk_matrix_3x3) {}
+    ozMatrix3x3(int32_t rows, int32_t columns, float* data) : ozClass(ozk_matrix), ozMatrix(rows, columns, data) {}
+
+    // out = a . b for three plain 3 x 3 blocks.
+    static ozResult multiply(const float* a, const float* b, float* out);
+    void transform(const ozXyz& p, ozXyz& out) const;
+    // Rotation from three angles: (Rz . Rx) . Ry.
+    ozResult set_rotation(float x, float y, float z);
+    // The rotation that turns a toward b.
+    ozResult set_rotation_between(const ozXyz& a, const ozXyz& b);
+};
+
+class ozMatrix4x4 : public ozMatrix {
+public:
+    ozMatrix4x4() : ozClass(ozk_matrix_4x4) {}
+    ozMatrix4x4(int32_t rows, int32_t columns, float* data) : ozClass(ozk_matrix), ozMatrix(rows, columns, data) {}
+
+    ozResult set_translation(uint32_t flags, float x, float y, float z);
+    ozResult set_axes(const ozXyz& side, const ozXyz& up, const ozXyz& forward, const ozXyz& location);
+    ozResult set_posture(uint32_t flags, const ozPosture& posture);
+    ozResult set_offset(const ozOffset* offset);
+    ozResult set_from_3x3(const ozMatrix& m);
+    ozResult copy(const ozMatrix* other) { return ozMatrix::copy(other); }
+    // this = a . b.
+    ozResult multiply(const ozMatrix& a, const ozMatrix& b);
+    // out = (p, 1) . M.
+    void transform(const ozXyz& p, ozXyz& out) const;
+};
+
+// A transform M and its inverse side by side: [M | M^-1], 4 x 8.
+class ozShaftMatrix : public ozMatrix {
+public:
+    ozShaftMatrix() : ozClass(ozk_shaft_matrix) {}
+    ozShaftMatrix(int32_t rows, int32_t columns, float* data) : ozClass(ozk_matrix), ozMatrix(rows, columns, data) {}
+
+    // The posture's transform, after the offset when one is given.
+    ozResult set(uint32_t flags, const ozPosture& posture, const ozOffset* offset);
+    void to_world(const ozXyz& p, ozXyz& out) const;
+    void to_local(const ozXyz& p, ozXyz& out) const;
+    void to_world_direction(const ozXyz& p, ozXyz& out) const;
+    void to_local_direction(const ozXyz& p, ozXyz& out) const;
+};
+
+// A matrix that allocates its own block, counted in "matrix_area"; it starts
+// as the identity pattern.
+class ozOwnedMatrix : public ozMatrix {
+public:
+    ozOwnedMatrix(int32_t rows, int32_t columns);
+    ~ozOwnedMatrix() override;
+
+private:
+    int32_t bytes_ = 0;
+};
+
+// A texture coordinate.
+class ozUv : public ozApprox {
+public:
+    ozUv() : ozClass(ozk_uv) {}
+    ozResult set(float au, float av) {
+        u = au;
+        v = av;
+        return oz_ok;
+    }
+    // (u, v) with q - p0 = u (p1 - p0) + v (p2 - p0) + w n; "@ng" and no
+    // change for a degenerate triangle.
+    ozResult set_in_triangle(const ozXyz& p0, const ozXyz& p1, const ozXyz& p2, const ozXyz& q);
+
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+// ---- workspace ----
+
+// The scratch matrices every user borrows: fill one and read it back before
+// calling anything else that uses it.
+class ozMathematics : public virtual ozClass {
+public:
+    ozMathematics();
+    ~ozMathematics();
+    ozMathematics(const ozMathematics&) = delete;
+    ozMathematics& operator=(const ozMathematics&) = delete;
+
+    ozMatrix3x3& matrix_3x3() { return matrix_3x3_; }
+    ozMatrix& system_matrix() { return matrix_3x4_; }
+    ozMatrix4x4& work_matrix() { return matrix_4x4_[0]; }
+    ozMatrix4x4& scratch_matrix_a() { return matrix_4x4_[1]; }
+    ozMatrix4x4& scratch_matrix_b() { return matrix_4x4_[2]; }
+    ozMatrix4x4& identity_matrix() { return matrix_4x4_[3]; }
+    ozShaftMatrix& shaft_matrix() { return matrix_4x8_; }
+
+private:
+    float block_3x3_[9] = {};
+    float block_3x4_[12] = {};
+    float block_4x4_[4][16] = {};
+    float block_4x8_[32] = {};
+    ozMatrix3x3 matrix_3x3_{3, 3, block_3x3_};
+    ozMatrix matrix_3x4_{3, 4, block_3x4_};
+    ozMatrix4x4 matrix_4x4_[4] = {
+        {4, 4, block_4x4_[0]}, {4, 4, block_4x4_[1]}, {4, 4, block_4x4_[2]}, {4, 4, block_4x4_[3]}};
+    ozShaftMatrix matrix_4x8_{4, 8, block_4x8_};
+};
+
+extern ozMathematics g_mathematics;

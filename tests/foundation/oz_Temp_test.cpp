@@ -1,0 +1,342 @@
+// Counted arrays, linked lists and ring joints.
+#include "foundation/oz_Temp.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "foundation/ozGlobal.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+// A name as the lists read it: set or not, and its text.
+struct TestName {
+    const char* text = nullptr;
+    bool is_set() const { return text != nullptr; }
+    const char* c_str() const { return text; }
+};
+
+// An element that records what the passes did to it.
+struct Item : public ozStoreable, public virtual ozClass {
+    Item() : ozClass(ozk_point) {}
+    explicit Item(int v, ozResult a = oz_ok) : ozClass(ozk_point), value(v), answer(a) {}
+    ~Item() override { ++destroyed; }
+
+    ozResult exec(std::vector<int>* calls) {
+        calls->push_back(value);
+        return answer;
+    }
+    int count(int per_element) const { return per_element; }
+
+    ozLinkNode link;
+    TestName name;
+    int value = 0;
+    ozResult answer = oz_ok;
+    static int destroyed;
+};
+int Item::destroyed = 0;
+
+class ItemArray : public ozArray<Item> {
+public:
+    ItemArray() : ozClass(ozk_point_array) {}
+    const char* format(int) override { return "point_array: %d\n"; }
+};
+
+class ItemLink : public ozLink<Item> {
+public:
+    ItemLink() : ozClass(ozk_point_array_link), ozLink<Item>(ozk_point_array_link) {}
+};
+
+// Three heap elements appended to a list.
+void fill(ItemLink& list, std::vector<Item*>& items, std::vector<ozResult> answers = {oz_ok, oz_ok, oz_ok}) {
+    for (size_t i = 0; i < answers.size(); ++i) {
+        items.push_back(new Item(int(i) + 1, answers[i]));
+        ASSERT_EQ(list.append(items.back()), oz_ok);
+    }
+}
+}  // namespace
+
+TEST(Array, AllocationAndAccess) {
+    ozTestLog log;
+    const int32_t items = g_array_counter.current();
+    const int32_t bytes = g_array_counter.bytes();
+    {
+        ItemArray a;
+        EXPECT_EQ(a.alloc(0), oz_ok);
+        EXPECT_TRUE(a.is_held());
+        EXPECT_EQ(a.at(0), nullptr);
+        // A held block, even an empty one, refuses a second allocation.
+        EXPECT_EQ(a.alloc(4), oz_ok);
+        EXPECT_EQ(a.count(), 0);
+        EXPECT_TRUE(log.has("[oz_Temp:757]ozArray::領域("));
+        a.free();
+        a.free();
+        EXPECT_FALSE(a.is_held());
+
+        EXPECT_EQ(a.alloc(5), oz_ok);
+        EXPECT_EQ(g_array_counter.current(), items + 1);
+        EXPECT_EQ(g_array_counter.bytes(), bytes + int32_t(5 * sizeof(Item)));
+        EXPECT_EQ(a.at(-1), nullptr);
+        EXPECT_EQ(a.at(5), nullptr);
+        ASSERT_NE(a.at(4), nullptr);
+        EXPECT_EQ(a.at(4)->kind(), ozk_point);
+    }
+    EXPECT_EQ(g_array_counter.current(), items);
+    EXPECT_EQ(g_array_counter.bytes(), bytes);
+
+    // Counts that cannot be a block leave the array empty and count nothing.
+    ItemArray b;
+    for (int32_t count : {-1, INT32_MAX, int32_t(INT32_MAX / sizeof(Item)) + 1}) {
+        EXPECT_EQ(b.alloc(count), oz_ng) << count;
+        EXPECT_FALSE(b.is_held());
+        EXPECT_EQ(b.count(), 0);
+    }
+    EXPECT_EQ(g_array_counter.bytes(), bytes);
+}
+
+TEST(Array, AssignAndMove) {
+    ozTestLog log;
+    const int32_t bytes = g_array_counter.bytes();
+    ItemArray source;
+    ASSERT_EQ(source.alloc(5), oz_ok);
+    for (int k = 0; k < 5; ++k) source.at(k)->value = k * 10;
+    ItemArray copy;
+    EXPECT_EQ(copy.assign(source), oz_ok);
+    ASSERT_EQ(copy.count(), 5);
+    EXPECT_EQ(copy.at(4)->value, 40);
+    EXPECT_EQ(g_array_counter.bytes(), bytes + int32_t(10 * sizeof(Item)));
+
+    // Onto a held block: the second allocation is reported and only what
+    // fits is copied.
+    ItemArray small;
+    ASSERT_EQ(small.alloc(2), oz_ok);
+    EXPECT_EQ(small.assign(source), oz_ok);
+    EXPECT_EQ(small.count(), 2);
+    EXPECT_EQ(small.at(1)->value, 10);
+    EXPECT_TRUE(log.has("多重確保しようとしました"));
+
+    // From an empty array: the target ends empty, its block released.
+    ItemArray empty;
+    EXPECT_EQ(small.assign(empty), oz_ok);
+    EXPECT_FALSE(small.is_held());
+
+    ItemArray moved;
+    moved = std::move(copy);
+    EXPECT_EQ(moved.count(), 5);
+    EXPECT_FALSE(copy.is_held());
+    EXPECT_EQ(g_array_counter.bytes(), bytes + int32_t(10 * sizeof(Item)));
+}
+
+TEST(Array, Header) {
+    ItemArray a;
+    EXPECT_EQ(a.scan_header("point_array: 3\n"), oz_ok);
+    EXPECT_EQ(a.count(), 3);
+    EXPECT_EQ(a.scan_header("point_array: x\n"), oz_unknown);
+    EXPECT_EQ(a.count(), 3);
+    char buffer[256];
+    EXPECT_EQ(a.print_header(buffer), oz_ok);
+    EXPECT_STREQ(buffer, "point_array: 3\n");
+    // While a block is held its count is not the header's to change.
+    a.reset();
+    ASSERT_EQ(a.alloc(2), oz_ok);
+    EXPECT_EQ(a.scan_header("point_array: 9\n"), oz_ng);
+    EXPECT_EQ(a.count(), 2);
+}
+
+TEST(Link, CursorWalks) {
+    ItemLink list;
+    EXPECT_EQ(list.at(0), nullptr);
+    EXPECT_EQ(list.first(), nullptr);
+    EXPECT_EQ(list.last(), nullptr);
+    std::vector<int> calls;
+    EXPECT_EQ(list.exec(&calls), oz_ok);
+    EXPECT_EQ(list.remove_checked(nullptr), oz_unknown);
+
+    // The empty walk above left the list usable.
+    std::vector<Item*> items;
+    fill(list, items);
+    EXPECT_EQ(list.at(2), items[2]);
+    EXPECT_EQ(list.at(0), items[0]);
+    EXPECT_EQ(list.at(1), items[1]);
+    EXPECT_EQ(list.save_index(), 1);
+    EXPECT_EQ(list.at(3), nullptr);
+    EXPECT_EQ(list.at(-1), nullptr);
+    EXPECT_EQ(list.at(-5), nullptr);
+    EXPECT_TRUE(list.check());
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.sum(2), 6u);
+    EXPECT_EQ(list.index_of(items[2]), 2);
+
+    Item* extra = new Item(9);
+    EXPECT_EQ(list.insert_after(items[0], extra), oz_ok);
+    EXPECT_EQ(list.at(1), extra);
+    EXPECT_EQ(list.remove_checked(extra), oz_ok);
+    EXPECT_EQ(list.remove_checked(extra), oz_unknown);
+    EXPECT_EQ(list.at(1), items[1]);
+    delete extra;
+}
+
+TEST(Link, FindByName) {
+    ItemLink list;
+    std::vector<Item*> items;
+    fill(list, items);
+    items[1]->name.text = "wing";
+    items[2]->name.text = "wing";
+    EXPECT_EQ(list.find("wing"), items[1]);
+    EXPECT_EQ(list.find("tail"), nullptr);
+    EXPECT_EQ(list.find(nullptr), nullptr);
+    EXPECT_EQ(list.find_index("wing"), 1);
+    EXPECT_EQ(list.find_index(nullptr), -1);
+}
+
+TEST(Link, ExecPasses) {
+    {
+        ItemLink list;
+        std::vector<Item*> items;
+        fill(list, items, {oz_ok, oz_finish, oz_holiday});
+        std::vector<int> calls;
+        const int destroyed = Item::destroyed;
+        EXPECT_EQ(list.exec(&calls), oz_ok);
+        EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(list.count(), 2);
+        EXPECT_EQ(Item::destroyed, destroyed);
+        EXPECT_TRUE(items[1]->link.is_detached());
+        delete items[1];
+    }
+    {
+        ItemLink list;
+        std::vector<Item*> items;
+        fill(list, items, {oz_ng, oz_ok, oz_ok});
+        std::vector<int> calls;
+        EXPECT_EQ(list.exec(&calls), oz_ng);
+        EXPECT_EQ(calls, (std::vector<int>{1}));
+    }
+    {
+        // The trail pass destroys what has finished.
+        ItemLink list;
+        std::vector<Item*> items;
+        fill(list, items, {oz_finish, oz_ok, oz_finish});
+        std::vector<int> calls;
+        const int destroyed = Item::destroyed;
+        EXPECT_EQ(list.exec_trails(&calls), oz_ok);
+        EXPECT_EQ(Item::destroyed, destroyed + 2);
+        EXPECT_EQ(list.first(), items[1]);
+        EXPECT_EQ(list.last(), items[1]);
+    }
+}
+
+TEST(Link, OwnershipOfElements) {
+    const int destroyed = Item::destroyed;
+    std::vector<Item*> items;
+    {
+        ItemLink list;
+        fill(list, items);
+        ItemLink other;
+        other = std::move(list);
+        EXPECT_TRUE(list.is_empty());
+        EXPECT_EQ(other.count(), 3);
+    }
+    EXPECT_EQ(Item::destroyed, destroyed + 3);
+
+    ItemLink list;
+    items.clear();
+    fill(list, items);
+    list.detach_all();
+    EXPECT_TRUE(list.is_empty());
+    EXPECT_EQ(Item::destroyed, destroyed + 3);
+    for (Item* item : items) {
+        EXPECT_TRUE(item->link.is_detached());
+        delete item;
+    }
+}
+
+TEST(Link, DamageIsReportedAndRefused) {
+    ozTestLog log;
+    ItemLink list;
+    std::vector<Item*> items;
+    fill(list, items);
+    // The last element's next set to an element outside the list.
+    Item* stray = new Item(7);
+    ItemLink::joint(items[2], stray);
+    EXPECT_FALSE(list.check());
+    EXPECT_TRUE(log.has("[oz_Temp:1030]last_ptrが異常です"));
+    Item* refused = new Item(8);
+    EXPECT_EQ(list.append(refused), oz_ng);
+    EXPECT_TRUE(refused->link.is_detached());
+    delete refused;
+
+    // Linking an element to itself changes nothing.
+    Item alone;
+    EXPECT_EQ(ItemLink::joint(&alone, &alone), oz_ng);
+    EXPECT_TRUE(alone.link.is_detached());
+    // The list releases what its walk reaches, the stray element too.
+}
+
+TEST(Link, CursorFaults) {
+    // An unlink that leaves the cursor behind is caught by the next check.
+    struct Case {
+        int unlinked;
+        const char* report;
+    };
+    for (const Case& c : {Case{0, "[oz_Temp:1020]save_indexが異常です"}, Case{1, "[oz_Temp:1038]save_ptrが異常です"}}) {
+        ozTestLog log;
+        ItemLink list;
+        std::vector<Item*> items;
+        fill(list, items);
+        EXPECT_EQ(list.at(1), items[1]);
+        list.unlink(items[c.unlinked]);
+        EXPECT_FALSE(list.check());
+        EXPECT_TRUE(log.has(c.report)) << c.report;
+        Item refused(4);
+        EXPECT_EQ(list.append(&refused), oz_ng);
+        list.reset_cursor();
+        EXPECT_TRUE(list.check());
+        delete items[c.unlinked];
+    }
+}
+
+TEST(LinkNode, JoinedNodeIsReported) {
+    ozTestLog log;
+    {
+        ozLinkNode node;
+        int neighbour = 0;
+        node.set_previous(&neighbour);
+        node.set_next(&neighbour);
+    }
+    EXPECT_TRUE(log.has("[oz_Temp:895]previousへのjointが未解消です"));
+    EXPECT_TRUE(log.has("[oz_Temp:897]nextへのjointが未解消です"));
+}
+
+TEST(Joint, RingAndUnlink) {
+    ozTestLog log;
+    int owner = 0;
+    ozJoint head;
+    ozJoint a;
+    EXPECT_EQ(a.ring(&head), oz_ng);
+    EXPECT_TRUE(log.has("ring関数がself_ptrが未設定のまま実行されました。"));
+    a.value = &owner;
+    EXPECT_EQ(a.ring(nullptr), oz_unknown);
+    EXPECT_EQ(a.ring(&head), oz_ok);
+    ozJoint b;
+    b.value = &owner;
+    EXPECT_EQ(b.ring(&head), oz_ok);
+    // head, b, a
+    EXPECT_EQ(head.next, &b);
+    EXPECT_EQ(b.next, &a);
+    EXPECT_EQ(a.previous, &b);
+    b.unlink();
+    EXPECT_EQ(head.next, &a);
+    EXPECT_EQ(a.previous, &head);
+    EXPECT_EQ(b.next, nullptr);
+    {
+        ozJoint c;
+        c.value = &owner;
+        c.ring(&head);
+    }
+    EXPECT_EQ(head.next, &a);
+    head.unlink_all();
+    EXPECT_EQ(head.next, nullptr);
+    EXPECT_EQ(a.previous, nullptr);
+}
