@@ -1,0 +1,43 @@
+// What the OpenGL device takes from the SDL window system (platform-internal).
+#pragma once
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/ozSysWindow.h"
+
+// One SDL window as the device sees it; `window` turns null when the window
+// is destroyed, so a device that outlives it draws nothing.
+struct ozSdlWindowState {
+    SDL_Window* window = nullptr;
+    // The loading screen's context; the device's contexts share with it.
+    SDL_GLContext loading_context = nullptr;
+    // Told when a full-screen device is lost (true) or may come back (false).
+    std::function<void(bool lost)> loss_listener;
+};
+
+// The state of an SDL window of the current window system, or null.
+std::shared_ptr<ozSdlWindowState> oz_sdl_window_state(ozSysHandle window);
+
+// The lock that hands the windows' drawing between the main thread's device
+// and the loading-screen thread. Whoever makes a context current on a window
+// holds it until the context is released from the window again.
+std::recursive_mutex& oz_sdl_draw_lock();
+
+// Keeps and restores the calling thread's current context around a change.
+class ozSdlCurrentKeeper {
+public:
+    ozSdlCurrentKeeper() : window_(SDL_GL_GetCurrentWindow()), context_(SDL_GL_GetCurrentContext()) {}
+    ~ozSdlCurrentKeeper() { SDL_GL_MakeCurrent(window_, context_); }
+    ozSdlCurrentKeeper(const ozSdlCurrentKeeper&) = delete;
+    ozSdlCurrentKeeper& operator=(const ozSdlCurrentKeeper&) = delete;
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+};
+
+// Starts SDL's video; false (with SDL's error) when it cannot.
+bool oz_sdl_video_ready();

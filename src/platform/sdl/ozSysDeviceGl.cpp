@@ -1,0 +1,597 @@
+// The drawing device on OpenGL 2.1 fixed function. The device draws into a
+// frame buffer object of the back-buffer size and copies it to the window at
+// present, so the picture is the same on a screen, full screen or headless.
+// Its context is current on a hidden work surface, never on the window,
+// except inside present: the loading-screen thread can then draw on the
+// window with its own context in between (see oz_sdl_draw_lock).
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/ozSysDevice.h"
+#include "platform/ozSysTrace.h"
+#include "platform/sdl/ozSdlEvents.h"
+#include "platform/sdl/ozSdlGl.h"
+#include "platform/sdl/ozSdlWindow.h"
+
+namespace {
+
+GLenum blend_factor(uint32_t value) {
+    switch (value) {
+    case oz_blend_zero: return GL_ZERO;
+    case oz_blend_one: return GL_ONE;
+    case oz_blend_src_color: return GL_SRC_COLOR;
+    case oz_blend_inv_src_color: return GL_ONE_MINUS_SRC_COLOR;
+    case oz_blend_src_alpha: return GL_SRC_ALPHA;
+    case oz_blend_inv_src_alpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case oz_blend_dest_color: return GL_DST_COLOR;
+    case oz_blend_inv_dest_color: return GL_ONE_MINUS_DST_COLOR;
+    case oz_blend_dest_alpha: return GL_DST_ALPHA;
+    case oz_blend_inv_dest_alpha: return GL_ONE_MINUS_DST_ALPHA;
+    default: return GL_ONE;
+    }
+}
+
+GLenum blend_equation(uint32_t value) {
+    switch (value) {
+    case oz_blendop_subtract: return GL_FUNC_SUBTRACT;
+    case oz_blendop_rev_subtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case oz_blendop_min: return GL_MIN;
+    case oz_blendop_max: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum compare(uint32_t value) {
+    switch (value) {
+    case oz_cmp_never: return GL_NEVER;
+    case oz_cmp_less: return GL_LESS;
+    case oz_cmp_equal: return GL_EQUAL;
+    case oz_cmp_greater: return GL_GREATER;
+    case oz_cmp_not_equal: return GL_NOTEQUAL;
+    case oz_cmp_greater_equal: return GL_GEQUAL;
+    case oz_cmp_always: return GL_ALWAYS;
+    default: return GL_LEQUAL;
+    }
+}
+
+GLenum primitive(uint32_t type) {
+    switch (type) {
+    case oz_pt_point_list: return GL_POINTS;
+    case oz_pt_line_list: return GL_LINES;
+    case oz_pt_line_strip: return GL_LINE_STRIP;
+    case oz_pt_triangle_list: return GL_TRIANGLES;
+    case oz_pt_triangle_strip: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLE_FAN;
+    }
+}
+
+GLenum texture_source(uint32_t arg) {
+    switch (arg & 0xf) {
+    case oz_ta_texture: return GL_TEXTURE;
+    case oz_ta_diffuse: return GL_PRIMARY_COLOR;
+    default: return GL_PREVIOUS;
+    }
+}
+
+float bits_float(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The screenshot asked for by OZ_SCREENSHOT=file.png with
+// OZ_SCREENSHOT_FRAME=N (1 when not given): the file name, or null when no
+// frame presented now is to be written.
+const char* screenshot_file() {
+    static uint32_t written_at = 0;
+    const char* file = std::getenv("OZ_SCREENSHOT");
+    if (!file || !*file) return nullptr;
+    const char* frame_text = std::getenv("OZ_SCREENSHOT_FRAME");
+    const uint32_t frame = frame_text ? uint32_t(std::strtoul(frame_text, nullptr, 10)) : 1;
+    const uint32_t peek = oz_sdl_peek_count();
+    if (peek != frame || written_at == peek) return nullptr;
+    written_at = peek;
+    return file;
+}
+
+class ozGlDevice;
+
+class ozGlTexture : public ozSysTexture {
+public:
+    ozGlTexture(std::shared_ptr<ozSysDeviceLife> life, uint32_t width, uint32_t height, GLuint name)
+        : ozSysTexture(std::move(life), width, height), name_(name) {}
+    ~ozGlTexture() override;
+    GLuint name() const { return name_; }
+
+private:
+    GLuint name_;
+};
+
+class ozGlBuffer : public ozSysVertexBuffer {
+public:
+    ozGlBuffer(std::shared_ptr<ozSysDeviceLife> life, uint32_t bytes, ozSysVertexFormat format)
+        : ozSysVertexBuffer(std::move(life), bytes, format) {}
+};
+
+class ozGlDevice : public ozSysDevice {
+public:
+    ozGlDevice(std::shared_ptr<ozSdlWindowState> window, const ozSysPresentParams& params)
+        : ozSysDevice(params), window_(std::move(window)) {}
+
+    ~ozGlDevice() override {
+        if (window_->loss_listener && listening_) window_->loss_listener = nullptr;
+        std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        if (context_) {
+            make_current();
+            delete_frame_buffer();
+            SDL_GL_MakeCurrent(work_, nullptr);
+            SDL_GL_DeleteContext(context_);
+        }
+        if (work_) SDL_DestroyWindow(work_);
+        if (full_screen_ && window_->window) SDL_SetWindowFullscreen(window_->window, 0);
+    }
+
+    // Makes the context and its frame buffer; the code of the failure.
+    ozSysCode open(bool reference) {
+        std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        if (!window_->window) return oz_dev_invalid_call;
+        work_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!work_) return oz_dev_not_available;
+        {
+            // Share with the loading screen's context where there is one.
+            ozSdlCurrentKeeper keep;
+            if (window_->loading_context && SDL_GL_MakeCurrent(window_->window, window_->loading_context) == 0)
+                SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+            context_ = SDL_GL_CreateContext(work_);
+            SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+            if (window_->loading_context) SDL_GL_MakeCurrent(window_->window, nullptr);
+        }
+        if (!context_) return oz_dev_not_available;
+        make_current();
+        if (!oz_gl_load(&gl_)) return oz_dev_not_available;
+        ozSysCode code = make_frame_buffer(reference);
+        if (code != oz_dev_ok) return code;
+        gl_.DepthRange(0.0, 1.0);
+        gl_.ShadeModel(GL_SMOOTH);
+        gl_.Hint(GL_FOG_HINT, GL_NICEST);
+        gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        reference_ = reference;
+        if (!params_.windowed) {
+            full_screen_ = SDL_SetWindowFullscreen(window_->window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+            window_->loss_listener = [this](bool lost) {
+                if (lost) simulate_loss();
+                else simulate_regain();
+            };
+            listening_ = true;
+        }
+        return oz_dev_ok;
+    }
+
+    void delete_name(GLuint name) {
+        if (!context_) return;
+        make_current();
+        gl_.DeleteTextures(1, &name);
+    }
+
+    bool read_back_buffer(uint32_t* pixels, uint32_t width, uint32_t height) override {
+        if (!context_ || !pixels || width != width_ || height != height_) return false;
+        make_current();
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl_.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        // GL keeps the bottom row first.
+        std::vector<uint32_t> row(width);
+        for (uint32_t y = 0; y < height / 2; ++y) {
+            uint32_t* a = pixels + size_t(y) * width;
+            uint32_t* b = pixels + size_t(height - 1 - y) * width;
+            std::memcpy(row.data(), a, width * 4);
+            std::memcpy(a, b, width * 4);
+            std::memcpy(b, row.data(), width * 4);
+        }
+        return true;
+    }
+
+protected:
+    ozSysCode do_reset(const ozSysPresentParams& params) override {
+        if (params.back_buffer_width != width_ || params.back_buffer_height != height_) {
+            make_current();
+            delete_frame_buffer();
+            params_.back_buffer_width = params.back_buffer_width;
+            params_.back_buffer_height = params.back_buffer_height;
+            return make_frame_buffer(reference_);
+        }
+        return oz_dev_ok;
+    }
+
+    ozSysCode do_present() override {
+        if (const char* file = screenshot_file()) {
+            std::vector<uint32_t> pixels(size_t(width_) * height_);
+            const bool written = read_back_buffer(pixels.data(), width_, height_) &&
+                                 oz_sys_write_png(file, width_, height_, pixels.data());
+            oz_sys_trace("screenshot %s %s", file, written ? "written" : "failed");
+        }
+        {
+            std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+            if (!window_->window || SDL_GL_MakeCurrent(window_->window, context_) != 0) return oz_dev_failed;
+            if (!interval_set_) {
+                SDL_GL_SetSwapInterval(0);  // the game paces its own frames
+                interval_set_ = true;
+            }
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(window_->window, &width, &height);
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl_.Viewport(0, 0, width, height);
+            gl_.Disable(GL_SCISSOR_TEST);
+            gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl_.ClearColor(0, 0, 0, 1);
+            gl_.Clear(GL_COLOR_BUFFER_BIT);
+            if (gl_.has_blit) {
+                // The picture keeps its shape: bars fill the rest.
+                const double scale = std::min(double(width) / width_, double(height) / height_);
+                const int w = int(width_ * scale), h = int(height_ * scale);
+                const int x = (width - w) / 2, y = (height - h) / 2;
+                gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+                gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                gl_.BlitFramebuffer(0, 0, GLint(width_), GLint(height_), x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                                    (w == int(width_) && h == int(height_)) ? GL_NEAREST : GL_LINEAR);
+                gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            }
+            SDL_GL_SwapWindow(window_->window);
+            SDL_GL_MakeCurrent(work_, context_);
+        }
+        oz_sys_trace("present %u", unsigned(oz_sdl_peek_count()));
+        return oz_dev_ok;
+    }
+
+    ozSysCode do_clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
+        (void)stencil;
+        make_current();
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl_.Viewport(0, 0, GLsizei(width_), GLsizei(height_));
+        gl_.Disable(GL_SCISSOR_TEST);
+        GLbitfield bits = 0;
+        if (flags & oz_clear_target) {
+            gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl_.ClearColor(((colour >> 16) & 255) / 255.0f, ((colour >> 8) & 255) / 255.0f, (colour & 255) / 255.0f,
+                           ((colour >> 24) & 255) / 255.0f);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & oz_clear_zbuffer) {
+            // Clearing depth does not depend on the depth-write state.
+            gl_.DepthMask(GL_TRUE);
+            gl_.ClearDepth(z);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (bits) gl_.Clear(bits);
+        return oz_dev_ok;
+    }
+
+    ozSysCode do_draw(uint32_t type, uint32_t count, const uint8_t* vertices, uint32_t stride,
+                      ozSysVertexFormat format) override {
+        make_current();
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl_.Viewport(0, 0, GLsizei(width_), GLsizei(height_));
+        const bool screen = format & oz_vf_xyzrhw;
+        apply_states(screen);
+        apply_transforms(screen);
+
+        const uint32_t n = oz_sys_primitive_vertices(type, count);
+        gl_.EnableClientState(GL_VERTEX_ARRAY);
+        gl_.VertexPointer(3, GL_FLOAT, GLsizei(stride), vertices);
+        size_t offset = screen ? 16 : 12;
+        const bool lit = !screen && render(ozSysRender::lighting);
+        if ((format & oz_vf_diffuse) && !lit) {
+            gl_.EnableClientState(GL_COLOR_ARRAY);
+            if (gl_.has_bgra) {
+                gl_.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), vertices + offset);
+            } else {
+                scratch_.resize(n);
+                for (uint32_t i = 0; i < n; ++i) {
+                    uint32_t c;
+                    std::memcpy(&c, vertices + size_t(i) * stride + offset, 4);
+                    const uint8_t rgba[4] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)};
+                    std::memcpy(&scratch_[i], rgba, 4);
+                }
+                gl_.ColorPointer(4, GL_UNSIGNED_BYTE, 0, scratch_.data());
+            }
+        } else {
+            gl_.DisableClientState(GL_COLOR_ARRAY);
+            // Without a colour a vertex is white; lit without lights it is black.
+            if (lit) gl_.Color4ub(0, 0, 0, 0);
+            else gl_.Color4ub(255, 255, 255, 255);
+        }
+        if (format & oz_vf_diffuse) offset += 4;
+        if (format & oz_vf_tex1) {
+            gl_.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl_.TexCoordPointer(2, GL_FLOAT, GLsizei(stride), vertices + offset);
+        } else {
+            gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl_.TexCoord2f(0.0f, 0.0f);
+        }
+        gl_.DrawArrays(primitive(type), 0, GLsizei(n));
+        gl_.DisableClientState(GL_COLOR_ARRAY);
+        gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl_.DisableClientState(GL_VERTEX_ARRAY);
+        return gl_.GetError() == GL_OUT_OF_MEMORY ? oz_dev_out_of_video_memory : oz_dev_ok;
+    }
+
+    ozSysCode do_caps(ozSysCaps* caps) override {
+        make_current();
+        GLint size = 0;
+        gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        // Fog runs on the eye-space depth; there is no w-buffer.
+        caps->raster = oz_caps_fog_range | oz_caps_w_fog | oz_caps_fog_table;
+        caps->max_texture_width = caps->max_texture_height = uint32_t(size);
+        return oz_dev_ok;
+    }
+
+    ozSysCode do_create_buffer(uint32_t bytes, ozSysVertexFormat format, ozSysVertexBuffer** buffer) override {
+        *buffer = new (std::nothrow) ozGlBuffer(life(), bytes, format);
+        return *buffer ? oz_dev_ok : oz_dev_out_of_memory;
+    }
+
+    ozSysCode do_create_texture(const ozSysImage& image, ozSysTexture** texture) override {
+        make_current();
+        GLint limit = 0;
+        gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+        if (image.width > uint32_t(limit) || image.height > uint32_t(limit)) return oz_dev_not_available;
+        while (gl_.GetError() != GL_NO_ERROR) {
+        }
+        GLuint name = 0;
+        gl_.GenTextures(1, &name);
+        gl_.BindTexture(GL_TEXTURE_2D, name);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(image.width), GLsizei(image.height), 0, GL_BGRA,
+                       GL_UNSIGNED_BYTE, image.pixels.get());
+        const GLenum error = gl_.GetError();
+        gl_.BindTexture(GL_TEXTURE_2D, 0);
+        if (error != GL_NO_ERROR) {
+            gl_.DeleteTextures(1, &name);
+            return error == GL_OUT_OF_MEMORY ? oz_dev_out_of_video_memory : oz_dev_failed;
+        }
+        *texture = new (std::nothrow) ozGlTexture(life(), image.width, image.height, name);
+        if (!*texture) {
+            gl_.DeleteTextures(1, &name);
+            return oz_dev_out_of_memory;
+        }
+        return oz_dev_ok;
+    }
+
+private:
+    uint32_t render(ozSysRender state) const { return render_[size_t(state)]; }
+    uint32_t stage(ozSysStage state) const { return stage_[0][size_t(state)]; }
+
+    void make_current() {
+        if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != work_) SDL_GL_MakeCurrent(work_, context_);
+    }
+
+    ozSysCode make_frame_buffer(bool reference) {
+        width_ = params_.back_buffer_width;
+        height_ = params_.back_buffer_height;
+        while (gl_.GetError() != GL_NO_ERROR) {
+        }
+        gl_.GenFramebuffers(1, &fbo_);
+        gl_.GenRenderbuffers(1, &colour_);
+        gl_.GenRenderbuffers(1, &depth_);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, colour_);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width_), GLsizei(height_));
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, depth_);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(width_), GLsizei(height_));
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        GLenum status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE && reference) {
+            // The reference device settles for the least depth there is.
+            gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, GLsizei(width_), GLsizei(height_));
+            status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
+        }
+        const GLenum error = gl_.GetError();
+        if (status != GL_FRAMEBUFFER_COMPLETE || error != GL_NO_ERROR) {
+            delete_frame_buffer();
+            return error == GL_OUT_OF_MEMORY ? oz_dev_out_of_video_memory : oz_dev_not_available;
+        }
+        gl_.Viewport(0, 0, GLsizei(width_), GLsizei(height_));
+        gl_.ClearColor(0, 0, 0, 1);
+        gl_.ClearDepth(1.0);
+        gl_.DepthMask(GL_TRUE);
+        gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return oz_dev_ok;
+    }
+
+    void delete_frame_buffer() {
+        if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
+        if (colour_) gl_.DeleteRenderbuffers(1, &colour_);
+        if (depth_) gl_.DeleteRenderbuffers(1, &depth_);
+        fbo_ = colour_ = depth_ = 0;
+    }
+
+    void apply_states(bool screen) {
+        if (render(ozSysRender::z_enable)) {
+            gl_.Enable(GL_DEPTH_TEST);
+            gl_.DepthFunc(compare(render(ozSysRender::z_func)));
+            gl_.DepthMask(render(ozSysRender::z_write_enable) ? GL_TRUE : GL_FALSE);
+        } else {
+            gl_.Disable(GL_DEPTH_TEST);
+        }
+        if (render(ozSysRender::alpha_blend_enable)) {
+            gl_.Enable(GL_BLEND);
+            gl_.BlendEquation(blend_equation(render(ozSysRender::blend_op)));
+            gl_.BlendFunc(blend_factor(render(ozSysRender::src_blend)), blend_factor(render(ozSysRender::dest_blend)));
+        } else {
+            gl_.Disable(GL_BLEND);
+        }
+        // GL winds in window coordinates with y up, the picture's own
+        // orientation: culling counter-clockwise faces keeps clockwise fronts.
+        switch (render(ozSysRender::cull_mode)) {
+        case oz_cull_cw:
+            gl_.Enable(GL_CULL_FACE);
+            gl_.FrontFace(GL_CCW);
+            gl_.CullFace(GL_BACK);
+            break;
+        case oz_cull_ccw:
+            gl_.Enable(GL_CULL_FACE);
+            gl_.FrontFace(GL_CW);
+            gl_.CullFace(GL_BACK);
+            break;
+        default: gl_.Disable(GL_CULL_FACE); break;
+        }
+        // Fog runs on the view depth of world vertices; screen vertices are
+        // drawn without it.
+        const uint32_t fog_mode = render(ozSysRender::fog_table_mode);
+        if (!screen && render(ozSysRender::fog_enable) && fog_mode != oz_fog_none) {
+            gl_.Enable(GL_FOG);
+            gl_.Fogi(GL_FOG_MODE, fog_mode == oz_fog_linear ? GL_LINEAR : fog_mode == oz_fog_exp ? GL_EXP : GL_EXP2);
+            gl_.Fogf(GL_FOG_START, bits_float(render(ozSysRender::fog_start)));
+            gl_.Fogf(GL_FOG_END, bits_float(render(ozSysRender::fog_end)));
+            gl_.Fogf(GL_FOG_DENSITY, bits_float(render(ozSysRender::fog_density)));
+            const uint32_t c = render(ozSysRender::fog_color);
+            const GLfloat colour[4] = {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1.0f};
+            gl_.Fogfv(GL_FOG_COLOR, colour);
+        } else {
+            gl_.Disable(GL_FOG);
+        }
+        apply_texture();
+    }
+
+    void apply_texture() {
+        auto* texture = static_cast<ozGlTexture*>(textures_[0]);
+        const uint32_t op = stage(ozSysStage::color_op);
+        if (!texture || op == oz_top_disable) {
+            // No texture: the diffuse colour alone.
+            gl_.Disable(GL_TEXTURE_2D);
+            return;
+        }
+        gl_.Enable(GL_TEXTURE_2D);
+        gl_.BindTexture(GL_TEXTURE_2D, texture->name());
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                          stage(ozSysStage::mag_filter) == oz_filter_linear ? GL_LINEAR : GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                          stage(ozSysStage::min_filter) == oz_filter_linear ? GL_LINEAR : GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                          stage(ozSysStage::address_u) == oz_address_clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                          stage(ozSysStage::address_v) == oz_address_clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        combine(op, stage(ozSysStage::color_arg1), stage(ozSysStage::color_arg2), GL_COMBINE_RGB, GL_SRC0_RGB,
+                GL_SRC1_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        uint32_t alpha_op = stage(ozSysStage::alpha_op);
+        if (alpha_op == oz_top_disable) alpha_op = oz_top_select_arg2;  // the diffuse alpha goes through
+        combine(alpha_op, stage(ozSysStage::alpha_arg1), stage(ozSysStage::alpha_arg2), GL_COMBINE_ALPHA,
+                GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    }
+
+    void combine(uint32_t op, uint32_t arg1, uint32_t arg2, GLenum mode, GLenum src0, GLenum src1, GLenum operand0,
+                 GLenum operand1, GLint operand) {
+        GLint function = GL_MODULATE;
+        GLenum first = texture_source(arg1), second = texture_source(arg2);
+        switch (op) {
+        case oz_top_select_arg1: function = GL_REPLACE; break;
+        case oz_top_select_arg2:
+            function = GL_REPLACE;
+            first = second;
+            break;
+        case oz_top_add: function = GL_ADD; break;
+        default: break;
+        }
+        gl_.TexEnvi(GL_TEXTURE_ENV, mode, function);
+        gl_.TexEnvi(GL_TEXTURE_ENV, src0, GLint(first));
+        gl_.TexEnvi(GL_TEXTURE_ENV, src1, GLint(second));
+        gl_.TexEnvi(GL_TEXTURE_ENV, operand0, operand);
+        gl_.TexEnvi(GL_TEXTURE_ENV, operand1, operand);
+    }
+
+    void apply_transforms(bool screen) {
+        if (screen) {
+            // Screen pixels with y down and z as depth; pixel centres at whole
+            // coordinates.
+            gl_.MatrixMode(GL_PROJECTION);
+            gl_.LoadIdentity();
+            gl_.Ortho(-0.5, width_ - 0.5, height_ - 0.5, -0.5, 0.0, -1.0);
+            gl_.MatrixMode(GL_MODELVIEW);
+            gl_.LoadIdentity();
+            if (gl_.has_depth_clamp) gl_.Enable(GL_DEPTH_CLAMP);
+            return;
+        }
+        if (gl_.has_depth_clamp) gl_.Disable(GL_DEPTH_CLAMP);
+        // Row-vector matrices loaded as they are stored act as GL's
+        // column-vector ones: v x World x View.
+        ozSysMatrix model;
+        oz_sys_multiply(&model, &transforms_[size_t(ozSysTransform::world)], &transforms_[size_t(ozSysTransform::view)]);
+        gl_.MatrixMode(GL_MODELVIEW);
+        gl_.LoadMatrixf(model.m);
+        // Depth 0 .. 1 becomes GL's -1 .. 1, and the picture moves by half a
+        // pixel so that pixel centres fall on whole coordinates.
+        const ozSysMatrix adjust = {{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
+                                     1.0f / float(width_), -1.0f / float(height_), -1.0f, 1.0f}};
+        ozSysMatrix projection;
+        oz_sys_multiply(&projection, &transforms_[size_t(ozSysTransform::projection)], &adjust);
+        gl_.MatrixMode(GL_PROJECTION);
+        gl_.LoadMatrixf(projection.m);
+        gl_.MatrixMode(GL_MODELVIEW);
+    }
+
+    std::shared_ptr<ozSdlWindowState> window_;
+    SDL_Window* work_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    ozGl gl_{};
+    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    uint32_t width_ = 0, height_ = 0;
+    bool reference_ = false;
+    bool full_screen_ = false;
+    bool listening_ = false;
+    bool interval_set_ = false;
+    std::vector<uint32_t> scratch_;
+};
+
+ozGlTexture::~ozGlTexture() {
+    if (life()->device) static_cast<ozGlDevice*>(life()->device)->delete_name(name_);
+}
+
+class ozGlGraphics : public ozSysGraphics {
+public:
+    ozSysCode display_mode(uint32_t adapter, ozSysDisplayMode* mode) override {
+        if (adapter != 0 || !mode) return oz_dev_invalid_call;
+        if (!oz_sdl_video_ready()) return oz_dev_not_available;
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return oz_dev_not_available;
+        mode->width = uint32_t(desktop.w);
+        mode->height = uint32_t(desktop.h);
+        mode->refresh = uint32_t(desktop.refresh_rate);
+        mode->format = oz_fmt_x8r8g8b8;
+        return oz_dev_ok;
+    }
+
+    ozSysCode create_device(uint32_t adapter, uint32_t type, ozSysHandle focus_window, uint32_t behaviour,
+                            ozSysPresentParams* params, std::unique_ptr<ozSysDevice>* device) override {
+        if (device) device->reset();
+        if (adapter != 0 || !params || !device || params->back_buffer_width == 0 || params->back_buffer_height == 0 ||
+            params->back_buffer_width > 16384 || params->back_buffer_height > 16384 ||
+            (type != oz_devtype_hardware && type != oz_devtype_reference) ||
+            (behaviour != oz_create_hardware_vertices && behaviour != oz_create_software_vertices))
+            return oz_dev_invalid_call;
+        auto window = oz_sdl_window_state(focus_window);
+        if (!window || !window->window) return oz_dev_invalid_call;
+        auto made = std::make_unique<ozGlDevice>(window, *params);
+        const ozSysCode code = made->open(type == oz_devtype_reference);
+        if (code != oz_dev_ok) return code;
+        *device = std::move(made);
+        return oz_dev_ok;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ozSysGraphics> oz_gl_create_graphics() { return std::make_unique<ozGlGraphics>(); }
+
+// Sanitizer builds: the GL driver and SDL keep allocations of their own for
+// the life of the process; they are not the program's leaks.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\n"
+           "leak:libglapi.so\nleak:libSDL2\nleak:libdbus\nleak:libX11\n";
+}

@@ -1,0 +1,272 @@
+// The SDL window system: SDL windows with an OpenGL surface, window events
+// turned into messages, and the loading text drawn with the window's own
+// context.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/ozSysTrace.h"
+#include "platform/ozSysWindow.h"
+#include "platform/sdl/ozSdlEvents.h"
+#include "platform/sdl/ozSdlFont.h"
+#include "platform/sdl/ozSdlGl.h"
+#include "platform/sdl/ozSdlWindow.h"
+
+namespace {
+
+class ozSdlWindowSystem;
+ozSdlWindowSystem* g_system = nullptr;
+
+bool set_gl_attributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The device draws into a frame buffer of its own; the window only
+    // receives finished pictures and needs no depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    return true;
+}
+
+class ozSdlWindowSystem : public ozSysWindow {
+public:
+    ozSdlWindowSystem() : ozSysWindow({3, 22, 3}) {}
+
+    std::shared_ptr<ozSdlWindowState> state(ozSysHandle handle) {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        auto it = natives_.find(handle);
+        return it == natives_.end() ? nullptr : it->second;
+    }
+
+protected:
+    bool native_create(Window& window) override {
+        if (!oz_sdl_video_ready()) {
+            set_error(oz_win_system, SDL_GetError());
+            return false;
+        }
+        add_handler();
+        set_gl_attributes();
+        Uint32 flags = SDL_WINDOW_OPENGL | (window.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+        if (window.ex_style & oz_wsx_topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_BORDERLESS;
+        SDL_Window* native = SDL_CreateWindow(window.title.c_str(), window.x, window.y, window.client_width,
+                                              window.client_height, flags);
+        if (!native) {
+            set_error(oz_win_system, SDL_GetError());
+            return false;
+        }
+        auto state = std::make_shared<ozSdlWindowState>();
+        state->window = native;
+        {
+            std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+            ozSdlCurrentKeeper keep;
+            SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+            state->loading_context = SDL_GL_CreateContext(native);
+            if (state->loading_context) {
+                SDL_GL_SetSwapInterval(0);
+                SDL_GL_MakeCurrent(native, nullptr);
+            }
+        }
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        natives_[window.handle] = state;
+        ids_[SDL_GetWindowID(native)] = window.handle;
+        return true;
+    }
+
+    void native_destroy(Window& window) override {
+        std::shared_ptr<ozSdlWindowState> state;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            auto it = natives_.find(window.handle);
+            if (it == natives_.end()) return;
+            state = it->second;
+            natives_.erase(it);
+            ids_.erase(SDL_GetWindowID(state->window));
+        }
+        std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        if (state->loading_context) SDL_GL_DeleteContext(state->loading_context);
+        SDL_DestroyWindow(state->window);
+        state->window = nullptr;
+        state->loading_context = nullptr;
+    }
+
+    void native_show(Window& window, bool visible) override {
+        auto native = state(window.handle);
+        if (!native || !native->window) return;
+        if (visible) {
+            SDL_ShowWindow(native->window);
+            SDL_RestoreWindow(native->window);
+        } else {
+            SDL_HideWindow(native->window);
+        }
+    }
+
+    void native_ime(Window&, int x, int y) override {
+        SDL_Rect rect{x, y, 1, 1};
+        SDL_SetTextInputRect(&rect);
+    }
+
+    void pump() override { oz_sdl_pump(); }
+
+    bool native_loading_text(ozSysHandle handle, const char* text, uint8_t grey) override {
+        auto native = state(handle);
+        if (!native || !native->window || !native->loading_context) return false;
+        std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        ozSdlCurrentKeeper keep;
+        if (SDL_GL_MakeCurrent(native->window, native->loading_context) != 0) return false;
+        static thread_local ozGl gl;
+        static thread_local bool loaded = false;
+        if (!loaded) loaded = oz_gl_load(&gl);
+        bool drawn = false;
+        if (loaded) {
+            draw_text(gl, native->window, text, grey);
+            SDL_GL_SwapWindow(native->window);
+            drawn = true;
+        }
+        SDL_GL_MakeCurrent(native->window, nullptr);
+        return drawn;
+    }
+
+private:
+    static void draw_text(ozGl& gl, SDL_Window* window, const char* text, uint8_t grey) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Viewport(0, 0, width, height);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_CULL_FACE);
+        gl.Disable(GL_BLEND);
+        gl.Disable(GL_TEXTURE_2D);
+        gl.Disable(GL_FOG);
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(0, width, height, 0, -1, 1);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        // One line, centred both ways; cells grow with the window.
+        const int length = int(std::strlen(text));
+        const int cell = std::max(2, height / 160);
+        const int line = length * oz_font_advance * cell;
+        const float left = float((width - line) / 2);
+        const float top = float((height - oz_font_height * cell) / 2);
+        gl.Color4ub(grey, grey, grey, 255);
+        gl.Begin(GL_QUADS);
+        for (int i = 0; i < length; ++i) {
+            const char* const* rows = oz_font_glyph(static_cast<unsigned char>(text[i]));
+            for (int r = 0; r < oz_font_height; ++r)
+                for (int c = 0; c < oz_font_width; ++c) {
+                    if (rows[r][c] != '#') continue;
+                    const float x = left + float((i * oz_font_advance + c) * cell);
+                    const float y = top + float(r * cell);
+                    gl.Vertex2f(x, y);
+                    gl.Vertex2f(x + cell, y);
+                    gl.Vertex2f(x + cell, y + cell);
+                    gl.Vertex2f(x, y + cell);
+                }
+        }
+        gl.End();
+        gl.Finish();
+    }
+
+    // Window events become messages; device input is the input layer's.
+    void add_handler() {
+        if (handler_ != 0) return;
+        handler_ = oz_sdl_add_handler([this](const SDL_Event& event) { on_event(event); });
+    }
+
+    ozSysHandle handle_of(Uint32 id) {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        auto it = ids_.find(id);
+        if (it != ids_.end()) return it->second;
+        // Events made up without a window (scripts) go to the first window.
+        return ids_.empty() ? 0 : natives_.begin()->first;
+    }
+
+    void notify_loss(ozSysHandle handle, bool lost) {
+        auto native = state(handle);
+        if (native && native->loss_listener) native->loss_listener(lost);
+    }
+
+    void on_event(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT: post({handle_of(0), oz_msg_close, 0, 0}); break;
+        case SDL_WINDOWEVENT: {
+            const ozSysHandle handle = handle_of(event.window.windowID);
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: post({handle, oz_msg_close, 0, 0}); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: post({handle, oz_msg_activate, oz_active_on, 0}); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                post({handle, oz_msg_activate, oz_active_off, 0});
+                notify_loss(handle, true);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                post({handle, oz_msg_activate, oz_active_minimised, 0});
+                notify_loss(handle, true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED: notify_loss(handle, false); break;
+            default: break;
+            }
+            break;
+        }
+        case SDL_TEXTEDITING: {
+            const ozSysHandle handle = handle_of(event.edit.windowID);
+            const bool composing = event.edit.text[0] != '\0';
+            if (composing && !composing_) post({handle, oz_msg_ime_start, 0, 0});
+            if (!composing && composing_) post({handle, oz_msg_ime_end, 0, 0});
+            composing_ = composing;
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            const ozSysHandle handle = handle_of(event.text.windowID);
+            if (composing_) {
+                post({handle, oz_msg_ime_end, 0, 0});
+                composing_ = false;
+            }
+            // One message per byte of the UTF-8 text.
+            for (const char* p = event.text.text; *p; ++p)
+                post({handle, oz_msg_char, uintptr_t(static_cast<unsigned char>(*p)), 0});
+            break;
+        }
+        default: break;
+        }
+    }
+
+    std::map<ozSysHandle, std::shared_ptr<ozSdlWindowState>> natives_;
+    std::map<Uint32, ozSysHandle> ids_;
+    int handler_ = 0;
+    bool composing_ = false;
+};
+
+}  // namespace
+
+bool oz_sdl_video_ready() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Keep the GL library for the whole process: SDL would unload it with the
+    // last window and load it again with the next.
+    SDL_GL_LoadLibrary(nullptr);
+    return true;
+}
+
+std::recursive_mutex& oz_sdl_draw_lock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+ozSysWindow& oz_sdl_window_system() {
+    static ozSdlWindowSystem system;
+    g_system = &system;
+    return system;
+}
+
+std::shared_ptr<ozSdlWindowState> oz_sdl_window_state(ozSysHandle window) {
+    return static_cast<ozSdlWindowSystem&>(oz_sdl_window_system()).state(window);
+}

@@ -1,0 +1,49 @@
+// A window system for tests: windows without pixels, a queue the test posts
+// into, chosen failures of class registration and window creation, and a
+// record of the loading texts drawn. Installed for its life.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ozSysWindow.h"
+
+class ozSysTestWindow : public ozSysWindow {
+public:
+    struct LoadingDraw {
+        ozSysHandle window;
+        std::string text;
+        uint8_t grey;
+    };
+
+    ozSysTestWindow() : ozSysWindow({3, 22, 3}) { ozSysWindow::install(this); }
+    ~ozSysTestWindow() override { ozSysWindow::install(nullptr); }
+
+    // The next create fails (as the platform refusing a window).
+    bool fail_create = false;
+    // Called at every pump, e.g. to post messages of a frame.
+    std::function<void(ozSysTestWindow&)> on_pump;
+    int pumps = 0;
+    std::vector<LoadingDraw> loading_draws;
+
+protected:
+    bool native_create(Window&) override {
+        if (fail_create) {
+            fail_create = false;
+            set_error(oz_win_system, "ウィンドウを作れませんでした");
+            return false;
+        }
+        return true;
+    }
+    void native_destroy(Window&) override {}
+    void native_show(Window&, bool) override {}
+    void pump() override {
+        ++pumps;
+        if (on_pump) on_pump(*this);
+    }
+    bool native_loading_text(ozSysHandle window, const char* text, uint8_t grey) override {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        loading_draws.push_back({window, text, grey});
+        return true;
+    }
+};

@@ -1,0 +1,362 @@
+// The OpenGL device, headless on SDL's offscreen driver: the pixels show
+// the drawing conventions, and the window layer turns SDL's window events
+// into messages.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/ozSysDevice.h"
+#include "platform/ozSysWindow.h"
+#include "platform/sdl/ozSdlEvents.h"
+#include "platform/sdl/ozSdlFont.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+
+std::string trace_name() { return "/tmp/oz_gl_trace_" + std::to_string(getpid()) + ".txt"; }
+
+// Before main: headless unless told otherwise, and a trace file of our own.
+const int g_environment = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("OZ_TRACE", trace_name().c_str(), 1);
+    return 0;
+}();
+
+std::string read_trace() {
+    std::ifstream in(trace_name());
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+intptr_t procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
+    return ozSysWindow::default_procedure(window, message, word, param);
+}
+
+constexpr uint32_t W = 64, H = 48;
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+};
+struct WorldVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+struct TexturedVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+struct Gl : ::testing::Test {
+    ozSysWindow& windows = ozSysWindow::current();
+    ozSysHandle window = 0;
+    std::unique_ptr<ozSysGraphics> system;
+    std::unique_ptr<ozSysDevice> device;
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(W * H);
+
+    void SetUp() override {
+        ozSysWindowClass window_class;
+        window_class.name = "BrenvoltaTest";
+        window_class.procedure = procedure;
+        windows.register_class(window_class);  // kept from an earlier test in this process
+        window = windows.create(oz_wsx_topmost, "BrenvoltaTest", "Brenvolta", oz_ws_visible, 0, 0, int(W), int(H), 0, 0);
+        ASSERT_NE(0u, window) << windows.last_error_text();
+        system = ozSysGraphics::create();
+        ASSERT_TRUE(system);
+        ASSERT_EQ(oz_dev_ok, open(1));
+    }
+    ozSysCode open(uint32_t windowed) {
+        device.reset();
+        ozSysPresentParams p;
+        p.back_buffer_width = W;
+        p.back_buffer_height = H;
+        p.windowed = windowed;
+        p.auto_depth_stencil = 1;
+        p.depth_stencil_format = oz_fmt_d24x8;
+        return system->create_device(0, oz_devtype_hardware, window, oz_create_hardware_vertices, &p, &device);
+    }
+    void TearDown() override {
+        device.reset();
+        if (window) windows.destroy(window);
+    }
+    uint32_t pixel(int x, int y) { return pixels[size_t(y) * W + size_t(x)] & 0xffffffu; }
+    void read() { ASSERT_TRUE(device->read_back_buffer(pixels.data(), W, H)); }
+    void quad(float x0, float y0, float x1, float y1, float z, uint32_t colour) {
+        const ScreenVertex v[6] = {{x0, y0, z, 1, colour}, {x1, y0, z, 1, colour}, {x0, y1, z, 1, colour},
+                                   {x1, y0, z, 1, colour}, {x1, y1, z, 1, colour}, {x0, y1, z, 1, colour}};
+        device->set_vertex_format(oz_vf_xyzrhw | oz_vf_diffuse);
+        ASSERT_EQ(oz_dev_ok, device->draw_primitive_from(oz_pt_triangle_list, 2, v, sizeof(ScreenVertex)));
+    }
+    void frame_start(uint32_t colour = 0xff000000) {
+        ASSERT_EQ(oz_dev_ok, device->clear(oz_clear_target | oz_clear_zbuffer, colour, 1.0f, 0));
+        ASSERT_EQ(oz_dev_ok, device->begin_scene());
+        device->set_render_state(ozSysRender::lighting, 0);
+    }
+    void frame_end() {
+        ASSERT_EQ(oz_dev_ok, device->end_scene());
+        read();
+    }
+};
+
+bool near(uint32_t a, uint32_t b, int tolerance = 2) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > tolerance) return false;
+    return true;
+}
+
+TEST_F(Gl, ScreenQuadCoversPixelsWhoseCentresItCovers) {
+    frame_start();
+    quad(10.5f, 10.5f, 20.5f, 20.5f, 0.0f, 0xff336699);
+    frame_end();
+    for (int y = 9; y <= 22; ++y)
+        for (int x = 9; x <= 22; ++x) {
+            const bool inside = x >= 11 && x <= 20 && y >= 11 && y <= 20;
+            EXPECT_EQ(inside ? 0x336699u : 0u, pixel(x, y)) << x << "," << y;
+        }
+    EXPECT_EQ(oz_dev_ok, device->present());
+    // The back buffer is still what was presented.
+    read();
+    EXPECT_EQ(0x336699u, pixel(15, 15));
+}
+
+TEST_F(Gl, DepthIsLessOrEqualAndClearIgnoresTheWriteState) {
+    frame_start();
+    quad(0, 0, 32, 32, 0.5f, 0xffff0000);
+    quad(0, 0, 32, 32, 0.5f, 0xff00ff00);   // equal depth passes
+    quad(0, 0, 32, 32, 0.6f, 0xff0000ff);   // behind fails
+    frame_end();
+    EXPECT_EQ(0x00ff00u, pixel(5, 5));
+    device->set_render_state(ozSysRender::z_write_enable, 0);
+    ASSERT_EQ(oz_dev_ok, device->clear(oz_clear_target | oz_clear_zbuffer, 0xff000000, 1.0f, 0));
+    device->begin_scene();
+    quad(0, 0, 32, 32, 0.9f, 0xff0000ff);  // passes only if depth was cleared to 1
+    frame_end();
+    EXPECT_EQ(0x0000ffu, pixel(5, 5));
+}
+
+TEST_F(Gl, BlendEquations) {
+    struct Case {
+        uint32_t op, src, dest, colour, expected;
+    } cases[] = {
+        {oz_blendop_add, oz_blend_one, oz_blend_one, 0xff808080, 0xffffff},
+        {oz_blendop_rev_subtract, oz_blend_one, oz_blend_one, 0xff202020, 0x606060},
+        {oz_blendop_max, oz_blend_one, oz_blend_one, 0xffc01000, 0xc08080},
+        {oz_blendop_min, oz_blend_one, oz_blend_one, 0xffc01000, 0x801000},
+        {oz_blendop_add, oz_blend_zero, oz_blend_src_color, 0xff808080, 0x404040},
+        {oz_blendop_add, oz_blend_one, oz_blend_inv_dest_color, 0xff200000, 0x604040},
+        {oz_blendop_add, oz_blend_zero, oz_blend_inv_src_color, 0xffffff00, 0x000080},
+    };
+    for (const Case& c : cases) {
+        frame_start(0xff808080);
+        device->set_render_state(ozSysRender::alpha_blend_enable, 1);
+        device->set_render_state(ozSysRender::blend_op, c.op);
+        device->set_render_state(ozSysRender::src_blend, c.src);
+        device->set_render_state(ozSysRender::dest_blend, c.dest);
+        quad(0, 0, 16, 16, 0.0f, c.colour);
+        frame_end();
+        EXPECT_TRUE(near(c.expected, pixel(8, 8))) << std::hex << c.op << " " << pixel(8, 8);
+    }
+}
+
+TEST_F(Gl, CullingCounterClockwiseKeepsClockwiseFaces) {
+    // On the screen (y down): a clockwise triangle at the left, a
+    // counter-clockwise one at the right.
+    const ScreenVertex v[6] = {{2, 2, 0, 1, 0xffffffff},  {20, 2, 0, 1, 0xffffffff},  {2, 20, 0, 1, 0xffffffff},
+                               {40, 2, 0, 1, 0xffffffff}, {40, 20, 0, 1, 0xffffffff}, {58, 2, 0, 1, 0xffffffff}};
+    for (uint32_t cull : {oz_cull_ccw, oz_cull_cw, oz_cull_none}) {
+        frame_start();
+        device->set_render_state(ozSysRender::cull_mode, cull);
+        device->set_vertex_format(oz_vf_xyzrhw | oz_vf_diffuse);
+        device->draw_primitive_from(oz_pt_triangle_list, 2, v, sizeof(ScreenVertex));
+        frame_end();
+        EXPECT_EQ(cull != oz_cull_cw ? 0xffffffu : 0u, pixel(5, 5)) << cull;
+        EXPECT_EQ(cull != oz_cull_ccw ? 0xffffffu : 0u, pixel(43, 5)) << cull;
+    }
+    // The same rule for world vertices through a projection (y up).
+    const WorldVertex w[3] = {{-1, 1, 5, 0xffffffff}, {1, 1, 5, 0xffffffff}, {-1, -1, 5, 0xffffffff}};
+    const ozSysMatrix projection = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.001f, 1, 0, 0, -1.001f, 0}};
+    for (uint32_t cull : {oz_cull_ccw, oz_cull_cw}) {
+        frame_start();
+        device->set_transform(ozSysTransform::projection, &projection);
+        device->set_render_state(ozSysRender::cull_mode, cull);
+        device->set_vertex_format(oz_vf_xyz | oz_vf_diffuse);
+        device->draw_primitive_from(oz_pt_triangle_list, 1, w, sizeof(WorldVertex));
+        frame_end();
+        EXPECT_EQ(cull == oz_cull_ccw ? 0xffffffu : 0u, pixel(26, 20)) << cull;
+    }
+}
+
+TEST_F(Gl, LinearFogOnViewDepth) {
+    // The perspective of the game's settings: near 1, far 5000, angle 2.
+    const float q = 5000.0f / 4999.0f;
+    const ozSysMatrix projection = {{1, 0, 0, 0, 0, float(W) / float(H), 0, 0, 0, 0, q, 1, 0, 0, -q, 0}};
+    const WorldVertex v[6] = {{-5000, -5000, 1050, 0xffffffff}, {5000, -5000, 1050, 0xffffffff},
+                              {-5000, 5000, 1050, 0xffffffff},  {5000, -5000, 1050, 0xffffffff},
+                              {5000, 5000, 1050, 0xffffffff},   {-5000, 5000, 1050, 0xffffffff}};
+    float start = 100, end = 2000;
+    uint32_t start_bits, end_bits;
+    std::memcpy(&start_bits, &start, 4);
+    std::memcpy(&end_bits, &end, 4);
+    frame_start();
+    device->set_transform(ozSysTransform::projection, &projection);
+    device->set_render_state(ozSysRender::cull_mode, oz_cull_none);
+    device->set_render_state(ozSysRender::fog_enable, 1);
+    device->set_render_state(ozSysRender::fog_color, 0xffff0000);
+    device->set_render_state(ozSysRender::fog_table_mode, oz_fog_linear);
+    device->set_render_state(ozSysRender::fog_start, start_bits);
+    device->set_render_state(ozSysRender::fog_end, end_bits);
+    device->set_vertex_format(oz_vf_xyz | oz_vf_diffuse);
+    device->draw_primitive_from(oz_pt_triangle_list, 2, v, sizeof(WorldVertex));
+    // Screen vertices are not fogged.
+    quad(0, 0, 4, 4, 0.0f, 0xffffffff);
+    frame_end();
+    EXPECT_TRUE(near(0xff7f7f, pixel(32, 24), 3)) << std::hex << pixel(32, 24);
+    EXPECT_EQ(0xffffffu, pixel(1, 1));
+}
+
+TEST_F(Gl, ColoursTexturesAndFormats) {
+    ozTestDirectory dir;
+    const uint32_t texels[4] = {0xff808080, 0xff808080, 0xff808080, 0xff808080};
+    ASSERT_TRUE(oz_sys_write_png("grey.png", 2, 2, texels));
+    ozSysTexture* texture = nullptr;
+    ASSERT_EQ(oz_dev_ok, device->create_texture_from_file("grey.png", 0, 0, 0, 0, oz_fmt_a8r8g8b8, oz_pool_managed,
+                                                           3, 3, 0, &texture));
+    frame_start();
+    // A format without colour draws white.
+    const float plain[6][4] = {{0, 0, 0, 1}, {8, 0, 0, 1}, {0, 8, 0, 1}, {8, 0, 0, 1}, {8, 8, 0, 1}, {0, 8, 0, 1}};
+    device->set_vertex_format(oz_vf_xyzrhw);
+    device->draw_primitive_from(oz_pt_triangle_list, 2, plain, 16);
+    // Bound texture modulated by the diffuse colour, then unbound: diffuse.
+    const TexturedVertex t[6] = {{10, 0, 0, 1, 0xff00ffff, 0, 0}, {18, 0, 0, 1, 0xff00ffff, 1, 0},
+                                 {10, 8, 0, 1, 0xff00ffff, 0, 1}, {18, 0, 0, 1, 0xff00ffff, 1, 0},
+                                 {18, 8, 0, 1, 0xff00ffff, 1, 1}, {10, 8, 0, 1, 0xff00ffff, 0, 1}};
+    device->set_texture_stage_state(0, ozSysStage::color_arg2, oz_ta_diffuse);
+    device->set_texture(0, texture);
+    device->set_vertex_format(oz_vf_xyzrhw | oz_vf_diffuse | oz_vf_tex1);
+    device->draw_primitive_from(oz_pt_triangle_list, 2, t, sizeof(TexturedVertex));
+    device->set_texture(0, nullptr);
+    quad(20, 0, 28, 8, 0.0f, 0xff00ffff);
+    frame_end();
+    EXPECT_EQ(0xffffffu, pixel(4, 4));
+    EXPECT_TRUE(near(0x008080, pixel(14, 4))) << std::hex << pixel(14, 4);
+    EXPECT_EQ(0x00ffffu, pixel(24, 4));
+    texture->release();
+    EXPECT_EQ(0, device->live_textures());
+}
+
+TEST_F(Gl, FullScreenDeviceIsLostWhenTheWindowIsMinimised) {
+    ASSERT_EQ(oz_dev_ok, open(0));
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&event);
+    ozSysMessage message;
+    ASSERT_TRUE(windows.peek(&message));
+    EXPECT_EQ(oz_msg_activate, message.message);
+    EXPECT_EQ(oz_active_minimised, message.word);
+    EXPECT_EQ(oz_dev_lost, device->present());
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&event);
+    windows.peek(&message);
+    EXPECT_EQ(oz_dev_not_reset, device->test_cooperative_level());
+    EXPECT_EQ(oz_dev_ok, device->reset(device->params()));
+    EXPECT_EQ(oz_dev_ok, device->present());
+}
+
+TEST_F(Gl, WindowEventsBecomeMessages) {
+    while (windows.peek(nullptr)) {
+    }
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_TEXTINPUT;
+    std::strcpy(event.text.text, "ab");
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&event);
+    std::vector<ozSysMessage> seen;
+    ozSysMessage message;
+    for (int i = 0; i < 6 && windows.peek(&message); ++i) seen.push_back(message);
+    ASSERT_EQ(4u, seen.size());
+    EXPECT_EQ(oz_msg_close, seen[0].message);
+    EXPECT_EQ(window, seen[0].window);
+    EXPECT_EQ(oz_msg_char, seen[1].message);
+    EXPECT_EQ(uintptr_t('a'), seen[1].word);
+    EXPECT_EQ(uintptr_t('b'), seen[2].word);
+    EXPECT_EQ(oz_msg_activate, seen[3].message);
+    EXPECT_EQ(oz_active_on, seen[3].word);
+}
+
+TEST_F(Gl, LoadingTextDrawsBesideTheDeviceAndTraces) {
+    EXPECT_TRUE(windows.draw_loading_text(window, " GAME LOADING... ", 255));
+    // The device still draws afterwards.
+    frame_start();
+    quad(0, 0, 4, 4, 0.0f, 0xff00ff00);
+    frame_end();
+    EXPECT_EQ(0x00ff00u, pixel(1, 1));
+    ASSERT_EQ(oz_dev_ok, device->present());
+    const std::string trace = read_trace();
+    EXPECT_NE(std::string::npos, trace.find("window_create Brenvolta 0 0 64x48")) << trace;
+    EXPECT_NE(std::string::npos, trace.find("loading_draw 255  GAME LOADING... ")) << trace;
+    EXPECT_NE(std::string::npos, trace.find("present ")) << trace;
+    for (const char* text : {" GAME LOADING... ", " MISSION STARTING... ", " PLEASE WAIT JUST A MORMENT. ", "WAITING..."})
+        for (const char* p = text; *p; ++p) EXPECT_TRUE(oz_font_has_glyph(static_cast<unsigned char>(*p))) << *p;
+}
+
+TEST_F(Gl, LoadingTextFromAnotherThreadWhileTheDeviceDraws) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> drawn{0};
+    std::thread loader([&] {
+        while (!stop) {
+            if (windows.draw_loading_text(window, " MISSION STARTING... ", uint8_t(drawn * 25))) ++drawn;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        frame_start();
+        quad(0, 0, 8, 8, 0.0f, 0xff0000ff);
+        frame_end();
+        EXPECT_EQ(0x0000ffu, pixel(2, 2));
+        ASSERT_EQ(oz_dev_ok, device->present());
+    }
+    while (drawn == 0) SDL_Delay(1);
+    stop = true;
+    loader.join();
+    EXPECT_GT(drawn.load(), 0);
+}
+
+TEST_F(Gl, ScreenshotOfTheFrameAtTheChosenPeek) {
+    ozTestDirectory dir;
+    const std::string file = dir.path() + "/shot.png";
+    const uint32_t next = oz_sdl_peek_count() + 1;
+    setenv("OZ_SCREENSHOT", file.c_str(), 1);
+    setenv("OZ_SCREENSHOT_FRAME", std::to_string(next).c_str(), 1);
+    ASSERT_EQ(oz_dev_ok, device->present());  // not yet the frame
+    EXPECT_FALSE(std::ifstream(file).good());
+    windows.peek(nullptr);
+    frame_start();
+    quad(0, 0, 8, 8, 0.0f, 0xffff8000);
+    frame_end();
+    ASSERT_EQ(oz_dev_ok, device->present());
+    unsetenv("OZ_SCREENSHOT");
+    ozSysImage image;
+    ASSERT_EQ(oz_dev_ok, oz_sys_load_image(file.c_str(), &image));
+    EXPECT_EQ(W, image.width);
+    EXPECT_EQ(0xffff8000u, image.pixels[2 * W + 2]);
+    EXPECT_EQ(0xff000000u, image.pixels[20 * W + 20]);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Window classes, window placement and the message queue, on the window
+// system for tests (the backend-independent half is the same for SDL).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/ozSysWindow.h"
+#include "platform/test/ozSysTestWindow.h"
+
+namespace {
+
+std::vector<ozSysMessage> g_seen;
+intptr_t remember(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
+    g_seen.push_back({window, message, word, param});
+    return message == oz_msg_close ? 7 : ozSysWindow::default_procedure(window, message, word, param);
+}
+
+TEST(SysWindow, ClassesAndPlacement) {
+    ozSysTestWindow system;
+    ozSysWindow& windows = ozSysWindow::current();
+    ASSERT_EQ(&system, &windows);
+    ozSysWindowClass window_class;
+    window_class.name = "Brenvolta";
+    window_class.procedure = remember;
+    window_class.cursor = oz_cursor_arrow;
+    ASSERT_TRUE(windows.register_class(window_class));
+    EXPECT_FALSE(windows.register_class(window_class));
+    EXPECT_EQ(oz_win_class_exists, windows.last_error());
+    EXPECT_FALSE(windows.last_error_text().empty());
+    window_class.name = "";
+    EXPECT_FALSE(windows.register_class(window_class));
+
+    EXPECT_EQ(0u, windows.create(0, "Other", "x", 0, 0, 0, 100, 100, 0, 0));
+    EXPECT_EQ(oz_win_no_class, windows.last_error());
+    // A framed window's client area is its outer size less the frame.
+    const ozSysWindowMetrics m = windows.metrics();
+    const ozSysHandle framed = windows.create(oz_wsx_no_parent_notify, "Brenvolta", "Brenvolta",
+                                              oz_ws_visible | oz_ws_system_menu, 10, 20, 640 + 2 * m.frame_width,
+                                              480 + m.caption_height + 2 * m.frame_height, 0, 0);
+    ASSERT_NE(0u, framed);
+    int w = 0, h = 0;
+    ASSERT_TRUE(windows.client_size(framed, &w, &h));
+    EXPECT_EQ(640, w);
+    EXPECT_EQ(480, h);
+    EXPECT_TRUE(windows.is_visible(framed));
+    const ozSysHandle top = windows.create(oz_wsx_topmost, "Brenvolta", "Brenvolta", 0, 0, 0, 800, 600, 0, 0);
+    ASSERT_TRUE(windows.client_size(top, &w, &h));
+    EXPECT_EQ(800, w);
+    EXPECT_FALSE(windows.is_visible(top));
+    EXPECT_TRUE(windows.hide(framed));
+    EXPECT_FALSE(windows.is_visible(framed));
+    EXPECT_TRUE(windows.restore(framed));
+    EXPECT_TRUE(windows.is_visible(framed));
+    system.fail_create = true;
+    EXPECT_EQ(0u, windows.create(0, "Brenvolta", "x", 0, 0, 0, 100, 100, 0, 0));
+    EXPECT_EQ(oz_win_system, windows.last_error());
+    EXPECT_EQ(0u, windows.create(0, "Brenvolta", "x", 0, 0, 0, 4, 4, 0, 0));  // no room for a client area
+    EXPECT_TRUE(windows.destroy(top));
+    EXPECT_FALSE(windows.is_window(top));
+    EXPECT_FALSE(windows.hide(top));
+}
+
+TEST(SysWindow, PeekTakesOneMessageAfterOnePump) {
+    ozSysTestWindow system;
+    ozSysWindowClass window_class;
+    window_class.name = "Brenvolta";
+    window_class.procedure = remember;
+    ASSERT_TRUE(system.register_class(window_class));
+    const ozSysHandle window = system.create(0, "Brenvolta", "Brenvolta", oz_ws_visible, 0, 0, 200, 200, 0, 0);
+    system.on_pump = [window](ozSysTestWindow& s) {
+        if (s.pumps == 1) {
+            s.post({window, oz_msg_activate, oz_active_on, 0});
+            s.post({window, oz_msg_char, 'a', 0});
+        }
+    };
+    g_seen.clear();
+    ozSysMessage message;
+    ASSERT_TRUE(system.peek(&message));
+    EXPECT_EQ(oz_msg_activate, message.message);
+    EXPECT_EQ(1u, system.pending());
+    EXPECT_EQ(0, system.dispatch(message));
+    ASSERT_TRUE(system.peek(&message));
+    EXPECT_EQ(uintptr_t('a'), message.word);
+    EXPECT_FALSE(system.peek(&message));
+    EXPECT_EQ(3, system.pumps);
+    // Dispatch reaches the class procedure; a message for no window goes to
+    // the default procedure.
+    EXPECT_EQ(7, system.dispatch({window, oz_msg_close, 0, 0}));
+    EXPECT_EQ(0, system.dispatch({0, oz_msg_close, 0, 0}));
+    ASSERT_EQ(2u, g_seen.size());
+    EXPECT_EQ(oz_msg_close, g_seen[1].message);
+    EXPECT_TRUE(system.draw_loading_text(window, " GAME LOADING... ", 127));
+    EXPECT_FALSE(system.draw_loading_text(window + 99, "x", 0));
+    ASSERT_EQ(1u, system.loading_draws.size());
+    EXPECT_EQ(127, system.loading_draws[0].grey);
+}
+
+}  // namespace
