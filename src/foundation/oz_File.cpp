@@ -341,5 +341,16 @@ ozResult ozArsenalData::scan(const char* line) {
 }
 
 ozResult ozArsenalData::print(char* out) {
-    return print_fields(out, oz_line_size, format(0), name.c_str(), file.text());
+    // An entry without its two words could not be read back: it is not
+    // written (the array's save then answers the failure).
+    if (out) out[0] = 0;
+    if (!name.is_set()) {
+        name.c_str();  // the unset-name report
+        return oz_ng;
+    }
+    if (!file.is_set()) {
+        report_errorf(kSource, __LINE__, "ozArsenalData(%s):ファイル名が未設定です", name.text());
+        return oz_ng;
+    }
+    return print_fields(out, oz_line_size, format(0), name.text(), file.text());
 }

@@ -538,8 +538,9 @@ public:
     // Exactly two words: the name is set and the file stored, 0; else
     // "@unknown" (also for a word that does not fit).
     ozResult scan(const char* line);
-    // The name and the file with the format into out; 0 ("@ng" when the line
-    // does not fit).
+    // The name and the file with the format into out; 0. "@ng" (reported)
+    // when the name or the file is unset or the line does not fit: such a
+    // line could not be read back.
     ozResult print(char* out);
 
     ozName name;

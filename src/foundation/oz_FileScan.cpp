@@ -5,6 +5,8 @@
 #include <cstring>
 #include <charconv>
 
+#include <locale.h>
+
 #include "foundation/oz_File.h"
 
 namespace {
@@ -446,7 +448,11 @@ ozResult print_fields_checked(char* out, size_t size, const char* format, const 
         report_errorf(kSource, __LINE__, "書式(%s)に有限でない数値が渡されました", visible(shown, sizeof shown, format));
         return oz_ng;
     }
+    // Numbers are printed in the "C" locale whatever the process uses.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t previous = c_locale ? uselocale(c_locale) : locale_t(0);
     const int written = std::vsnprintf(out, size, format, values);
+    if (c_locale) uselocale(previous);
     va_end(values);
     if (written < 0 || size_t(written) >= size) {
         out[0] = 0;

@@ -2,6 +2,7 @@
 // records: a round trip per kind, the edge cases of the Parts.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -389,6 +390,8 @@ TEST_F(Files, FileNamesAndTheArsenal) {
     EXPECT_EQ(entry.kind(), ozk_arsenal_data);
     EXPECT_FALSE(entry.name.is_set());
     EXPECT_FALSE(entry.file.is_set());
+    EXPECT_EQ(entry.print(line), oz_ng);  // nothing to write that could be read back
+    EXPECT_TRUE(log.has("ozName:文字列が未設定の状態で参照されました"));
     EXPECT_EQ(entry.scan("\tAIM-9\n"), oz_unknown);
     EXPECT_FALSE(entry.name.is_set());
     EXPECT_EQ(entry.scan(("\tAIM-9\t" + std::string(64, 'f') + "\n").c_str()), oz_unknown);
@@ -396,6 +399,10 @@ TEST_F(Files, FileNamesAndTheArsenal) {
     EXPECT_EQ(entry.scan("\tAIM-9\tarms\\aim9.txt\n"), oz_ok);
     EXPECT_STREQ(entry.name.c_str(), "AIM-9");
     EXPECT_STREQ(entry.file.text(), "arms\\aim9.txt");
+    ozArsenalData half;
+    half.name.set("gun");
+    EXPECT_EQ(half.print(line), oz_ng);
+    EXPECT_TRUE(log.has("ozArsenalData(gun):ファイル名が未設定です"));
     round_trip(
         "arsenal.txt",
         [&](ozHandle& out) {
@@ -579,4 +586,92 @@ TEST_F(Files, TheStatusWordIsAValueRecord) {
     post_over(oz_abort);
     EXPECT_EQ(over_code(), oz_abort);
     g_over().clear();
+}
+
+TEST(Robustness, RandomLinesThroughEveryRecord) {
+    ozTestLog log;  // the many reports go to the log
+    unsigned seed = 20021216;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const char* keywords[] = {"value:", "xyz:", "fuel:", "throttle:", "life:", "name:", "filename:", "file:",
+                              "path:", "flag:", "status:", "over:", "\t", "", "@include", "color:"};
+    const char pieces[] = "0123456789abcdefABCDEFxX.-+eE \t\n\r:%@#\"'\\/inf nan";
+    ozValue value;
+    ozOver over;
+    ozFuel fuel;
+    ozThrottle throttle;
+    ozLife life;
+    ozXyz xyz;
+    ozFile file;
+    ozPath path;
+    ozFlag flag;
+    ozStatus status;
+    ozColorLike color;
+    ozArsenalData entry;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = keywords[next() % (sizeof keywords / sizeof keywords[0])];
+        const int length = int(next() % 300);
+        for (int k = 0; k < length; ++k)
+            line += (next() % 8 == 0) ? char(1 + next() % 255) : pieces[next() % (sizeof pieces - 1)];
+        const char* text = line.c_str();
+        ozName name;
+        ozFilenameName file_name;
+        for (ozStoreable* record : std::initializer_list<ozStoreable*>{&value, &over, &fuel, &throttle, &life, &xyz,
+                                                                       &file, &path, &flag, &status, &color, &name,
+                                                                       &file_name}) {
+            record->try_scan(text);
+            record->scan(text);
+        }
+        entry.name.reset();
+        entry.scan(text);
+        char out[oz_line_size];
+        entry.print(out);
+        file.print(out);
+        path.print(out);
+        color.print(out);
+        EXPECT_LT(string_length(file.text()), 64u);
+        EXPECT_LT(string_length(path.text()), 64u);
+    }
+}
+
+TEST(Robustness, RandomFilesOfIncludes) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    unsigned seed = 7;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 20; ++round) {
+        for (int f = 0; f < 5; ++f) {
+            std::string text;
+            const int lines = int(next() % 12);
+            for (int l = 0; l < lines; ++l) {
+                switch (next() % 6) {
+                case 0: text += "@include f" + std::to_string(next() % 6) + ".txt\n"; break;
+                case 1: text += "# comment\r\n"; break;
+                case 2: text += "\n"; break;
+                case 3: text += "@include \"f" + std::to_string(next() % 5) + ".txt\"\r\n"; break;
+                case 4: text += std::string(next() % 400, 'x') + "\n"; break;
+                default: text += "value: " + std::to_string(next()) + "\n"; break;
+                }
+            }
+            dir.write("data/public/f" + std::to_string(f) + ".txt", text);
+        }
+        ozHandle handle("", "f0.txt", "r");
+        int lines = 0;
+        while (handle.read() == oz_ok && lines < 100000) ++lines;
+        EXPECT_LT(lines, 100000);
+    }
+}
+
+TEST(Print, NumbersInTheCLocale) {
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    char out[oz_line_size];
+    EXPECT_EQ(print_fields(out, sizeof out, "%f\n", 1.5), oz_ok);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_STREQ(out, "1.500000\n");
 }
