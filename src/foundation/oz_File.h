@@ -283,6 +283,11 @@ ozResult try_scan_first(const char* line, std::initializer_list<ozStoreable*> re
 // ===========================================================================
 // Value records (Part 1.109)
 // ===========================================================================
+//
+// As the Part gives them, the value records (words, floats, ranged floats,
+// vectors) scan, load and save; their print is the storeable base's (it
+// reports). A record that must print its line overrides print itself, as the
+// file, path and arsenal records do.
 
 // Three floats; a plain member of larger records, with no class kind.
 class ozXyz : public ozStoreable {
