@@ -156,6 +156,22 @@ ozResult ozMatrix::solve() {
     return oz_ok;
 }
 
+ozResult ozMatrix::print(ozHandle& handle) const {
+    if (handle.write_fields(format(), rows_, columns_) != oz_ok) return oz_ng;
+    // Each value is written as a piece of its own, so it keeps its decimals.
+    char number[64];
+    for (int32_t r = 0; r < rows_; ++r) {
+        if (handle.write_text("\t") != oz_ok) return oz_ng;
+        for (int32_t c = 0; c < columns_; ++c) {
+            if (c > 0 && handle.write_text("\t") != oz_ok) return oz_ng;
+            if (print_fields(number, sizeof number, "%f", value(r, c)) != oz_ok) return oz_ng;
+            if (handle.write_text(number) != oz_ok) return oz_ng;
+        }
+        if (handle.write_text("\n") != oz_ok) return oz_ng;
+    }
+    return oz_ok;
+}
+
 void ozMatrix::log(const char* caption) const {
     log_located(kSource, __LINE__, caption);
     char* line = message_buffer();

@@ -1,8 +1,6 @@
 // Postures, positions, offsets and tailpipes.
 #include "foundation/ozPosi.h"
 
-#include <cstdio>
-
 #include "foundation/ozMath.h"
 
 namespace {
@@ -123,11 +121,24 @@ ozResult ozPosition::scan(const char* line) {
     ozXyz& v = dynamics.velocity;
     ozXyz& w = posture.forward;
     ozXyz& u = posture.up;
-    std::sscanf(line, "position: %f %f %f %f %f %f %f %f %f %f %f %f", &l.x, &l.y, &l.z, &v.x, &v.y, &v.z, &w.x, &w.y,
-                &w.z, &u.x, &u.y, &u.z);
+    scan_fields(line, format(0), l.x, l.y, l.z, v.x, v.y, v.z, w.x, w.y, w.z, u.x, u.y, u.z);
     posture.orthonormalize();
     update_speed();
     return oz_ok;
+}
+
+ozResult ozPosition::load(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    scan(ozHandle::line_buffer());
+    return oz_ok;
+}
+
+ozResult ozPosition::save(ozHandle& handle) {
+    const ozXyz& l = posture.location;
+    const ozXyz& v = dynamics.velocity;
+    const ozXyz& w = posture.forward;
+    const ozXyz& u = posture.up;
+    return handle.write_fields(format(0), l.x, l.y, l.z, v.x, v.y, v.z, w.x, w.y, w.z, u.x, u.y, u.z);
 }
 
 // ---- offset ----
@@ -160,15 +171,19 @@ bool ozOffset::is_identity() const {
 
 ozResult ozOffset::scan(const char* line) {
     if (!line) return oz_ng;
-    const int read =
-        std::sscanf(line, "offset: %f %f %f %f %f %f %f %f %f %f %f %f", &location.x, &location.y, &location.z,
-                    &forward.x, &forward.y, &forward.z, &up.x, &up.y, &up.z, &scale.x, &scale.y, &scale.z);
+    const int read = scan_fields(line, format(0), location.x, location.y, location.z, forward.x, forward.y, forward.z,
+                                 up.x, up.y, up.z, scale.x, scale.y, scale.z);
     if (read == 12) {
         update_side();
         return oz_ok;
     }
     report_errorf(kSource, 340, "ozOffset::scan():書式(%s)異常", line);
     return oz_unknown;
+}
+
+ozResult ozOffset::save(ozHandle& handle) {
+    return handle.write_fields(format(0), location.x, location.y, location.z, forward.x, forward.y, forward.z, up.x,
+                               up.y, up.z, scale.x, scale.y, scale.z);
 }
 
 // ---- tailpipe ----
@@ -179,12 +194,9 @@ const char* ozTailpipe::format(int) {
 
 ozResult ozTailpipe::scan(const char* line) {
     if (!line) return oz_unknown;
-    const int read = std::sscanf(line, " %f %f %f %f %f", &point.x, &point.y, &point.z, &width, &height);
-    return read == 5 ? oz_ok : oz_unknown;
+    return scan_fields(line, format(0), point.x, point.y, point.z, width, height) == 5 ? oz_ok : oz_unknown;
 }
 
 ozResult ozTailpipe::print(char* out) {
-    const int wrote = std::snprintf(out, oz_buffer_size, "\t%f %f %f\t%f %f\n", double(point.x), double(point.y),
-                                    double(point.z), double(width), double(height));
-    return wrote > 0 && size_t(wrote) < oz_buffer_size ? oz_ok : oz_ng;
+    return print_fields(out, oz_line_size, format(0), point.x, point.y, point.z, width, height);
 }

@@ -5,14 +5,11 @@
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <utility>
 
 #include "foundation/oz.h"
 #include "foundation/oz_File.h"
-
-class ozHandle;
 
 // Shows the null-reference stop box; used by ozPointer::checked_get.
 void report_null_reference(const char* file, int line);
@@ -82,13 +79,16 @@ public:
     using ozStoreable::scan;
 
     // The header's count: exactly one converted field gives "@ok", any
-    // other number "@unknown". While a block is held the count stays the
-    // block's and the header is refused with "@ng".
+    // other number "@unknown" (the count unchanged). While a block is held
+    // the count stays the block's and the header is refused with "@ng".
     virtual ozResult scan_header(const char* line);
+    // The header with the count into the buffer, always ending in a line
+    // feed; "@ng" when it does not fit.
     virtual ozResult print_header(char* buffer);
-    // Reads the next line as the header ("@ng" at the end of the file).
-    ozResult load_header(ozHandle& handle);
-    ozResult save_header(ozHandle& handle);
+    // Reads the next line as the header ("@ng" at the end of the file), then
+    // "@ok" whatever the header held.
+    virtual ozResult load_header(ozHandle& handle);
+    virtual ozResult save_header(ozHandle& handle);
 
     // Forgets the block without releasing it.
     void reset() {
@@ -151,11 +151,19 @@ public:
         return oz_ok;
     }
 
-    // Reads the array whose header is the handle's current line.
+    // Reads the array whose header is the handle's current line and whose
+    // elements are the lines after it: "@unknown" (nothing changed) for the
+    // header of another record; "@ng" for a bad header, a block that cannot
+    // be had or a file that ends early (the elements read stay); an element
+    // line its class refuses ends the scan with that class's answer. An
+    // array that already holds a block is not read again: the second
+    // allocation is reported, "@ng".
     ozResult scan(ozHandle& handle);
     // Reads the next line, then scans from it.
     ozResult load(ozHandle& handle);
-    // The header, then one line per element.
+    // The header, then one line per element. An element that cannot be
+    // printed ends the output with its failure ("@ng" for an answer without
+    // the failure bit): a cut array is never reported as written.
     ozResult print(ozHandle& handle);
     ozResult save(ozHandle& handle);
 
@@ -173,23 +181,91 @@ private:
     }
 };
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <class T>
 ozResult ozArray<T>::scan_header(const char* line) {
     if (elements_) return oz_ng;
-    int count = 0;
-    if (!line || std::sscanf(line, format(0), &count) != 1) return oz_unknown;
+    int32_t count = 0;
+    if (scan_fields(line, format(0), count) != 1) return oz_unknown;
     count_ = count;
     return oz_ok;
 }
 
 template <class T>
 ozResult ozArray<T>::print_header(char* buffer) {
-    std::snprintf(buffer, oz_buffer_size, format(0), int(count_));
+    const ozResult printed = print_fields(buffer, oz_line_size, format(0), count_);
+    if (printed != oz_ok) return oz_ng;
+    // Headers whose format has no line feed get one, so that the first
+    // element starts a line of its own.
+    const size_t length = string_length(buffer);
+    if (length == 0 || buffer[length - 1] != '\n') {
+        if (length + 1 >= oz_line_size) {
+            buffer[0] = 0;
+            return oz_ng;
+        }
+        buffer[length] = '\n';
+        buffer[length + 1] = 0;
+    }
     return oz_ok;
 }
-#pragma GCC diagnostic pop
+
+template <class T>
+ozResult ozArray<T>::load_header(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    scan_header(ozHandle::line_buffer());
+    return oz_ok;
+}
+
+template <class T>
+ozResult ozArray<T>::save_header(ozHandle& handle) {
+    if (print_header(ozHandle::line_buffer()) != oz_ok) return oz_ng;
+    return handle.write_line();
+}
+
+template <class T>
+ozResult ozArray<T>::scan(ozHandle& handle) {
+    char* line = ozHandle::line_buffer();
+    if (match(line) != oz_ok) return oz_unknown;
+    if (elements_) {
+        report_errorf(oz_temp_detail::kSource, 757, "ozArray::領域(%" PRIxPTR ")に多重確保しようとしました",
+                      uintptr_t(elements_));
+        return oz_ng;
+    }
+    if (scan_header(line) != oz_ok) return oz_ng;
+    if (oz_failed(alloc(count_)) || !elements_) return oz_ng;
+    for (int32_t i = 0; i < count_; ++i) {
+        if (handle.read() != oz_ok) {
+            format_message("配列[%d/%d]の書式異常:%s", int(i), int(count_), line);
+            report_error(oz_temp_detail::kSource, 660, message_buffer());
+            return oz_ng;
+        }
+        const ozResult r = elements_[i].scan(line);
+        if (r != oz_ok) return r;
+    }
+    return oz_ok;
+}
+
+template <class T>
+ozResult ozArray<T>::load(ozHandle& handle) {
+    if (handle.read() != oz_ok) return oz_ng;
+    return scan(handle);
+}
+
+template <class T>
+ozResult ozArray<T>::print(ozHandle& handle) {
+    if (save_header(handle) != oz_ok) return oz_ng;
+    char* line = ozHandle::line_buffer();
+    for (int32_t i = 0; i < count_; ++i) {
+        const ozResult printed = elements_[i].print(line);
+        if (printed != oz_ok) return oz_failed(printed) ? printed : oz_ng;
+        if (handle.write_line() != oz_ok) return oz_ng;
+    }
+    return oz_ok;
+}
+
+template <class T>
+ozResult ozArray<T>::save(ozHandle& handle) {
+    return print(handle);
+}
 
 // ---------------------------------------------------------------------------
 // Linked lists
@@ -430,9 +506,24 @@ public:
         return total;
     }
 
-    // Reads one element from the handle and appends it. The new element
-    // takes over what the temporary read, so nothing is owned twice.
-    ozResult scan_add(ozHandle& handle);
+    // Reads one element from the handle (a record from its current line on,
+    // an array with its element lines) and appends it. The new element takes
+    // over what the temporary read, so nothing is owned twice.
+    ozResult scan_add(ozHandle& handle) {
+        T temporary;
+        ozResult r;
+        if constexpr (requires(T & t, ozHandle & h) { t.scan(h); }) {
+            r = temporary.scan(handle);
+        } else {
+            r = temporary.try_scan_lines(handle);
+        }
+        if (r != oz_ok) return r;
+        T* element = new (std::nothrow) T;
+        if (!element) return oz_ng;
+        *element = std::move(temporary);
+        append(element);
+        return oz_ok;
+    }
 
     // Destroys every element; the list is then empty.
     virtual void release_all() {

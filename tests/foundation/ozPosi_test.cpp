@@ -103,3 +103,84 @@ TEST(Offset, ScanAndIdentity) {
     o.forward = ozXyz(0, 2, 0);
     EXPECT_EQ(o.update_side(), oz_unknown);
 }
+
+TEST(Records, Written) {
+    ozTestDirectory dir;
+    {
+        ozHandle out("records.txt", "w");
+        ozPosition position;
+        EXPECT_EQ(position.save(out), oz_ok);
+        ozOffset offset;
+        EXPECT_EQ(offset.save(out), oz_ok);
+        EXPECT_EQ(out.close(), oz_ok);
+    }
+    EXPECT_EQ(dir.read("records.txt"),
+              "position:\t0 0 0\t\t0 0 0\t\t0 0 1\t\t0 1 0\n"
+              "offset:\t0 0 0\t0 0 1\t0 1 0\t1 1 1\n");
+}
+
+TEST(Records, PositionRoundTrip) {
+    ozTestDirectory dir;
+    ozPosition position;
+    position.posture.location = ozXyz(100.5f, -20.25f, 3);
+    position.dynamics.velocity = ozXyz(0, 1.5f, 250);
+    position.posture.forward = ozXyz(0, 0.6f, 0.8f);
+    position.posture.up = ozXyz(0, 0.8f, -0.6f);
+    {
+        ozHandle out("position.txt", "w");
+        EXPECT_EQ(position.save(out), oz_ok);
+        out.close();
+    }
+    dir.write("data/private/position.txt", dir.read("position.txt"));
+    ozHandle in("", "position.txt", "r");
+    ozPosition back;
+    EXPECT_EQ(back.load(in), oz_ok);
+    EXPECT_TRUE(equals(back.posture.location, position.posture.location));
+    EXPECT_TRUE(equals(back.dynamics.velocity, position.dynamics.velocity));
+    expect_near(back.posture.forward, position.posture.forward, 1e-3f);
+    expect_near(back.posture.up, position.posture.up, 2e-3f);
+    expect_near(back.posture.side, ozXyz(1, 0, 0), 1e-3f);
+    EXPECT_NEAR(back.dynamics.speed, 250.0f, 0.5f);
+    EXPECT_EQ(back.load(in), oz_ng);
+}
+
+TEST(Records, TailpipeArray) {
+    ozTestDirectory dir;
+    ozTailpipeArray pipes;
+    ASSERT_EQ(pipes.alloc(2), oz_ok);
+    pipes.at(0)->point = ozXyz(-1, 0, -6);
+    pipes.at(0)->width = 0.8f;
+    pipes.at(1)->point = ozXyz(1, 0, -6);
+    pipes.at(1)->width = 0.8f;
+    pipes.at(1)->height = 0.4f;
+    {
+        ozHandle out("pipes.txt", "w");
+        EXPECT_EQ(pipes.save(out), oz_ok);
+        out.close();
+    }
+    // The header's format has no line feed; the first row still starts a
+    // line of its own.
+    const std::string text = dir.read("pipes.txt");
+    EXPECT_EQ(text, "tailpipe_array: 2\n\t-1 0 -6\t0.8 0\n\t1 0 -6\t0.8 0.4\n");
+    dir.write("data/private/pipes.txt", text);
+    ozHandle in("", "pipes.txt", "r");
+    ozTailpipeArray back;
+    EXPECT_EQ(back.load(in), oz_ok);
+    EXPECT_EQ(back.at(1)->height, 0.4f);
+    // A row with four of its five fields is refused.
+    ozTailpipe row;
+    EXPECT_EQ(row.scan("\t1 2 3\t4\n"), oz_unknown);
+    EXPECT_EQ(row.scan("\t1 2 3\t4 5\n"), oz_ok);
+}
+
+TEST(Records, MatrixKeepsItsDecimals) {
+    ozTestDirectory dir;
+    float block[4] = {1, 0, 0.5f, -2};
+    ozMatrix m(2, 2, block);
+    {
+        ozHandle out("matrix.txt", "w");
+        EXPECT_EQ(m.print(out), oz_ok);
+        out.close();
+    }
+    EXPECT_EQ(dir.read("matrix.txt"), "matrix: 2 2\n\t1.000000\t0.000000\n\t0.500000\t-2.000000\n");
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -339,4 +340,205 @@ TEST(Joint, RingAndUnlink) {
     head.unlink_all();
     EXPECT_EQ(head.next, nullptr);
     EXPECT_EQ(a.previous, nullptr);
+}
+
+// ---- text forms ----
+
+namespace {
+// A point-like element: three floats on a line, anything else refused.
+struct Row : public ozStoreable, public virtual ozClass {
+    Row() : ozClass(ozk_point) {}
+    const char* format(int) override { return "\t%f %f %f\n"; }
+    ozResult scan(const char* line) override { return scan_fields(line, format(0), x, y, z) == 3 ? oz_ok : oz_unknown; }
+    ozResult print(char* out) override { return print_fields(out, oz_line_size, format(0), x, y, z); }
+    float x = 0, y = 0, z = 0;
+};
+
+class RowArray : public ozArray<Row> {
+public:
+    RowArray() : ozClass(ozk_point_array) {}
+    const char* format(int) override { return "point_array: %d\n"; }
+};
+
+// Reads a file's first line and offers it to the array.
+ozResult scan_file(ozTestDirectory& dir, const std::string& text, RowArray& array) {
+    dir.write("data/private/rows.txt", text);
+    ozHandle handle("", "rows.txt", "r");
+    if (handle.read() != oz_ok) return oz_holiday;
+    return array.scan(handle);
+}
+}  // namespace
+
+TEST(ArrayText, Reading) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    {
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, "point_array: 0\n", a), oz_ok);
+        EXPECT_TRUE(a.is_held());
+        EXPECT_EQ(a.count(), 0);
+        EXPECT_EQ(a.at(0), nullptr);
+    }
+    {
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, "point_array: 2\n\t1 2 3\n\t4 5 6\nnext: 1\n", a), oz_ok);
+        ASSERT_EQ(a.count(), 2);
+        EXPECT_EQ(a.at(1)->z, 6.0f);
+    }
+    {
+        // The file ends before the third row: the two rows read stay.
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, "point_array: 3\n\t1 2 3\n\t4 5 6\n", a), oz_ng);
+        EXPECT_TRUE(log.has("[oz_Temp:660]配列[2/3]の書式異常:\t4 5 6"));
+        EXPECT_EQ(a.count(), 3);
+        EXPECT_EQ(a.at(1)->x, 4.0f);
+    }
+    {
+        // A row its class refuses ends the scan with the class's answer.
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, "point_array: 3\n\t1 2 3\n\t4 5\n\t7 8 9\n", a), oz_unknown);
+        EXPECT_EQ(a.at(2)->x, 0.0f);
+    }
+    struct Case {
+        const char* text;
+        ozResult expected;
+    };
+    const Case cases[] = {
+        {"surface_array: 2\n\t1 2 3 4\n", oz_unknown},   // another record's header
+        {"point_array: many\n", oz_ng},                  // no number
+        {"point_array:\n", oz_ng},                       // short header
+        {"point_array: 99999999999\n\t1 2 3\n", oz_ng},  // beyond 32 bits
+        {"point_array: -2\n\t1 2 3\n", oz_ng},           // negative
+        {"point_array: 2000000000\n\t1 2 3\n", oz_ng},   // too many bytes
+    };
+    for (const Case& c : cases) {
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, c.text, a), c.expected) << c.text;
+        EXPECT_FALSE(a.is_held()) << c.text;
+        EXPECT_EQ(a.count(), 0) << c.text;
+    }
+    // An array that holds a block is not read over.
+    RowArray held;
+    ASSERT_EQ(held.alloc(1), oz_ok);
+    EXPECT_EQ(scan_file(dir, "point_array: 3\n\t1 2 3\n\t1 2 3\n\t1 2 3\n", held), oz_ng);
+    EXPECT_EQ(held.count(), 1);
+    EXPECT_TRUE(log.has("[oz_Temp:757]ozArray::領域("));
+}
+
+TEST(ArrayText, Writing) {
+    ozTestDirectory dir;
+    RowArray a;
+    ASSERT_EQ(a.alloc(3), oz_ok);
+    for (int k = 0; k < 3; ++k) a.at(k)->x = 1.5f * float(k);
+    {
+        ozHandle out("rows.txt", "w");
+        EXPECT_EQ(a.save(out), oz_ok);
+        EXPECT_EQ(out.close(), oz_ok);
+    }
+    EXPECT_EQ(dir.read("rows.txt"), "point_array: 3\n\t0 0 0\n\t1.5 0 0\n\t3 0 0\n");
+    // Read back through load, from the first line.
+    dir.write("data/private/rows.txt", dir.read("rows.txt"));
+    ozHandle in("", "rows.txt", "r");
+    RowArray b;
+    EXPECT_EQ(b.load(in), oz_ok);
+    EXPECT_EQ(b.at(2)->x, 3.0f);
+
+    // A row that cannot be printed is not written as a whole array.
+    a.at(1)->y = std::numeric_limits<float>::infinity();
+    ozTestLog log;
+    ozHandle cut("cut.txt", "w");
+    EXPECT_EQ(a.print(cut), oz_ng);
+    EXPECT_EQ(a.save(cut), oz_ng);
+}
+
+TEST(LinkText, SaveEachStopsAtTheFirstAnswer) {
+    struct Saver : public Item {
+        explicit Saver(int v, ozResult a) : ozClass(ozk_point), Item(v, a) {}
+        ozResult save(ozHandle& handle) {
+            handle.write_fields("saved: %d\n", value);
+            return answer;
+        }
+    };
+    class SaverLink : public ozLink<Saver> {
+    public:
+        SaverLink() : ozClass(ozk_point_array_link), ozLink<Saver>(ozk_point_array_link) {}
+    };
+    ozTestDirectory dir;
+    SaverLink list;
+    EXPECT_EQ(list.save_each(nullptr), oz_unknown);
+    ozHandle out("saved.txt", "w");
+    EXPECT_EQ(list.save_each(&out), oz_ok);
+    for (ozResult answer : {oz_ok, oz_unknown, oz_ok}) list.append(new Saver(list.count() + 1, answer));
+    EXPECT_EQ(list.save_each(&out), oz_unknown);
+    out.close();
+    EXPECT_EQ(dir.read("saved.txt"), "saved: 1\nsaved: 2\n");
+}
+
+namespace {
+// A record that owns a list: each of its lines adds a member.
+struct Group : public ozStoreable, public virtual ozClass {
+    Group() : ozClass(ozk_trigger) {}
+    Group& operator=(Group&& other) noexcept {
+        members = std::move(other.members);
+        return *this;
+    }
+    const char* format(int) override { return "group: %d\n"; }
+    ozResult scan_line(const char* line, int index) override {
+        int32_t value = 0;
+        if (scan_fields(line, index == 0 ? "group: %d" : " %d", value) != 1) return oz_unknown;
+        members.append(new Item(value));
+        return index < 1 ? oz_continue : oz_ok;
+    }
+    ozLinkNode link;
+    ItemLink members;
+};
+
+class GroupLink : public ozLink<Group> {
+public:
+    GroupLink() : ozClass(ozk_trigger_link), ozLink<Group>(ozk_trigger_link) {}
+};
+
+// An array that stands in a list.
+class LinkedRowArray : public RowArray {
+public:
+    LinkedRowArray() : ozClass(ozk_point_array) {}
+    ozLinkNode link;
+};
+
+class RowArrayLink : public ozLink<LinkedRowArray> {
+public:
+    RowArrayLink() : ozClass(ozk_point_array_link), ozLink<LinkedRowArray>(ozk_point_array_link) {}
+};
+}  // namespace
+
+TEST(LinkText, ScanAddHandsOverWhatWasRead) {
+    ozTestDirectory dir;
+    dir.write("data/private/groups.txt", "group: 1\n\t2\ngroup: 3\n\t4\nother: 0\n");
+    ozHandle in("", "groups.txt", "r");
+    GroupLink groups;
+    const int destroyed = Item::destroyed;
+    ASSERT_EQ(in.read(), oz_ok);
+    EXPECT_EQ(groups.scan_add(in), oz_ok);
+    ASSERT_EQ(in.read(), oz_ok);
+    EXPECT_EQ(groups.scan_add(in), oz_ok);
+    ASSERT_EQ(in.read(), oz_ok);
+    EXPECT_EQ(groups.scan_add(in), oz_unknown);
+    // The temporaries gave their members away; nothing was destroyed.
+    EXPECT_EQ(Item::destroyed, destroyed);
+    ASSERT_EQ(groups.count(), 2);
+    EXPECT_EQ(groups.at(1)->members.at(1)->value, 4);
+}
+
+TEST(LinkText, ScanAddReadsArrays) {
+    ozTestDirectory dir;
+    dir.write("data/private/arrays.txt", "point_array: 2\n\t1 2 3\n\t4 5 6\npoint_array: 1\n\t7 8 9\n");
+    ozHandle in("", "arrays.txt", "r");
+    RowArrayLink arrays;
+    const int32_t bytes = g_array_counter.bytes();
+    while (in.read() == oz_ok) ASSERT_EQ(arrays.scan_add(in), oz_ok);
+    ASSERT_EQ(arrays.count(), 2);
+    EXPECT_EQ(arrays.at(0)->at(1)->y, 5.0f);
+    EXPECT_EQ(arrays.at(1)->at(0)->z, 9.0f);
+    // Only the two blocks in the list are counted.
+    EXPECT_EQ(g_array_counter.bytes(), bytes + int32_t(3 * sizeof(Row)));
 }
