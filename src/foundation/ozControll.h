@@ -6,6 +6,13 @@
 
 #include "foundation/oz_Basic.h"
 
+// The option words of a mission ("@on", "@off" or "@auto"), copied from the
+// menu's options when a mission starts.
+struct ozControllOptions {
+    // "@audio": segments play only while it is "@on".
+    uint32_t audio = oz_on;
+};
+
 class ozControll : public virtual ozClass {
 public:
     ozControll();   // raises the timer resolution
@@ -25,4 +32,5 @@ public:
     uint32_t frame_stamp = 0;
     uint32_t process_time = 0;
     uint32_t start_offset = 0;
+    ozControllOptions options;
 };

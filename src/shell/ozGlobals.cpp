@@ -1,5 +1,6 @@
 // Every global object of the process, in its fixed order of construction;
 // they are destroyed in the reverse order at exit.
+#include "audio/ozAudio.h"
 #include "editor/ozEditWork.h"
 #include "foundation/oz.h"
 #include "foundation/ozGlobal.h"
@@ -15,3 +16,6 @@ ozDevelop g_flag_develop;
 ozControll g_controll;
 ozApproxData g_approx_data;
 ozMathematics g_mathematics;
+// The graphics globals and the assignment and menu materials come here, in
+// this order, as their subsystems arrive.
+ozAudioMaterial g_audio;
