@@ -12,10 +12,8 @@
 #include "foundation/oz.h"
 #include "foundation/oz_File.h"
 #include "foundation/oz_Temp.h"
+#include "platform/ozSysAudio.h"
 
-class ozSysAudioLoader;
-class ozSysPerformance;
-class ozSysSegment;
 class ozSound;
 
 // The audio kinds: 0 .. 22 name sounds, 24 is no kind.
