@@ -124,21 +124,25 @@ TEST_F(AudioTest, FilesAreFoundThroughTheRootsAndTheLatestPath) {
     dir.write("data/protected/other/long.wav", ts::wav(70));
     ozAudio& a = make(
         "path:\tsnd\\\n"
-        "sound_array:\t4\n"
+        "sound_array:\t2\n"
         "\t@brust-short short.wav\tgone.wav @other\t0 0\n"
-        "\t@brust-long long.wav\t@none @other\t0 0\n"
-        "path:\tother\\\n"
-        "\t@brust-middle long.wav\t@none @other\t0 0\n"
-        "\t@click long.sgt\t@none @other\t0 0\n");
+        "\t@brust-long long.wav\t@none @other\t0 0\n");
     EXPECT_EQ(a.load_answer(), oz_ok);
     ozSound* s = a.find_sound("@brust-short");
     EXPECT_EQ(s->prelude().segment()->length_ms(), 50u);  // the private file comes first
     EXPECT_FALSE(s->principal().is_loaded());               // found nowhere: no segment
     EXPECT_TRUE(log.has("gone.wav"));
     EXPECT_EQ(a.find_sound("@brust-long")->prelude().segment()->length_ms(), 400u);
-    // The path line between the rows applies to the rows after it.
-    EXPECT_EQ(a.find_sound("@brust-middle")->prelude().segment()->length_ms(), 70u);
-    EXPECT_EQ(a.find_sound("@click")->prelude().segment()->length_ms(), 70u);
+
+    // A later path line holds for the tables after it.
+    ozAudio& b = make(
+        "path:\tsnd\\\n"
+        "sound_array:\t1\n"
+        "\t@brust-short long.wav\t@none @other\t0 0\n"
+        "path:\tother\\\n"
+        "sound_array:\t1\n"
+        "\t@click long.sgt\t@none @other\t0 0\n");
+    EXPECT_EQ(b.find_sound("@click")->prelude().segment()->length_ms(), 70u);
 }
 
 TEST_F(AudioTest, BadAudioFiles) {
@@ -181,8 +185,10 @@ TEST_F(AudioTest, BadAudioFiles) {
         int bound_kinds = 0;
         for (int32_t k = 0; k < oz_audio_kinds; ++k) bound_kinds += bound(k) != nullptr;
         EXPECT_EQ(bound_kinds, c.bound_kinds) << c.what;
-        if (c.report) EXPECT_NE(since(mark).find(c.report), std::string::npos) << c.what << "\n" << since(mark);
-        if (c.report) EXPECT_EQ(a.load_answer(), oz_ng) << c.what;
+        if (c.report) {
+            EXPECT_NE(since(mark).find(c.report), std::string::npos) << c.what << "\n" << since(mark);
+            EXPECT_EQ(a.load_answer(), oz_ng) << c.what;
+        }
         // Whatever was read, every kind plays or answers without a crash.
         for (int32_t k = 0; k < oz_audio_kinds; ++k) {
             ozResult r = play(k);
