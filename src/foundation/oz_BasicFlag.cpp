@@ -1,5 +1,4 @@
-// Flag words: the 62-row flag table, the conversions and the flag record
-// (Part 1.103).
+// Flag words: the 62-row flag table, the conversions and the flag record.
 #include "foundation/oz_File.h"
 
 namespace {

@@ -168,7 +168,7 @@ void ozTripleValue::decrease(float amount) {
 
 float ozTripleValue::fraction() const {
     const float span = float(double(high_) - double(low_));
-    if (span == 0.0f) return 0.0f;  // the Part leaves high = low open
+    if (span == 0.0f) return 0.0f;  // an empty range has no fraction
     const float part = float(double(value_) - double(low_));
     return float(double(part) / double(span));
 }

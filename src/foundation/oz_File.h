@@ -1,4 +1,4 @@
-// Text records and data files (Parts 1.106, 1.107, 1.109, 1.102, 1.103).
+// Text records and data files.
 //
 // - The storeable protocol: every record knows its line format and scans,
 //   prints and (spanning lines) asks for more lines through it.
@@ -221,7 +221,7 @@ ozResult print_fields(char* out, size_t size, const char* format, A... values) {
 }
 
 // ===========================================================================
-// The number trimmer (Part 1.107), applied to every written text
+// The number trimmer, applied to every written text
 // ===========================================================================
 //
 // In a number's decimals followed by a TAB, LF or space, the zeros after the
@@ -237,7 +237,7 @@ size_t trim_numbers(const char* text, char* out);
 bool trim_numbers_to(const char* text, bool (*sink)(void* context, const char* bytes, size_t count), void* context);
 
 // ===========================================================================
-// The storeable protocol (Part 1.106)
+// The storeable protocol
 // ===========================================================================
 
 // A text record: it knows its line format, prints itself into a line, reads
@@ -281,10 +281,10 @@ public:
 ozResult try_scan_first(const char* line, std::initializer_list<ozStoreable*> records);
 
 // ===========================================================================
-// Value records (Part 1.109)
+// Value records
 // ===========================================================================
 //
-// As the Part gives them, the value records (words, floats, ranged floats,
+// The value records (words, floats, ranged floats,
 // vectors) scan, load and save; their print is the storeable base's (it
 // reports). A record that must print its line overrides print itself, as the
 // file, path and arsenal records do.
@@ -553,7 +553,7 @@ public:
 };
 
 // ===========================================================================
-// Flag words (Part 1.103)
+// Flag words
 // ===========================================================================
 
 extern const ozKeyword g_flag_table[62];
@@ -606,7 +606,7 @@ private:
 };
 
 // ===========================================================================
-// Paths, full paths, handles (Part 1.107, Part 0.4, Part 0.1)
+// Paths, full paths, handles
 // ===========================================================================
 
 // Appends backslashes to directory texts.

@@ -325,7 +325,7 @@ TEST(Writer, TrimsEveryWrittenText) {
 TEST(Writer, FailuresAreAnsweredAndLeaveTheOldFile) {
     ozTestDirectory dir;
     ozTestLog log;
-    // A folder that does not exist: the open fails with the Part's report.
+    // A folder that does not exist: the open fails with the open-failure report.
     {
         ozSaveHandle out("nowhere", "x.txt");
         EXPECT_FALSE(out.is_open());

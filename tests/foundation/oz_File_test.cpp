@@ -1,5 +1,5 @@
 // The storeable protocol and the value, name, file, arsenal, flag and status
-// records: a round trip per kind, the edge cases of the Parts.
+// records: a round trip per kind and their edge cases.
 #include <gtest/gtest.h>
 
 #include <clocale>
