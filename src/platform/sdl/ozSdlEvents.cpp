@@ -1,5 +1,7 @@
 #include "platform/sdl/ozSdlEvents.h"
 
+#include "platform/sdl/ozSdlScript.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <utility>
@@ -50,6 +52,7 @@ bool oz_sdl_events_ready() {
         std::signal(SIGINT, on_signal);
         std::signal(SIGTERM, on_signal);
         signals_set = true;
+        oz_sdl_script_install();
     }
     if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
     return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;

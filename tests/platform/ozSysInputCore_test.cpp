@@ -1,0 +1,349 @@
+// The device core through the scripted double: acquisition and focus,
+// buffers, unplugging, default and saved maps, key names.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ozSysInputTestFormat.h"
+#include "support/ozTestSupport.h"
+#include "platform/ozSysKeys.h"
+#include "platform/test/ozSysInputScripted.h"
+
+namespace {
+
+// A device of the double held for a test.
+struct Held {
+    ozSysInputDevice* device = nullptr;
+    ~Held() {
+        if (device) device->release();
+    }
+};
+
+ozSysInputDevice* keep(ozSysInputDevice* device, void* out) {
+    device->add_ref();
+    *static_cast<ozSysInputDevice**>(out) = device;
+    return device;
+}
+
+// The enumerated device of a number, with one reference for the caller.
+ozSysInputDevice* find_device(ozSysInput* input, ozSysActionFormat* format, uint32_t number) {
+    struct Search {
+        uint32_t number;
+        ozSysInputDevice* found;
+    } search{number, nullptr};
+    input->enum_devices_by_semantics(
+        nullptr, format,
+        [](const ozSysDeviceInstance* instance, ozSysInputDevice* device, uint32_t, uint32_t, void* ref) {
+            auto* s = static_cast<Search*>(ref);
+            if (instance->device == s->number) keep(device, &s->found);
+            return true;
+        },
+        &search, 0);
+    return search.found;
+}
+
+void set_up_tap(ozSysInputDevice* device, ozSysActionFormat* format) {
+    ASSERT_EQ(device->set_buffer_size(1024), ozSysInputResult::ok);
+    ASSERT_EQ(device->set_data_format(ozSysDataFormat::joystick), ozSysInputResult::ok);
+    ASSERT_EQ(device->set_cooperative_level(1, oz_sys_exclusive | oz_sys_background), ozSysInputResult::ok);
+    ASSERT_EQ(device->build_action_map(format, nullptr, 0), ozSysInputResult::ok);
+    ASSERT_FALSE(oz_sys_failed(device->set_action_map(format, nullptr, 0)));
+    ASSERT_EQ(device->acquire(), ozSysInputResult::ok);
+}
+
+std::vector<ozSysInputItem> drain(ozSysInputDevice* device) {
+    ozSysInputItem items[64];
+    uint32_t count = 64;
+    EXPECT_FALSE(oz_sys_failed(device->get_device_data(items, &count, 0)));
+    return {items, items + count};
+}
+
+TEST(SysInputCore, KeyboardStateFollowsAcquisitionAndFocus) {
+    ozSysScriptedInstall input;
+    Held keyboard;
+    ASSERT_EQ(input->create_device(ozSysInput::Standard::keyboard, &keyboard.device), ozSysInputResult::ok);
+    uint8_t state[256];
+    EXPECT_EQ(keyboard.device->acquire(), ozSysInputResult::invalid_param);  // no data format yet
+    ASSERT_EQ(keyboard.device->set_data_format(ozSysDataFormat::keyboard), ozSysInputResult::ok);
+    EXPECT_EQ(keyboard.device->set_cooperative_level(0, oz_sys_nonexclusive | oz_sys_foreground), ozSysInputResult::bad_handle);
+    ASSERT_EQ(keyboard.device->set_cooperative_level(7, oz_sys_nonexclusive | oz_sys_foreground), ozSysInputResult::ok);
+    EXPECT_EQ(keyboard.device->get_device_state(256, state), ozSysInputResult::not_acquired);
+    ASSERT_EQ(keyboard.device->acquire(), ozSysInputResult::ok);
+    EXPECT_EQ(keyboard.device->acquire(), ozSysInputResult::already_done);
+
+    input->key(ozkey_rcontrol, true);
+    ASSERT_EQ(keyboard.device->get_device_state(256, state), ozSysInputResult::ok);
+    EXPECT_EQ(state[ozkey_rcontrol], 0x80);
+    EXPECT_EQ(state[ozkey_lcontrol], 0);
+
+    // Losing the focus takes the device away: lost once, then not acquired,
+    // and it cannot be had again until the focus is back. Held keys are let go.
+    input->focus(false);
+    EXPECT_EQ(keyboard.device->get_device_state(256, state), ozSysInputResult::input_lost);
+    EXPECT_EQ(keyboard.device->get_device_state(256, state), ozSysInputResult::not_acquired);
+    EXPECT_EQ(keyboard.device->acquire(), ozSysInputResult::other_has_priority);
+    input->focus(true);
+    ASSERT_EQ(keyboard.device->acquire(), ozSysInputResult::ok);
+    ASSERT_EQ(keyboard.device->get_device_state(256, state), ozSysInputResult::ok);
+    EXPECT_EQ(state[ozkey_rcontrol], 0);
+    EXPECT_EQ(keyboard.device->unacquire(), ozSysInputResult::ok);
+    EXPECT_EQ(keyboard.device->unacquire(), ozSysInputResult::no_effect);
+}
+
+TEST(SysInputCore, MouseBufferKeepsTheNewestItemsAndTakesExclusiveMode) {
+    ozSysScriptedInstall input;
+    Held mouse;
+    ASSERT_EQ(input->create_device(ozSysInput::Standard::mouse, &mouse.device), ozSysInputResult::ok);
+    ASSERT_EQ(mouse.device->set_data_format(ozSysDataFormat::mouse), ozSysInputResult::ok);
+    ASSERT_EQ(mouse.device->set_cooperative_level(7, oz_sys_exclusive | oz_sys_foreground), ozSysInputResult::ok);
+    uint32_t size = 99;
+    ASSERT_EQ(mouse.device->get_buffer_size(&size), ozSysInputResult::ok);
+    EXPECT_EQ(size, 0u);
+    uint32_t count = 10;
+    ozSysInputItem items[10];
+    EXPECT_EQ(mouse.device->get_device_data(items, &count, 0), ozSysInputResult::not_buffered);
+    ASSERT_EQ(mouse.device->set_buffer_size(20), ozSysInputResult::ok);
+    EXPECT_EQ(mouse.device->set_buffer_size(20), ozSysInputResult::prop_no_effect);
+    ASSERT_EQ(mouse.device->acquire(), ozSysInputResult::ok);
+    EXPECT_TRUE(input->exclusive());
+
+    for (int i = 1; i <= 25; ++i) input->mouse_move(i, 0);
+    count = 10;
+    ASSERT_EQ(mouse.device->get_device_data(items, &count, 0), ozSysInputResult::buffer_overflow);
+    ASSERT_EQ(count, 10u);
+    EXPECT_EQ(items[0].data, 6u);  // 1..5 were dropped
+    EXPECT_EQ(items[0].offset, oz_sys_mouse_x);
+    count = 10;
+    ASSERT_EQ(mouse.device->get_device_data(items, &count, 0), ozSysInputResult::ok);
+    EXPECT_EQ(count, 10u);
+    count = 10;
+    ASSERT_EQ(mouse.device->get_device_data(items, &count, 0), ozSysInputResult::ok);
+    EXPECT_EQ(count, 0u);
+
+    input->mouse_move(0, -1);
+    input->mouse_wheel(-120);
+    input->mouse_button(2, true);
+    count = 10;
+    ASSERT_EQ(mouse.device->get_device_data(items, &count, 0), ozSysInputResult::ok);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(items[0].offset, oz_sys_mouse_y);
+    EXPECT_EQ(int32_t(items[0].data), -1);
+    EXPECT_EQ(items[1].offset, oz_sys_mouse_wheel);
+    EXPECT_EQ(int32_t(items[1].data), -120);
+    EXPECT_EQ(items[2].offset, oz_sys_mouse_button0 + 2);
+    EXPECT_EQ(items[2].data, 0x80u);
+    EXPECT_LT(items[1].sequence, items[2].sequence);
+
+    EXPECT_EQ(mouse.device->unacquire(), ozSysInputResult::ok);
+    EXPECT_FALSE(input->exclusive());
+}
+
+TEST(SysInputCore, DefaultMapsFitEachDeviceOfTheFlightGenre) {
+    ozSysScriptedInstall input;
+    TestFormat test;
+    const uint32_t stick = input->add_joystick("stick", 0x0217, 4, 12, 1);
+    ozSysPhysical throttle;
+    throttle.id = "throttle#0";
+    throttle.name = "throttle";
+    throttle.type_word = 0x081C;
+    throttle.axes = 2;
+    throttle.buttons = 4;
+    throttle.role_axis[oz_role_throttle] = 0;
+    const uint32_t quadrant = input->add_joystick(throttle);
+    const ozSysPhysical* pad_source = input->physical(stick);
+    ozSysPhysical pad = *pad_source;
+    pad.id = "pad#0";
+    pad.axes = 6;
+    pad.start_button = 6;
+    const uint32_t gamepad = input->add_joystick(pad);
+
+    auto objects = [&](uint32_t number) { return input->default_map(*input->physical(number), test.format); };
+    const auto axis = [](uint32_t n) { return oz_sys_object_axis | (4u * n); };
+    const auto button = [](uint32_t n) { return oz_sys_object_button | (48u + n); };
+
+    const std::vector<uint32_t> s = objects(stick);
+    EXPECT_EQ(s[0], axis(0));
+    EXPECT_EQ(s[1], axis(1));
+    EXPECT_EQ(s[2], axis(2));
+    EXPECT_EQ(s[3], axis(3));
+    EXPECT_EQ(s[4], button(0));
+    EXPECT_EQ(s[5], button(1));
+    EXPECT_EQ(s[6], oz_sys_object_hat | 32u);
+    EXPECT_EQ(s[7], oz_sys_object_none);  // every axis has a role
+    EXPECT_EQ(s[8], button(2));
+    EXPECT_EQ(s[9], oz_sys_object_none);  // no start button
+    EXPECT_EQ(s[10], oz_sys_object_none);
+
+    // A separate throttle maps its first axis to the throttle and nothing to the stick's roles.
+    const std::vector<uint32_t> t = objects(quadrant);
+    EXPECT_EQ(t[0], oz_sys_object_none);
+    EXPECT_EQ(t[3], axis(0));
+    EXPECT_EQ(t[7], axis(1));
+    EXPECT_EQ(t[4], button(0));
+
+    const std::vector<uint32_t> g = objects(gamepad);
+    EXPECT_EQ(g[9], button(6));  // escape on the start button, kept from the others
+    EXPECT_EQ(g[7], axis(4));
+
+    const std::vector<uint32_t> k = objects(1);
+    EXPECT_EQ(k[4], oz_sys_object_key | ozkey_space);
+    EXPECT_EQ(k[9], oz_sys_object_none);  // the keyboard part reads Escape itself
+    const std::vector<uint32_t> m = objects(2);
+    EXPECT_EQ(m[10], oz_sys_object_axis | oz_sys_mouse_x);
+    EXPECT_EQ(m[11], oz_sys_object_button | oz_sys_mouse_button0);
+    EXPECT_EQ(m[4], oz_sys_object_none);
+}
+
+TEST(SysInputCore, StickAndThrottleEachFeedTheirOwnActions) {
+    ozSysScriptedInstall input;
+    TestFormat test;
+    const uint32_t stick = input->add_joystick("stick", 0x0217, 2, 2, 0);
+    ozSysPhysical throttle;
+    throttle.id = "throttle#0";
+    throttle.name = "throttle";
+    throttle.type_word = 0x081C;
+    throttle.axes = 1;
+    throttle.role_axis[oz_role_throttle] = 0;
+    const uint32_t quadrant = input->add_joystick(throttle);
+    Held a, b;
+    a.device = find_device(input.input, &test.format, stick);
+    set_up_tap(a.device, &test.format);
+    b.device = find_device(input.input, &test.format, quadrant);
+    set_up_tap(b.device, &test.format);
+
+    input->joystick_axis(stick, 0, 1000);
+    input->joystick_axis(quadrant, 0, 60000);
+    input->joystick_button(stick, 1, true);
+    const std::vector<ozSysInputItem> from_stick = drain(a.device);
+    ASSERT_EQ(from_stick.size(), 2u);
+    EXPECT_EQ(from_stick[0].app_data, 14u);
+    EXPECT_EQ(from_stick[0].data, 1000u);
+    EXPECT_EQ(from_stick[1].app_data, 13u);
+    EXPECT_EQ(from_stick[1].offset, 49u);
+    const std::vector<ozSysInputItem> from_throttle = drain(b.device);
+    ASSERT_EQ(from_throttle.size(), 1u);
+    EXPECT_EQ(from_throttle[0].app_data, 17u);
+    EXPECT_EQ(from_throttle[0].data, 60000u);
+}
+
+TEST(SysInputCore, UnpluggedJoystickIsLostAndTakenUpAgainWhenItReturns) {
+    ozSysScriptedInstall input;
+    TestFormat test;
+    const uint32_t stick = input->add_joystick("stick", 0x0217, 2, 2, 0);
+    Held tap;
+    tap.device = find_device(input.input, &test.format, stick);
+    set_up_tap(tap.device, &test.format);
+
+    input->unplug(stick);
+    EXPECT_EQ(tap.device->poll(), ozSysInputResult::input_lost);
+    EXPECT_EQ(tap.device->acquire(), ozSysInputResult::unplugged);
+    EXPECT_EQ(tap.device->poll(), ozSysInputResult::not_acquired);
+    ozSysDeviceCaps caps;
+    ASSERT_EQ(tap.device->get_capabilities(&caps), ozSysInputResult::ok);
+    EXPECT_EQ(caps.flags & oz_sys_caps_attached, 0u);
+    input->joystick_axis(stick, 0, 5);  // nothing arrives while it is gone
+
+    // Plugged back in, it is lost once more, so its owner acquires it again.
+    input->replug(stick);
+    EXPECT_EQ(tap.device->poll(), ozSysInputResult::input_lost);
+    ASSERT_EQ(tap.device->acquire(), ozSysInputResult::ok);
+    EXPECT_EQ(tap.device->poll(), ozSysInputResult::ok);
+    input->joystick_axis(stick, 1, 7);
+    const std::vector<ozSysInputItem> items = drain(tap.device);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].app_data, 15u);
+    EXPECT_EQ(input->physicals().size(), 3u);  // the same device, not a new one
+}
+
+TEST(SysInputCore, SavedMapsRoundTripAndKeepWhatTheyCannotRead) {
+    ozTestDirectory directory;
+    directory.write("maps.txt",
+                    "# a comment\n"
+                    "other-map keyboard 0 04000010\n"
+                    "this line is not a map line at all\n"
+                    "test-map mouse 99999999999 1\n");
+    oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
+    TestFormat test;
+    {
+        ozSysScriptedInstall input;
+        const uint32_t stick = input->add_joystick("stick", 0x0217, 4, 8, 1);
+        ozSysMapEditor editor(*input.input, test.format);
+        ASSERT_EQ(editor.device_count(), 3u);
+        const size_t joy = editor.index_of(stick);
+        EXPECT_FALSE(editor.is_user_map(joy));
+        EXPECT_FALSE(editor.assign(joy, 0, oz_sys_object_button | 48u));  // a button for an axis action
+        EXPECT_FALSE(editor.assign(joy, 4, oz_sys_object_button | 60u));  // no button 12
+        ASSERT_TRUE(editor.assign(joy, 4, oz_sys_object_button | 55u));
+        ASSERT_TRUE(editor.assign(joy, 5, oz_sys_object_button | 55u));  // moves from gun to missile
+        EXPECT_EQ(editor.object(joy, 4), oz_sys_object_none);
+        editor.clear(joy, 0);
+        const size_t keys = editor.index_of(1);
+        ASSERT_TRUE(editor.assign(keys, 4, oz_sys_object_key | ozkey_g));
+        ASSERT_TRUE(editor.save());
+    }
+    const std::string text = directory.read("maps.txt");
+    EXPECT_NE(text.find("other-map keyboard 0 04000010"), std::string::npos);
+    EXPECT_NE(text.find("this line is not a map line at all"), std::string::npos);
+    {
+        ozSysScriptedInstall input;
+        const uint32_t stick = input->add_joystick("stick", 0x0217, 4, 8, 1);
+        uint32_t how = 0;
+        const std::vector<uint32_t> map = input->map_for(*input->physical(stick), test.format, &how);
+        EXPECT_EQ(how, oz_sys_how_user);
+        EXPECT_EQ(map[0], oz_sys_object_none);
+        EXPECT_EQ(map[1], oz_sys_object_axis | 4u);
+        EXPECT_EQ(map[4], oz_sys_object_none);
+        EXPECT_EQ(map[5], oz_sys_object_button | 55u);
+        EXPECT_EQ(input->map_for(*input->physical(1), test.format, &how)[4], oz_sys_object_key | ozkey_g);
+
+        // Defaults again: the saved map of the device goes away.
+        ozSysMapEditor editor(*input.input, test.format);
+        editor.defaults(editor.index_of(stick));
+        ASSERT_TRUE(editor.save());
+    }
+    {
+        ozSysScriptedInstall input;
+        const uint32_t stick = input->add_joystick("stick", 0x0217, 4, 8, 1);
+        uint32_t how = 0;
+        input->map_for(*input->physical(stick), test.format, &how);
+        EXPECT_EQ(how, oz_sys_how_default);
+    }
+    oz_sys_set_map_file(nullptr);
+}
+
+TEST(SysInputCore, AFailedSaveIsToldBySettingTheMap) {
+    ozTestDirectory directory;
+    directory.write("file", "x");
+    oz_sys_set_map_file((directory.path() + "/file/maps.txt").c_str());  // a file where a folder must be
+    TestFormat test;
+    ozSysScriptedInstall input;
+    ozSysMapEditor editor(*input.input, test.format);
+    ASSERT_TRUE(editor.assign(editor.index_of(1), 4, oz_sys_object_key | ozkey_h));
+    EXPECT_FALSE(editor.save());
+    Held tap;
+    tap.device = find_device(input.input, &test.format, 1);
+    ASSERT_EQ(tap.device->build_action_map(&test.format, nullptr, 0), ozSysInputResult::ok);
+    EXPECT_EQ(tap.device->set_action_map(&test.format, nullptr, 0), ozSysInputResult::settings_not_saved);
+    oz_sys_set_map_file(nullptr);
+}
+
+TEST(SysInputCore, KeyNames) {
+    const struct {
+        const char* name;
+        uint8_t key;
+    } cases[] = {
+        {"KRETURN", 0x1C}, {"kreturn", 0x1C},   {"KESCAPE", 0x01}, {"escape", 0x01},    {"KA", 0x1E},
+        {"K0", 0x0B},      {"KNUMPADENTER", 0x9C}, {"page_up", 0xC9}, {"KPRIOR", 0xC9}, {"f12", 0x58},
+        {"KLMENU", 0x38},  {"nothing", 0},     {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(oz_sys_key_from_name(c.name), c.key) << c.name;
+    EXPECT_STREQ(oz_sys_key_name(ozkey_rcontrol), "KRCONTROL");
+    EXPECT_EQ(oz_sys_key_name(0x54), nullptr);
+    int named = 0;
+    for (int key = 0; key < 256; ++key)
+        if (oz_sys_key_name(uint8_t(key))) ++named;
+    EXPECT_EQ(named, 144);
+}
+
+}  // namespace
