@@ -293,9 +293,9 @@ void oz_sys_set_map_file(const char* path);
 std::string oz_sys_map_file();
 
 // The game window's placement, read and applied around the configuration
-// dialog. The window layer may install the functions that do it; without
-// them the window word is taken as an SDL window id, and both calls fail
-// when no such window is open.
+// dialog: by default through the window system (hide, and restore for any
+// other show state); tests may install functions of their own. Both calls
+// fail for a window that does not exist.
 constexpr uint32_t oz_sys_show_hide = 0;
 constexpr uint32_t oz_sys_show_restore = 9;
 struct ozSysWindowPlacement {

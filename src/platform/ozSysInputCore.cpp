@@ -11,11 +11,11 @@
 
 #include "platform/ozSysClock.h"
 #include "platform/ozSysKeys.h"
+#include "platform/ozSysWindow.h"
 
 // The SDL backend (sdl/ozSysInputSdl.cpp).
 ozSysInputResult oz_sdl_create_input(ozSysInput** out);
-bool oz_sdl_get_placement(uintptr_t window, ozSysWindowPlacement* placement);
-bool oz_sdl_set_placement(uintptr_t window, const ozSysWindowPlacement& placement);
+
 
 namespace {
 
@@ -118,11 +118,22 @@ void oz_sys_set_placement_functions(ozSysGetPlacement get, ozSysSetPlacement set
 
 bool oz_sys_get_window_placement(uintptr_t window, ozSysWindowPlacement* placement) {
     if (!placement) return false;
-    return g_get_placement ? g_get_placement(window, placement) : oz_sdl_get_placement(window, placement);
+    if (g_get_placement) return g_get_placement(window, placement);
+    ozSysWindow& windows = ozSysWindow::current();
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!windows.outer_rect(window, &x, &y, &width, &height)) return false;
+    placement->show = windows.is_visible(window) ? 1u : oz_sys_show_hide;
+    placement->left = x;
+    placement->top = y;
+    placement->right = x + width;
+    placement->bottom = y + height;
+    return true;
 }
 
 bool oz_sys_set_window_placement(uintptr_t window, const ozSysWindowPlacement& placement) {
-    return g_set_placement ? g_set_placement(window, placement) : oz_sdl_set_placement(window, placement);
+    if (g_set_placement) return g_set_placement(window, placement);
+    ozSysWindow& windows = ozSysWindow::current();
+    return placement.show == oz_sys_show_hide ? windows.hide(window) : windows.restore(window);
 }
 
 // ---- device objects ----

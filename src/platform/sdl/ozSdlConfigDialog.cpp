@@ -57,6 +57,10 @@ public:
     void run() {
         const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (video) open_window();
+        // The dialog window's own window and text events stay with it; the
+        // game's window layer never sees them.
+        SDL_GetEventFilter(&previous_filter_, &previous_data_);
+        SDL_SetEventFilter(&Dialog::filter, this);
         const int handler = oz_sdl_add_handler([this](const SDL_Event& event) {
             ++events_;
             on_event(event);
@@ -79,17 +83,34 @@ public:
         oz_sdl_remove_handler(handler);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
+        SDL_PumpEvents();
+        SDL_SetEventFilter(previous_filter_, previous_data_);
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
 private:
     enum class Outcome { running, saved, cancelled };
 
+    static int SDLCALL filter(void* data, SDL_Event* event) {
+        auto* self = static_cast<Dialog*>(data);
+        Uint32 window = 0;
+        if (event->type == SDL_WINDOWEVENT) window = event->window.windowID;
+        else if (event->type == SDL_TEXTINPUT) window = event->text.windowID;
+        else if (event->type == SDL_TEXTEDITING) window = event->edit.windowID;
+        if (window != 0 && window == self->window_id_) {
+            if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE)
+                self->outcome_ = Outcome::cancelled;
+            return 0;
+        }
+        return self->previous_filter_ ? self->previous_filter_(self->previous_data_, event) : 1;
+    }
+
     void open_window() {
         const char* title = params_.formats && params_.formats[0].name[0] ? params_.formats[0].name : "Brenvolta";
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
         if (!window_) return;
         SDL_SetWindowData(window_, "oz_dialog", this);
+        window_id_ = SDL_GetWindowID(window_);
         // A few rectangles a frame: the software renderer does, and needs no GL.
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -339,6 +360,9 @@ private:
     bool unattended_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    Uint32 window_id_ = 0;
+    SDL_EventFilter previous_filter_ = nullptr;
+    void* previous_data_ = nullptr;
     Outcome outcome_ = Outcome::running;
     int events_ = 0;
     size_t device_ = 0;

@@ -230,33 +230,6 @@ private:
 
 }  // namespace
 
-bool oz_sdl_get_placement(uintptr_t window, ozSysWindowPlacement* placement) {
-    SDL_Window* shown = window <= 0xFFFFFFFFu && SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowFromID(Uint32(window)) : nullptr;
-    if (!shown) return false;
-    int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(shown, &x, &y);
-    SDL_GetWindowSize(shown, &w, &h);
-    const Uint32 flags = SDL_GetWindowFlags(shown);
-    placement->show = (flags & SDL_WINDOW_HIDDEN) ? oz_sys_show_hide : (flags & SDL_WINDOW_MINIMIZED) ? 2u : 1u;
-    placement->left = x;
-    placement->top = y;
-    placement->right = x + w;
-    placement->bottom = y + h;
-    return true;
-}
-
-bool oz_sdl_set_placement(uintptr_t window, const ozSysWindowPlacement& placement) {
-    SDL_Window* shown = window <= 0xFFFFFFFFu && SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowFromID(Uint32(window)) : nullptr;
-    if (!shown) return false;
-    if (placement.show == oz_sys_show_hide) {
-        SDL_HideWindow(shown);
-    } else {
-        SDL_ShowWindow(shown);
-        if (placement.show == oz_sys_show_restore) SDL_RestoreWindow(shown);
-    }
-    return true;
-}
-
 ozSysInputResult oz_sdl_create_input(ozSysInput** out) {
     *out = new ozSdlInput();
     return ozSysInputResult::ok;
