@@ -249,7 +249,7 @@ int scan_fields_list(const char* line, const char* format, const ozScanTarget* t
             continue;
         }
         // A conversion.
-        const char* conversion = f++;
+        const char* directive = f++;
         if (*f == '%') {
             ++f;
             skip_blanks(in);
@@ -294,7 +294,7 @@ int scan_fields_list(const char* line, const char* format, const ozScanTarget* t
         default:
             // %c %[ %n %p and anything else are not part of the records'
             // formats.
-            report_mismatch(conversion);
+            report_mismatch(directive);
             return stored;
         }
         const ozScanTarget* target = nullptr;
