@@ -2,9 +2,11 @@
 // clocks and the frame state that every component reads. The game shell
 // reads its records; the engine below reads its fields.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/oz_Basic.h"
+#include "foundation/oz_File.h"
 
 // The option words of a mission ("@on", "@off" or "@auto"), copied from the
 // menu's options when a mission starts.
@@ -26,6 +28,28 @@ public:
     uint32_t process_ms() const { return process_time; }
     // Sets the start mark and the other clock marks to now.
     void reset_clock(uint32_t start_offset);
+
+    // The process and window handles; the draw object writes them when it
+    // creates the window. The loading-screen thread reads the window word.
+    uintptr_t instance_handle = 0;
+    uintptr_t previous_instance = 0;
+    std::atomic<uintptr_t> window_handle{0};
+
+    // Window, drawing and camera settings of the game file.
+    int32_t window_x = 0;
+    int32_t window_y = 0;
+    int32_t draw_width = 800;
+    int32_t draw_height = 600;
+    float draw_far = 100000.0f;
+    float draw_near = 1.3f;
+    float draw_angle = 2.0f;
+    float draw_scale = 1.0f;
+    ozXyz eye;
+    ozXyz gaze;
+    ozXyz upper;
+
+    // 1 while the drawing device is lost (the window minimised).
+    uint32_t minimised = 0;
 
     ozOver over;
     uint32_t start_mark = 0;

@@ -5,6 +5,7 @@
 #include "foundation/oz.h"
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
+#include "graphics/ozDraw.h"
 
 ozEditWork g_edit_work;
 ozGlobalRegistry g_registry;
@@ -16,6 +17,14 @@ ozDevelop g_flag_develop;
 ozControll g_controll;
 ozApproxData g_approx_data;
 ozMathematics g_mathematics;
-// The graphics globals and the assignment and menu materials come here, in
-// this order, as their subsystems arrive.
+ozCanvas g_canvas;
+ozEasel g_easel;
+ozDrawMatrix identity_world;
+ozDrawMatrix product_world;
+ozDrawMatrix translation_world;
+ozDrawMatrix posture_world;
+ozDrawMatrix projection_matrix;
+ozDrawMatrix screen_matrix;
+// The assignment and menu materials come here, in this order, as their
+// subsystems arrive.
 ozAudioMaterial g_audio;
