@@ -4,6 +4,12 @@
 
 namespace {
 
+std::string spell_alive(const char* what, int textures, int buffers) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s %d textures and %d vertex buffers alive", what, textures, buffers);
+    return text;
+}
+
 class ozRecBuffer : public ozSysVertexBuffer {
 public:
     ozRecBuffer(std::shared_ptr<ozSysDeviceLife> life, uint32_t bytes, ozSysVertexFormat format)
@@ -24,8 +30,7 @@ public:
     }
     ~ozRecDevice() override {
         if (live_textures() || live_vertex_buffers())
-            recorder_.violation("device released with " + std::to_string(live_textures()) + " textures and " +
-                                std::to_string(live_vertex_buffers()) + " vertex buffers alive");
+            recorder_.violation(spell_alive("device released with", live_textures(), live_vertex_buffers()));
         recorder_.device_died(this);
     }
 
@@ -36,8 +41,7 @@ protected:
     }
     ozSysCode do_reset(const ozSysPresentParams&) override {
         if (live_textures() || live_vertex_buffers())
-            recorder_.violation("reset with " + std::to_string(live_textures()) + " textures and " +
-                                std::to_string(live_vertex_buffers()) + " vertex buffers alive");
+            recorder_.violation(spell_alive("reset with", live_textures(), live_vertex_buffers()));
         return oz_dev_ok;
     }
     ozSysCode do_present() override { return oz_dev_ok; }
@@ -144,8 +148,14 @@ std::vector<std::string> ozSysRecorder::trace(const std::vector<std::string>& na
         bool wanted = names.empty();
         for (const std::string& name : names) wanted = wanted || call.name == name;
         if (!wanted) continue;
-        std::string line = call.name + "(" + call.arguments + ")";
-        if (call.result != oz_dev_ok) line += "=" + std::string(oz_sys_device_code_name(call.result));
+        std::string line = call.name;
+        line += '(';
+        line += call.arguments;
+        line += ')';
+        if (call.result != oz_dev_ok) {
+            line += '=';
+            line += oz_sys_device_code_name(call.result);
+        }
         out.push_back(line);
     }
     return out;
