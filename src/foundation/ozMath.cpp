@@ -2,7 +2,6 @@
 // and the random generator.
 #include "foundation/ozMath.h"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -110,27 +109,6 @@ float root_stepwise(float x) {
         while (e >= 1) r = r + r, e -= 1;
     }
     return r;
-}
-
-float root(float x) {
-    // The scaling by powers of 4 is read off the exponent: x is brought into
-    // 0.25 .. 4 (above 4: into (1, 4]; below 0.25: into [0.25, 1)), and the
-    // table root is scaled back by the matching power of 2. Both scalings
-    // are exact, so this answers what the stepwise scaling answers.
-    const uint32_t bits = std::bit_cast<uint32_t>(x);
-    const int biased = int((bits >> 23) & 0xffu);
-    if (biased == 0 || biased == 0xff || (bits & 0x80000000u)) return root_stepwise(x);
-    int e = 0;
-    if (x < 0.25f) {
-        e = ((biased - 127) >> 1) + 1;
-    } else if (x > 4.0f) {
-        e = (biased - 127) >> 1;
-        if ((bits & 0x7fffffu) == 0 && ((biased - 127) & 1) == 0) e -= 1;
-    }
-    const float scaled = std::bit_cast<float>((bits & 0x807fffffu) | (uint32_t(biased - 2 * e) << 23));
-    const int i = int((double(scaled) - 0.25) * 999.0);
-    const uint32_t r = std::bit_cast<uint32_t>(g_approx_data.roots[i]);
-    return std::bit_cast<float>(r + (uint32_t(e) << 23));
 }
 
 // ---- vectors ----

@@ -6,6 +6,7 @@
 // out in double and stored as a float, and each named intermediate is
 // stored before it is used again.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "foundation/oz.h"
@@ -42,16 +43,59 @@ public:
 
 extern ozApproxData g_approx_data;
 
+// Table square root: never above the true root, at most 0.2 % below it.
+// Negative, infinite and NaN arguments are reported and answer 0.
+inline float root(float x);
+// The table root worked out step by step, the way the table is defined;
+// `root` answers the same through the float's exponent.
+float root_stepwise(float x);
+
+namespace oz_math_detail {
+// For a normal positive float by its biased exponent and whether its
+// mantissa is zero: e, the power of 4 that brings it into 0.25 .. 4 (above
+// 4: into (1, 4]; below 0.25: into [0.25, 1)), kept as e << 23 to scale the
+// root back; and 999 << (the scaled argument's exponent + 2), which turns
+// (2^23 + mantissa) into 2^25 (scaled - 0.25) * 999 plus a constant.
+struct ozRootScale {
+    struct Entry {
+        uint32_t exponent = 0;
+        uint32_t factor = 0;
+    };
+    Entry entry[512];
+    constexpr ozRootScale() : entry() {
+        for (int biased = 1; biased < 255; ++biased) {
+            for (int zero = 0; zero < 2; ++zero) {
+                const int k = biased - 127;
+                const int above = ((k + 1 + (zero ? 0 : 1)) >> 1) - 1;
+                const int below = (k >> 1) + 1;
+                const int e = (above > 0 ? above : 0) + (below < 0 ? below : 0);
+                entry[biased * 2 + zero] = {uint32_t(e) << 23, 999u << (k - 2 * e + 2)};
+            }
+        }
+    }
+};
+inline constexpr ozRootScale kRootScale{};
+}  // namespace oz_math_detail
+
+inline float root(float x) {
+    // The argument is scaled by a power of 4 read off its exponent and the
+    // table root scaled back by the matching power of 2. Both scalings are
+    // exact, and the index trunc((scaled - 0.25) * 999) is worked exactly in
+    // integers, so this answers what the stepwise scaling answers. Zero,
+    // negative, subnormal and non-finite arguments take the stepwise way.
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    const uint32_t biased = bits >> 23;
+    if (biased - 1u >= 0xfeu) return root_stepwise(x);
+    const uint32_t mantissa = bits & 0x7fffffu;
+    const auto& scale = oz_math_detail::kRootScale.entry[biased * 2 + (mantissa == 0)];
+    const uint64_t index = (uint64_t(0x800000u | mantissa) * scale.factor - uint64_t(999u) * 0x800000u) >> 25;
+    return std::bit_cast<float>(std::bit_cast<uint32_t>(g_approx_data.roots[index]) + scale.exponent);
+}
+
 // Table cosine of an angle in degrees (NaN for an angle that is not finite).
 float approx_cos(float degrees);
 // approx_cos(a + 90), minus the sine of a.
 float approx_cos_plus_90(float degrees);
-// Table square root: never above the true root, at most 0.2 % below it.
-// Negative, infinite and NaN arguments are reported and answer 0.
-float root(float x);
-// The table root worked out step by step, the way the table is defined;
-// `root` answers the same through the float's exponent.
-float root_stepwise(float x);
 
 bool is_nan(float x);
 
@@ -261,10 +305,31 @@ public:
 
     // The posture's transform, after the offset when one is given.
     ozResult set(uint32_t flags, const ozPosture& posture, const ozOffset* offset);
-    void to_world(const ozXyz& p, ozXyz& out) const;
-    void to_local(const ozXyz& p, ozXyz& out) const;
-    void to_world_direction(const ozXyz& p, ozXyz& out) const;
-    void to_local_direction(const ozXyz& p, ozXyz& out) const;
+    // (p, 1) through M, or through its inverse; the directions without the
+    // translation.
+    void to_world(const ozXyz& p, ozXyz& out) const { through<true>(data_, p, out); }
+    void to_local(const ozXyz& p, ozXyz& out) const { through<true>(data_ + 4, p, out); }
+    void to_world_direction(const ozXyz& p, ozXyz& out) const { through<false>(data_, p, out); }
+    void to_local_direction(const ozXyz& p, ozXyz& out) const { through<false>(data_ + 4, p, out); }
+
+private:
+    // Rows of 8 floats. The x and y columns are worked as a pair; the
+    // result cannot overlap the block, so the block stays in registers
+    // across a loop of calls.
+    template <bool translate>
+    static void through(const float* __restrict m, const ozXyz& p, ozXyz& __restrict out) {
+        typedef double pair __attribute__((vector_size(16)));
+        const double x = p.x, y = p.y, z = p.z;
+        pair xy = pair{x, x} * pair{m[0], m[1]} + pair{y, y} * pair{m[8], m[9]} + pair{z, z} * pair{m[16], m[17]};
+        double rz = x * m[2] + y * m[10] + z * m[18];
+        if constexpr (translate) {
+            xy += pair{m[24], m[25]};
+            rz += m[26];
+        }
+        out.x = float(xy[0]);
+        out.y = float(xy[1]);
+        out.z = float(rz);
+    }
 };
 
 // A matrix that allocates its own block, counted in "matrix_area"; it starts

@@ -420,34 +420,6 @@ ozResult ozShaftMatrix::set(uint32_t flags, const ozPosture& posture, const ozOf
     return inserted;
 }
 
-void ozShaftMatrix::to_world(const ozXyz& p, ozXyz& out) const {
-    const float* m = data_;
-    const double x = p.x, y = p.y, z = p.z;
-    ::set(out, f(x * m[0] + y * m[8] + z * m[16] + m[24]), f(x * m[1] + y * m[9] + z * m[17] + m[25]),
-          f(x * m[2] + y * m[10] + z * m[18] + m[26]));
-}
-
-void ozShaftMatrix::to_local(const ozXyz& p, ozXyz& out) const {
-    const float* m = data_ + 4;
-    const double x = p.x, y = p.y, z = p.z;
-    ::set(out, f(x * m[0] + y * m[8] + z * m[16] + m[24]), f(x * m[1] + y * m[9] + z * m[17] + m[25]),
-          f(x * m[2] + y * m[10] + z * m[18] + m[26]));
-}
-
-void ozShaftMatrix::to_world_direction(const ozXyz& p, ozXyz& out) const {
-    const float* m = data_;
-    const double x = p.x, y = p.y, z = p.z;
-    ::set(out, f(x * m[0] + y * m[8] + z * m[16]), f(x * m[1] + y * m[9] + z * m[17]),
-          f(x * m[2] + y * m[10] + z * m[18]));
-}
-
-void ozShaftMatrix::to_local_direction(const ozXyz& p, ozXyz& out) const {
-    const float* m = data_ + 4;
-    const double x = p.x, y = p.y, z = p.z;
-    ::set(out, f(x * m[0] + y * m[8] + z * m[16]), f(x * m[1] + y * m[9] + z * m[17]),
-          f(x * m[2] + y * m[10] + z * m[18]));
-}
-
 // ---- matrix with a block of its own ----
 
 ozOwnedMatrix::ozOwnedMatrix(int32_t rows, int32_t columns) : ozClass(ozk_matrix) {
