@@ -51,6 +51,18 @@ public:
     // 1 while the drawing device is lost (the window minimised).
     uint32_t minimised = 0;
 
+    // Mission frames, advanced once per frame by the game loop.
+    int32_t frame_counter = 0;
+    // The shift, control and alt bytes: 255 while either key of the pair is
+    // down, else 0; the keyboard writes them every frame.
+    struct Modifiers {
+        uint8_t shift = 0;
+        uint8_t control = 0;
+        uint8_t alt = 0;
+    } modifiers;
+    // The input log's file name from the game file; empty when unset.
+    char input_log[64] = {};
+
     ozOver over;
     uint32_t start_mark = 0;
     uint32_t frame_stamp = 0;

@@ -6,6 +6,7 @@
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
 #include "graphics/ozDraw.h"
+#include "input/ozAssign.h"
 
 ozEditWork g_edit_work;
 ozGlobalRegistry g_registry;
@@ -25,6 +26,6 @@ ozDrawMatrix translation_world;
 ozDrawMatrix posture_world;
 ozDrawMatrix projection_matrix;
 ozDrawMatrix screen_matrix;
-// The assignment and menu materials come here, in this order, as their
-// subsystems arrive.
+ozAssignMaterial g_assign_material;
+// The menu material comes here as its subsystem arrives.
 ozAudioMaterial g_audio;
