@@ -275,8 +275,9 @@ public:
     // one of their own; otherwise the SDL backend is made.
     static ozSysInputResult create(uintptr_t instance, uint32_t version, ozSysInput** out);
     // Installs the object create() hands out (with a new reference each
-    // time); null restores the default. The caller keeps its reference.
-    static void install(ozSysInput* system);
+    // time), or the failure it answers instead; null restores the default.
+    // The caller keeps its reference.
+    static void install(ozSysInput* system, ozSysInputResult answer = ozSysInputResult::ok);
 
     virtual ozSysInputResult create_device(Standard which, ozSysInputDevice** out) = 0;
     virtual ozSysInputResult enum_devices_by_semantics(const char* user, ozSysActionFormat* format,

@@ -20,6 +20,7 @@ ozSysInputResult oz_sdl_create_input(ozSysInput** out);
 namespace {
 
 ozSysInput* g_installed = nullptr;
+ozSysInputResult g_install_answer = ozSysInputResult::ok;
 std::string g_map_file_override;
 bool g_map_file_set = false;
 ozSysGetPlacement g_get_placement;
@@ -88,6 +89,7 @@ ozSysInputResult ozSysInput::create(uintptr_t instance, uint32_t version, ozSysI
     if (version < oz_sys_input_version) return ozSysInputResult::old_version;
     if (version > oz_sys_input_version) return ozSysInputResult::beta_version;
     if (g_installed) {
+        if (g_install_answer != ozSysInputResult::ok) return g_install_answer;
         g_installed->add_ref();
         *out = g_installed;
         return ozSysInputResult::ok;
@@ -95,7 +97,10 @@ ozSysInputResult ozSysInput::create(uintptr_t instance, uint32_t version, ozSysI
     return oz_sdl_create_input(out);
 }
 
-void ozSysInput::install(ozSysInput* system) { g_installed = system; }
+void ozSysInput::install(ozSysInput* system, ozSysInputResult answer) {
+    g_installed = system;
+    g_install_answer = system ? answer : ozSysInputResult::ok;
+}
 
 void oz_sys_set_map_file(const char* path) {
     g_map_file_set = path != nullptr;

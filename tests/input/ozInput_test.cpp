@@ -1,0 +1,426 @@
+// The input facade on the scripted device double: construction and the
+// resource counts, the input file, keys, key pairs, the mouse and the
+// pseudo cursor, binding, joysticks and the configuration dialog.
+#include "input/ozInput.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/ozGlobal.h"
+#include "platform/ozSysKeys.h"
+#include "platform/test/ozSysInputScripted.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+
+// What the handlers of a test saw.
+struct Seen {
+    int calls = 0;
+    int32_t raw = 0;
+    int second = 0;
+};
+Seen g_seen;
+
+ozResult count_call(ozAssign* assign) {
+    ++g_seen.calls;
+    g_seen.raw = assign ? assign->raw() : 0;
+    return oz_ok;
+}
+ozResult count_second(ozAssign*) {
+    ++g_seen.second;
+    return oz_ok;
+}
+
+class InputTest : public ::testing::Test {
+protected:
+    InputTest() {
+        g_seen = Seen{};
+        g_controll.instance_handle = 1;
+        g_controll.window_handle = 7;
+        g_controll.minimised = 0;
+        g_controll.over.clear();
+        g_failure = oz_ok;
+        dir.write("data/private/.keep", "");
+    }
+    ~InputTest() override {
+        input.reset();
+        g_controll.instance_handle = 0;
+        g_controll.window_handle = 0;
+        g_controll.input_log[0] = 0;
+        g_controll.minimised = 0;
+        g_controll.over.clear();
+        g_failure = oz_ok;
+        g_assign_material.range = ozAssignRange();
+        oz_sys_set_placement_functions(nullptr, nullptr);
+    }
+    // The input object built from an input file of this text.
+    ozInput& make(const std::string& text = "") {
+        input.reset();
+        dir.write("data/public/input.txt", text);
+        ozHandle file("", "input.txt", "r");
+        input = std::make_unique<ozInput>(&file);
+        return *input;
+    }
+    ozInputLocal& local() { return *input->local(); }
+    // One frame: the input step with the keys held now.
+    void frame() { EXPECT_FALSE(oz_failed(input->exec(0))); }
+
+    ozTestDirectory dir;
+    ozTestLog log;
+    ozTestClock clock;
+    ozSysScriptedInstall devices;
+    std::unique_ptr<ozInput> input;
+};
+
+const char kStick[] =
+    "input_assigns:\t3\n"
+    "\t@analog_aileron\t@A\t0 30720 34815 65535\n"
+    "\t@analog_throttle\t@A\t0 0 0 65535\n"
+    "\t@gun\t@mouse_x @mouse_y\t0 0 0 255  0 0\n";
+
+TEST_F(InputTest, ConstructionCountsItsResourcesAndGivesThemBack) {
+    const int32_t before = g_counters.input_resource.bytes();
+    devices->add_joystick("stick", 0x0217, 4, 8, 1);
+    make();
+    ASSERT_EQ(local().built(), oz_ok);
+    // The system object, five device interfaces (keyboard and mouse parts,
+    // the stick, and the keyboard and mouse found again as taps), all taken.
+    EXPECT_EQ(local().count(), 3);
+    EXPECT_EQ(g_counters.input_resource.bytes(), before + 1 + 5 * oz_resource_device + 5 * oz_resource_acquire);
+    EXPECT_TRUE(local().keyboard().is_acquired());
+    EXPECT_TRUE(log.has("input start"));
+    input.reset();
+    EXPECT_EQ(g_counters.input_resource.bytes(), before);
+    EXPECT_EQ(g_counters.input_resource.current(), 0);
+    EXPECT_TRUE(log.has("input end"));
+}
+
+TEST_F(InputTest, TheInputFileReadsBackAsItWasWritten) {
+    const std::string text =
+        "pseud_factor:\t2.5\n"
+        "assign_range:\t0 65535 0.1\n"
+        "input_assigns:\t3\n"
+        "\t@analog_aileron\t@A\t0 29491 36043 65535\n"
+        "\t@digital_aileron\t@aileron_left @aileron_right\t0 30720 34815 65535  1000 10\n"
+        "\t@view\t@H\t0 0 0 36000\n"
+        "edit_assigns:\t1\n"
+        "\t@x_position\t@left @right\t-100 0 0 100  1 2\n";
+    make("# the player's input file\n\n" + text);
+    EXPECT_FLOAT_EQ(local().pseud.factor.get(), 2.5f);
+    EXPECT_FLOAT_EQ(g_assign_material.range.factor, 0.1f);
+    ASSERT_EQ(local().input_assigns.count(), 3);
+    ASSERT_EQ(local().edit_assigns.count(), 1);
+    {
+        ozSaveHandle saved("", "input.txt");
+        ASSERT_EQ(local().save(saved), oz_ok);
+        ASSERT_EQ(saved.close(), oz_ok);
+    }
+    EXPECT_EQ(dir.read("data/private/input.txt"), text);
+}
+
+TEST_F(InputTest, BadLinesOfTheInputFileArePassedOver) {
+    make(
+        "joystick_list:\t2\n"
+        "input_assigns:\t3\n"
+        "\t@analog_aileron\t@A\n"
+        "\t@nothing\t@A\n"
+        "\t@analog_rudder\t@A\n"
+        "input_assigns:\t1\n"
+        "\t@gun\t@A\n"
+        "pseud_factor:\t3\n"
+        "edit_assigns:\t2\n"
+        "\t@x_position\t@A\n");
+    ASSERT_EQ(local().built(), oz_ok);
+    // The bad element ends its list; the lines after it are read as records.
+    ASSERT_EQ(local().input_assigns.count(), 3);
+    EXPECT_EQ(local().input_assigns.at(0)->function(), 14);
+    EXPECT_EQ(local().input_assigns.at(1)->mode(), oz_mode_unset);
+    EXPECT_EQ(local().input_assigns.at(2)->mode(), oz_mode_unset);
+    EXPECT_TRUE(log.has("input_assignの第１パラメータ(@nothing)の誤り。"));
+    EXPECT_TRUE(log.has("に多重確保しようとしました"));
+    EXPECT_FLOAT_EQ(local().pseud.factor.get(), 3.0f);
+    EXPECT_TRUE(log.has("配列[1/2]の書式異常"));
+}
+
+TEST_F(InputTest, HeldKeysCallTheirHandlerOnChangeAndWriteTheirCell) {
+    make();
+    ozActuator escape;
+    ASSERT_EQ(input->bind(83, count_call, &escape), oz_ok);
+    devices->key(ozkey_escape, true);
+    devices->key(ozkey_rcontrol, true);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.raw, 0x80);
+    EXPECT_EQ(input->keyboard_value(83), 0x80u);
+    EXPECT_FLOAT_EQ(escape.value(), 1.0f);
+    EXPECT_EQ(input->ctrl_down(), 255);
+    EXPECT_EQ(input->shift_down(), 0);
+    EXPECT_EQ(input->alt_down(), 0);
+    devices->key(ozkey_escape, false);
+    frame();
+    EXPECT_EQ(g_seen.calls, 2);
+    EXPECT_FLOAT_EQ(escape.value(), 0.0f);
+    EXPECT_EQ(input->keyboard_value(84), 0u);
+    EXPECT_EQ(input->keyboard_value(86), 0u);  // no such receptor
+    EXPECT_EQ(input->keyboard_value(-1), 0u);
+}
+
+TEST_F(InputTest, ArrowKeysStepAKeyPairEveryFrameTheyAreHeld) {
+    make(
+        "input_assigns:\t1\n"
+        "\t@digital_aileron\t@left @right\t0 32767 32767 65535  1000 0\n");
+    ozActuator aileron;
+    ASSERT_EQ(input->bind(18, nullptr, &aileron), oz_ok);
+    const ozAssign& pair = *local().input_assigns.at(0);
+    struct Frame {
+        bool left, right;
+        int32_t raw;
+        uint32_t decrease;
+    } frames[] = {
+        {true, false, 32767 - 1000, oz_on},  {true, false, 32767 - 2000, oz_on}, {false, false, 32767 - 2000, oz_pull},
+        {false, true, 32767 - 1000, oz_off}, {true, true, 32767 - 1000, oz_push},
+    };
+    for (const Frame& f : frames) {
+        devices->key(ozkey_left, f.left);
+        devices->key(ozkey_right, f.right);
+        frame();
+        EXPECT_EQ(pair.raw(), f.raw);
+        EXPECT_EQ(pair.decrease_state(), f.decrease);
+    }
+    EXPECT_LT(aileron.value(), 0.0f);
+}
+
+TEST_F(InputTest, ForwardsThatWouldComeBackAreRefused) {
+    make(
+        "input_assigns:\t3\n"
+        "\t@digital_aileron\t@left @right\t0 30720 34815 65535  1000 0\n"
+        "\t@left\t@digital_aileron @right\t0 30720 34815 65535  1000 0\n"
+        "\t@digital_rudder\t@digital_rudder @up\t0 30720 34815 65535  1000 0\n");
+    ASSERT_EQ(input->bind(18, nullptr, nullptr), oz_ok);
+    ASSERT_EQ(input->bind(81, nullptr, nullptr), oz_ok);
+    ASSERT_EQ(input->bind(20, nullptr, nullptr), oz_ok);
+    EXPECT_TRUE(log.has("不正な種別(18,@digital_aileron)"));
+    EXPECT_TRUE(log.has("不正な種別(20,@digital_rudder)"));
+    devices->key(ozkey_left, true);
+    devices->key(ozkey_up, true);
+    frame();  // ends: no event goes round
+    EXPECT_EQ(local().input_assigns.at(0)->raw(), 32767 - 1000);
+    EXPECT_EQ(local().input_assigns.at(2)->raw(), 32767 + 1000);
+}
+
+TEST_F(InputTest, TheMouseMovesThePseudoCursorInBlocksOfTen) {
+    make();
+    ozInputPseudEssence cursor;
+    input->get_pseudo(&cursor);
+    const int32_t x = cursor.x;
+    const int calls = devices->calls(ozSysInputCall::get_device_data);
+    for (int i = 0; i < 24; ++i) devices->mouse_move(i % 2 ? -1 : 1, 0);
+    devices->mouse_button(0, true);
+    frame();
+    // 25 items in three reads of the mouse part; one read of each tap.
+    EXPECT_EQ(devices->calls(ozSysInputCall::get_device_data) - calls, 3 + 2);
+    input->get_pseudo(&cursor);
+    EXPECT_EQ(cursor.x, x);
+    EXPECT_EQ(cursor.buttons[0], 0x80u);
+    devices->mouse_move(3, 0);
+    devices->mouse_move(-1, 0);
+    frame();
+    input->get_pseudo(&cursor);
+    EXPECT_EQ(cursor.x, x + 2);
+    EXPECT_EQ(cursor.buttons[0], 0u);
+}
+
+TEST_F(InputTest, PseudoCursorFollowsItsCellsWithinItsBounds) {
+    make();
+    ozActuator x, y, z, b0, b1, b2;
+    ASSERT_EQ(input->bind_pseud(&x, &y, &z, &b0, &b1, &b2), oz_ok);
+    ASSERT_EQ(input->set_pseudo(100, 100, 100), oz_ok);
+    x.set_value(0.3f);  // 1.5 a frame: one
+    y.set_value(0.1f);  // 0.5 a frame: none
+    b1.set_value(1.0f);
+    frame();
+    frame();
+    ozInputPseudEssence cursor;
+    input->get_pseudo(&cursor);
+    EXPECT_EQ(cursor.x, 102);
+    EXPECT_EQ(cursor.y, 100);
+    EXPECT_EQ(cursor.buttons[1], 1u);
+    input->get_pseudo(&cursor);
+    EXPECT_EQ(cursor.buttons[1], 0u);  // given once
+    input->set_pseudo(-10, 5000, 5);
+    input->get_pseudo(&cursor);
+    EXPECT_EQ(cursor.x, 0);
+    EXPECT_EQ(cursor.y, g_controll.draw_height);
+    // While the drawing device is lost nothing is read or moved.
+    g_controll.minimised = 1;
+    devices->mouse_move(50, 0);
+    frame();
+    input->get_pseudo(&cursor);
+    EXPECT_EQ(cursor.x, 0);
+}
+
+TEST_F(InputTest, TheFrameHandlerAndSharedCodes) {
+    make(
+        "input_assigns:\t2\n"
+        "\t@analog_aileron\t@A\t0 30720 34815 65535\n"
+        "\t@analog_aileron\t@AR\t0 30720 34815 65535\n");
+    ASSERT_EQ(input->bind(84, count_call, nullptr), oz_ok);
+    ASSERT_EQ(input->bind(84, count_second, nullptr), oz_ok);
+    ozActuator cell;
+    cell.set_value(-1.0f);
+    ASSERT_EQ(input->bind(14, nullptr, &cell), oz_ok);
+    frame();
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(g_seen.second, 1);
+    EXPECT_EQ(local().input_assigns.at(0)->actuator(), &cell);
+    EXPECT_EQ(local().input_assigns.at(1)->actuator(), &cell);
+    EXPECT_EQ(local().input_assigns.at(0)->raw(), 0);  // taken from the cell
+    EXPECT_EQ(local().keyboard().receptor(14)->assign(), local().input_assigns.at(1));
+    EXPECT_EQ(local().keyboard().receptor(84)->callback(), nullptr);
+    EXPECT_EQ(input->bind(85, nullptr, nullptr), oz_ng);
+    EXPECT_TRUE(log.has("不正な種別(85)"));
+}
+
+TEST_F(InputTest, StickAndThrottleFeedTheirOwnActionsWhileOneIsUnplugged) {
+    const int32_t before = g_counters.input_resource.bytes();
+    const uint32_t stick = devices->add_joystick("stick", 0x0217, 2, 2, 0);
+    ozSysPhysical throttle;
+    throttle.id = "throttle#0";
+    throttle.name = "throttle";
+    throttle.type_word = 0x081C;
+    throttle.axes = 1;
+    throttle.role_axis[oz_role_throttle] = 0;
+    const uint32_t quadrant = devices->add_joystick(throttle);
+    make(kStick);
+    ozActuator aileron, thrust, gun;
+    input->bind(14, nullptr, &aileron);
+    input->bind(17, nullptr, &thrust);
+    input->bind(12, nullptr, &gun);
+    devices->joystick_axis(stick, 0, 0);
+    devices->joystick_axis(quadrant, 0, 65535);
+    devices->joystick_button(stick, 0, true);
+    frame();
+    EXPECT_FLOAT_EQ(aileron.value(), -1.0f);
+    EXPECT_FLOAT_EQ(thrust.value(), 1.0f);
+    EXPECT_FLOAT_EQ(gun.value(), 1.0f);
+
+    devices->unplug(stick);
+    devices->joystick_axis(quadrant, 0, 32768);
+    frame();
+    EXPECT_TRUE(log.has("ジョイスティックのポーリングで入力をロスト"));
+    EXPECT_NEAR(thrust.value(), 0.5f, 1e-4f);  // the throttle goes on
+    frame();
+    EXPECT_TRUE(log.has("ジョイスティックのポーリングでデバイス未取得"));
+
+    devices->replug(stick);
+    devices->joystick_axis(stick, 0, 65535);
+    frame();  // lost once more: taken up again
+    devices->joystick_axis(stick, 0, 65534);
+    frame();
+    EXPECT_GT(aileron.value(), 0.99f);
+
+    // Destroyed while the stick is gone: every count given back.
+    devices->unplug(stick);
+    frame();
+    input.reset();
+    EXPECT_EQ(g_counters.input_resource.bytes(), before);
+}
+
+TEST_F(InputTest, AFocusLostBeforeTheWindowSaysSoKeepsTheCountsRight) {
+    const int32_t before = g_counters.input_resource.bytes();
+    make();
+    devices->focus(false);
+    frame();  // the keyboard is lost and cannot be had again yet
+    EXPECT_TRUE(log.has("キーボードのデータ取得でロスト"));
+    frame();
+    input.reset();
+    devices->focus(true);
+    EXPECT_EQ(g_counters.input_resource.bytes(), before);
+}
+
+TEST_F(InputTest, TheDialogRemapsTheDevicesAroundAHiddenWindow) {
+    ozTestDirectory maps;
+    oz_sys_set_map_file((maps.path() + "/maps.txt").c_str());
+    std::vector<uint32_t> shows;
+    oz_sys_set_placement_functions([](uintptr_t window, ozSysWindowPlacement*) { return window == 7; },
+                                   [&](uintptr_t, const ozSysWindowPlacement& p) {
+                                       shows.push_back(p.show);
+                                       return true;
+                                   });
+    const uint32_t stick = devices->add_joystick("stick", 0x0217, 2, 4, 0);
+    make(kStick);
+    devices->dialog = [&](ozSysMapEditor& editor) {
+        // The window's activation while the dialog runs only marks the word.
+        EXPECT_EQ(input->activate("game_active"), oz_ok);
+        EXPECT_EQ(local().config_status, oz_config_running | oz_config_refused);
+        EXPECT_EQ(input->inactivate("game_inactive"), oz_ok);
+        EXPECT_EQ(local().config_status, oz_config_running);
+        EXPECT_TRUE(local().is_empty());  // the taps are released
+        EXPECT_TRUE(editor.assign(editor.index_of(stick), 4, oz_sys_object_button | (oz_sys_joy_button0 + 3)));
+        EXPECT_TRUE(editor.save());
+        return ozSysInputResult::ok;
+    };
+    ASSERT_EQ(input->config_facade(), oz_ok);
+    EXPECT_EQ(devices->dialogs(), 1);
+    EXPECT_EQ(shows, (std::vector<uint32_t>{oz_sys_show_hide, oz_sys_show_restore}));
+    EXPECT_EQ(local().config_status, 0u);
+    EXPECT_EQ(local().count(), 3);
+    EXPECT_TRUE(local().first()->is_acquired());
+    EXPECT_TRUE(log.has("end config@ozInput::config()"));
+    // The new taps start cleared; bound again, the fourth button fires.
+    ozActuator gun;
+    input->bind(12, nullptr, &gun);
+    devices->joystick_button(stick, 3, true);
+    frame();
+    EXPECT_FLOAT_EQ(gun.value(), 1.0f);
+    oz_sys_set_map_file(nullptr);
+}
+
+TEST_F(InputTest, ADialogThatCannotHideTheWindowLeavesTheDevicesWorking) {
+    make();
+    ASSERT_EQ(input->config_facade(), oz_unknown);  // no window placement to be had
+    EXPECT_EQ(devices->dialogs(), 0);
+    EXPECT_EQ(local().config_status, 0u);
+    EXPECT_TRUE(local().keyboard().is_acquired());
+    EXPECT_EQ(input->activate("game_active"), oz_ok);
+}
+
+TEST_F(InputTest, EnumeratingTwiceIsRefused) {
+    make();
+    EXPECT_EQ(local().enumerate(), oz_unknown);
+    EXPECT_TRUE(log.has("ozInputTap::デバイスが列挙済みです"));
+}
+
+TEST_F(InputTest, FailuresOfTheFacadeAndTheConstruction) {
+    make();
+    EXPECT_EQ(input->create(nullptr), oz_ng);
+    EXPECT_TRUE(log.has("確保済み"));
+    input->destroy();
+    EXPECT_FALSE(input->is_active());
+    EXPECT_EQ(input->exec(0), oz_ng);
+    EXPECT_EQ(input->keyboard_value(83), 0u);
+    EXPECT_EQ(input->edit_assigns(), nullptr);
+    EXPECT_TRUE(log.has("非アクティブ"));
+
+    g_controll.over.set(oz_abort);
+    make();
+    EXPECT_TRUE(log.has("異常を検知したため中止"));
+    EXPECT_TRUE(is_global_failure());
+    g_controll.over.clear();
+    g_failure = oz_ok;
+
+    // A system object that cannot be made leaves the counter as it was.
+    input.reset();
+    const int32_t before = g_counters.input_resource.bytes();
+    ozSysInput::install(devices.input, ozSysInputResult::out_of_memory);
+    make();
+    EXPECT_TRUE(log.has("入力の確保でメモリー不足"));
+    EXPECT_EQ(local().system, nullptr);
+    input.reset();
+    EXPECT_EQ(g_counters.input_resource.bytes(), before);
+    EXPECT_EQ(g_counters.input_resource.current(), 0);
+}
+
+}  // namespace
