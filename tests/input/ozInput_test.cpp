@@ -387,6 +387,43 @@ TEST_F(InputTest, ADialogThatCannotHideTheWindowLeavesTheDevicesWorking) {
     EXPECT_EQ(input->activate("game_active"), oz_ok);
 }
 
+TEST_F(InputTest, DevicesThatFailAreReportedAndNothingBreaks) {
+    struct Case {
+        ozSysInputCall call;
+        ozSysInputResult result;
+        int times;  // -1: every call
+        const char* report;
+        bool built;
+        ozResult frame;
+    };
+    const Case cases[] = {
+        {ozSysInputCall::acquire, ozSysInputResult::not_initialized, -1, "acquire():初期化不良", true, oz_ok},
+        {ozSysInputCall::set_data_format, ozSysInputResult::invalid_param, 1,
+         "キーボードのデータ形式の指定で不正なパラメータ", false, oz_ok},
+        {ozSysInputCall::get_device_state, ozSysInputResult::pending, -1, "キーボードのデータ取得でデータが使用不可",
+         true, oz_ng},
+        {ozSysInputCall::enum_devices, ozSysInputResult::not_initialized, 1, "意味的デバイス列挙で初期化異常", false,
+         oz_ok},
+        {ozSysInputCall::poll, ozSysInputResult::not_initialized, -1, "ジョイスティックのポーリングで未初期化", true,
+         oz_ok},
+        {ozSysInputCall::create_device, ozSysInputResult::no_interface, -1,
+         "入力デバイスの生成でサポートしてないインターフェース", false, oz_ok},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = g_counters.input_resource.bytes();
+        devices->fail(c.call, c.result, c.times);
+        make();
+        EXPECT_EQ(local().built() == oz_ok && !is_global_failure(), c.built) << c.report;
+        EXPECT_EQ(input->exec(0), c.frame) << c.report;
+        EXPECT_TRUE(log.has(c.report)) << c.report;
+        input.reset();
+        devices->heal();
+        EXPECT_EQ(g_counters.input_resource.bytes(), before) << c.report;
+        g_controll.over.clear();
+        g_failure = oz_ok;
+    }
+}
+
 TEST_F(InputTest, EnumeratingTwiceIsRefused) {
     make();
     EXPECT_EQ(local().enumerate(), oz_unknown);
