@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "foundation/ozGlobal.h"
@@ -118,6 +120,19 @@ TEST_F(InputTest, TheInputFileReadsBackAsItWasWritten) {
         ASSERT_EQ(saved.close(), oz_ok);
     }
     EXPECT_EQ(dir.read("data/private/input.txt"), text);
+}
+
+TEST_F(InputTest, TheSampleInputFileReadsWithoutAReport) {
+    std::ifstream sample(std::string(OZ_TEST_DATA) + "/../../data/public/input.txt");
+    std::stringstream text;
+    text << sample.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    make(text.str());
+    ASSERT_EQ(local().built(), oz_ok);
+    EXPECT_EQ(local().input_assigns.count(), 15);
+    for (int32_t i = 0; i < local().input_assigns.count(); ++i)
+        EXPECT_NE(local().input_assigns.at(i)->mode(), oz_mode_unset) << i;
+    EXPECT_FALSE(log.has("[ozAssign:"));
 }
 
 TEST_F(InputTest, BadLinesOfTheInputFileArePassedOver) {
