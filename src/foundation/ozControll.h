@@ -13,6 +13,8 @@
 struct ozControllOptions {
     // "@audio": segments play only while it is "@on".
     uint32_t audio = oz_on;
+    // "@vertex_buffer": while "@off", shapes draw from memory only.
+    uint32_t vertex_buffer = oz_on;
 };
 
 class ozControll : public virtual ozClass {
@@ -47,6 +49,19 @@ public:
     ozXyz eye;
     ozXyz gaze;
     ozXyz upper;
+    // "texture_limit:\t%d\n": how many textures may be loaded at once.
+    int32_t texture_limit = 64;
+
+    // The centred square of the window that screen-space shapes are laid
+    // out in: a unit-square point (x, y) lands on (x * screen_scale +
+    // screen_offset_x, y * screen_scale + screen_offset_y).
+    float screen_scale = 1.0f;
+    float screen_offset_x = 0.0f;
+    float screen_offset_y = 0.0f;
+
+    // The blink phase: the frame counter's bit 2, taken before the count
+    // advances.
+    uint32_t blink = 0;
 
     // 1 while the drawing device is lost (the window minimised).
     uint32_t minimised = 0;

@@ -1,0 +1,101 @@
+// Fog on the recording device: the colour word, the states in order, no
+// fog for black, a short record, and a device loss.
+#include <cstring>
+
+#include "graphics/ozFog.h"
+#include "ozGraphicsData.h"
+
+namespace {
+
+using Fog = DataFixture;
+
+uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+std::vector<std::string> fog_states(const ozSysRecorder& recorder) {
+    std::vector<std::string> out;
+    for (const std::string& call : recorder.trace({"set_render_state"}))
+        if (call.find("fog") != std::string::npos) out.push_back(call);
+    return out;
+}
+
+TEST_F(Fog, AColouredFogSetsEveryStateInOrder) {
+    make();
+    ozFog fog;
+    ASSERT_EQ(oz_ok, fog.scan("fog: 300 128 64 100 2000\n"));
+    ASSERT_EQ(oz_ok, fog.setup());
+    EXPECT_EQ(0xff2c8040u, fog.word());  // 300 keeps its low byte
+    const std::vector<std::string> expected = {
+        "set_render_state(fog_enable,1)",
+        "set_render_state(fog_color," + std::to_string(0xff2c8040u) + ")",
+        "set_render_state(fog_table_mode," + std::to_string(oz_fog_linear) + ")",
+        "set_render_state(fog_start," + std::to_string(bits(100.0f)) + ")",
+        "set_render_state(fog_end," + std::to_string(bits(2000.0f)) + ")",
+        "set_render_state(range_fog_enable,1)",
+    };
+    EXPECT_EQ(expected, fog_states(recorder));
+    recorder.clear_log();
+    fog.disable();
+    fog.enable();
+    EXPECT_EQ((std::vector<std::string>{"set_render_state(fog_enable,0)", "set_render_state(fog_enable,1)"}),
+              fog_states(recorder));
+    char line[oz_line_size];
+    ASSERT_EQ(oz_ok, fog.print(line));
+    EXPECT_STREQ("fog: 44 128 64 100.000000 2000.000000\n", line);
+
+    // A loss sets it down and the recovery up again.
+    draw->pre_update();
+    recorder.lose();
+    draw->post_update();
+    recorder.regain();
+    recorder.clear_log();
+    ASSERT_EQ(oz_active, draw->try_restore());
+    EXPECT_EQ(expected, fog_states(recorder));
+    EXPECT_TRUE(log.has("ozFog::full()"));
+}
+
+TEST_F(Fog, BlackIsNoFogAndMakesNoDeviceCall) {
+    make();
+    ozFog fog;
+    ASSERT_EQ(oz_ok, fog.scan("fog: 0 0 0 100 2000\n"));
+    EXPECT_EQ(oz_ok, fog.setup());
+    EXPECT_FALSE(fog.is_on());
+    EXPECT_EQ(oz_ok, fog.enable());
+    EXPECT_EQ(oz_ok, fog.disable());
+    EXPECT_EQ(oz_ok, fog.setdown());
+    EXPECT_TRUE(fog_states(recorder).empty());
+}
+
+TEST_F(Fog, AShortRecordLeavesWhiteFog) {
+    make();
+    ozFog fog;
+    EXPECT_EQ(oz_unknown, fog.scan("fog: 10 20 30 100\n"));
+    EXPECT_EQ(255, fog.colour.red);
+    ASSERT_EQ(oz_ok, fog.setup());
+    EXPECT_EQ(0xffffffffu, fog.word());
+}
+
+TEST_F(Fog, ADeviceWithoutRangeFogStillGetsTheStates) {
+    recorder.caps.raster = oz_caps_fog_table;
+    make();
+    ozFog fog;
+    fog.scan("fog: 1 2 3 4 5\n");
+    ASSERT_EQ(oz_ok, fog.setup());
+    EXPECT_TRUE(log.has("範囲フォグに対応できません"));
+    EXPECT_TRUE(log.has("ｗバッファに対応できません"));
+    EXPECT_TRUE(log.has("相対フォグに対応できません"));
+    EXPECT_EQ(6u, fog_states(recorder).size());
+
+    // Refused device calls end the set-up.
+    recorder.inject("get_caps", oz_dev_invalid_call);
+    EXPECT_EQ(oz_ng, fog.setup());
+    EXPECT_TRUE(log.has("ozFog::setup():不正な呼び出し"));
+    recorder.inject("set_render_state", oz_dev_failed, 2);
+    EXPECT_EQ(oz_ng, fog.setup());
+    EXPECT_TRUE(log.has(format_message("ozFog::setdown():エラー(%x)", oz_dev_failed)));
+}
+
+}  // namespace
