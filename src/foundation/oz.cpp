@@ -28,11 +28,6 @@ void show_box(const char* text, ozSysDialog::Icon icon) {
     ozSysDialog::current().message_box(kCaption, text, icon);
 }
 
-// Where no log is open while the registry lives, reports still reach stderr.
-void echo_without_log(const char* text) {
-    if (registry_alive() && !g_registry.log.is_open()) std::fprintf(stderr, "#%s\n", text);
-}
-
 }  // namespace
 
 char* message_buffer() { return g_message_buffer; }
@@ -60,14 +55,12 @@ int report(bool show, const char* file, int line, const char* text) {
         if (g_box_count < 11) show_box(g_report_buffer, ozSysDialog::Icon::information);
         if (g_box_count == 10) {
             // The tenth report still reaches the log before the notice.
-            echo_without_log(g_report_buffer);
             log_write(g_report_buffer);
             std::snprintf(g_report_buffer, sizeof g_report_buffer,
                           "メッセージが規定数(%d)を超えました。以降はログを参照してください", 10);
             show_box(g_report_buffer, ozSysDialog::Icon::stop);
         }
     }
-    echo_without_log(g_report_buffer);
     return log_write(g_report_buffer);
 }
 
@@ -98,7 +91,12 @@ int log_stamp(const char* text, int32_t kind) {
 }
 
 int log_write(const char* text) {
-    if (!registry_alive() || !g_registry.log.is_open()) return 0;
+    if (!registry_alive()) return 0;
+    // Where no log is open, lines and reports still reach stderr.
+    if (!g_registry.log.is_open()) {
+        std::fprintf(stderr, "#%s\n", oz_text(text));
+        return 0;
+    }
     std::string line = "#";
     line += oz_text(text);
     line += '\n';

@@ -4,6 +4,7 @@
 
 #include "platform/ozSysClock.h"
 #include "platform/ozSysFile.h"
+#include "platform/ozSysThread.h"
 
 namespace {
 bool g_registry_alive = false;
@@ -35,6 +36,12 @@ ozResult over_code() { return g_controll_alive ? g_controll.over.get() : g_over_
 
 // ---- log router ----
 
+namespace {
+const char kLogSource[] = "src\\ozGame";
+
+void keep_name(char* out, const char* name) { string_copy(out, name, 65); }
+}  // namespace
+
 ozLogFiles::ozLogFiles() = default;
 ozLogFiles::~ozLogFiles() { close(); }
 
@@ -42,6 +49,56 @@ bool ozLogFiles::open_stream(const char* name, const char* mode) {
     close();
     stream_ = ozSysFile::open(name, mode);
     return stream_ != nullptr;
+}
+
+ozResult ozLogFiles::switch_to(const char* name, const char* mode) {
+    close();
+    if (!name) return oz_ok;
+    return open_stream(name, mode) ? oz_ok : oz_ng;
+}
+
+ozResult ozLogFiles::setup(const char* input, const char* frame, const char* mission, const char* game,
+                           const char* full) {
+    keep_name(input_, input);
+    keep_name(frame_, frame);
+    keep_name(mission_, mission);
+    keep_name(game_, game);
+    keep_name(full_, full);
+    if (full_name()) {
+        // The full log takes everything; one that cannot be written is not
+        // fatal, but it is said (no log can carry the report).
+        if (!open_stream(full_, "w")) report_errorf(kLogSource, __LINE__, "ログファイル(%s)を開けません", full_);
+        return oz_ok;
+    }
+    return switch_to(game_name(), "w");
+}
+
+ozResult ozLogFiles::open_mission_log(bool at_setdown) {
+    if (full_name()) return oz_ok;
+    const ozResult r = switch_to(mission_name(), "w");
+    if (at_setdown) frame_logging_ = false;
+    return r;
+}
+
+ozResult ozLogFiles::open_frame_log() {
+    if (full_name()) return oz_ok;
+    if (!frame_name()) {
+        close();
+        return oz_ok;
+    }
+    const ozResult r = switch_to(frame_name(), "w");
+    if (r == oz_ok) frame_logging_ = true;
+    return r;
+}
+
+ozResult ozLogFiles::open_game_log() {
+    if (full_name()) return oz_ok;
+    return switch_to(game_name(), "a");
+}
+
+void ozLogFiles::forget_names() {
+    input_[0] = frame_[0] = mission_[0] = game_[0] = full_[0] = 0;
+    frame_logging_ = false;
 }
 
 ozResult ozLogFiles::write(const char* text) {
@@ -64,6 +121,7 @@ ozGlobalRegistry::ozGlobalRegistry() { g_registry_alive = true; }
 
 ozGlobalRegistry::~ozGlobalRegistry() {
     log.close();
+    log.forget_names();
     g_registry_alive = false;
 }
 
@@ -91,11 +149,13 @@ bool ozRoot::set_public(const char* directory) {
 
 ozControll::ozControll() : ozClass(ozk_controll) {
     ozSysClock::current().timer_period(true);
+    defaults();
     over.set(g_over_aside);
     g_controll_alive = true;
 }
 
 ozControll::~ozControll() {
+    stop_loading_screen();
     g_over_aside = over.get();
     g_controll_alive = false;
     ozSysClock::current().timer_period(false);
@@ -108,5 +168,6 @@ uint32_t ozControll::now_ms() { return ozSysClock::current().now_ms(); }
 void ozControll::reset_clock(uint32_t offset) {
     start_mark = now_ms();
     frame_stamp = start_mark;
+    process_time = start_mark;
     start_offset = offset;
 }

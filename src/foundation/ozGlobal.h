@@ -17,13 +17,31 @@ class ozMathematics;
 class ozDraw;
 class ozActive;
 
-// The log router: the currently open log stream, or none.
+// The log router: the one open log stream and the names of the five logs
+// of the game file. With a full log named it receives everything and the
+// switches do nothing; otherwise the game log is current in the menu, the
+// mission log while a mission is built and taken down, and the frame log
+// while its frames run. The input log is the input layer's own.
 class ozLogFiles {
 public:
     ozLogFiles();
     ~ozLogFiles();
     ozLogFiles(const ozLogFiles&) = delete;
     ozLogFiles& operator=(const ozLogFiles&) = delete;
+
+    // Keeps the names (null for none) and opens the first log: the full log
+    // ("w"; a failure is reported and answers 0), else the game log ("w";
+    // "@ng" when it does not open).
+    ozResult setup(const char* input, const char* frame, const char* mission, const char* game, const char* full);
+    // The mission log ("w"), at a mission's construction and at its setdown;
+    // at the setdown frame logging ends too.
+    ozResult open_mission_log(bool at_setdown = false);
+    // The frame log ("w") with frame logging on.
+    ozResult open_frame_log();
+    // The game log again ("a").
+    ozResult open_game_log();
+    // Forgets the names (the stream stays as it is).
+    void forget_names();
 
     bool is_open() const { return stream_ != nullptr; }
     // Opens a log file for writing as the current stream (closing any other).
@@ -36,8 +54,24 @@ public:
     bool frame_logging() const { return frame_logging_; }
     void set_frame_logging(bool on) { frame_logging_ = on; }
 
+    const char* input_name() const { return name(input_); }
+    const char* frame_name() const { return name(frame_); }
+    const char* mission_name() const { return name(mission_); }
+    const char* game_name() const { return name(game_); }
+    const char* full_name() const { return name(full_); }
+
 private:
+    static const char* name(const char* text) { return text[0] ? text : nullptr; }
+    // Closes the stream and opens the named log, if any: "@ng" when a named
+    // log does not open.
+    ozResult switch_to(const char* name, const char* mode);
+
     std::unique_ptr<ozSysFile> stream_;
+    char input_[65] = {};
+    char frame_[65] = {};
+    char mission_[65] = {};
+    char game_[65] = {};
+    char full_[65] = {};
     bool frame_logging_ = false;
 };
 
@@ -72,6 +106,12 @@ public:
     // Replaces the public root (the "-P" option); a trailing backslash is
     // added. False, and nothing changed, when the text does not fit.
     bool set_public(const char* directory);
+    // Reads the command line: "-P" (or "/P", either case) with a directory
+    // replaces the public root, "-L" and "-R" words go to their texts, other
+    // options are ignored and any other word names the game file (the last
+    // one wins). Texts are 256 bytes. 0 when a word named the game file,
+    // else "@unknown". Words that do not fit are reported and ignored.
+    ozResult parse_command_line(const char* line, char* game_file, char* l_text, char* r_text);
 
 private:
     char protected_[64];

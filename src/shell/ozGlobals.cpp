@@ -1,5 +1,9 @@
 // Every global object of the process, in its fixed order of construction;
 // they are destroyed in the reverse order at exit.
+#include "actors/ozActi.h"
+#include "actors/ozArms.h"
+#include "actors/ozHit.h"
+#include "actors/ozSubj.h"
 #include "audio/ozAudio.h"
 #include "editor/ozEditWork.h"
 #include "foundation/oz.h"
@@ -7,6 +11,9 @@
 #include "foundation/ozMath.h"
 #include "graphics/ozDraw.h"
 #include "input/ozAssign.h"
+#include "shell/ozFunc.h"
+#include "shell/ozMenu.h"
+#include "terrain/ozTopo.h"
 
 ozEditWork g_edit_work;
 ozGlobalRegistry g_registry;
@@ -26,6 +33,17 @@ ozDrawMatrix translation_world;
 ozDrawMatrix posture_world;
 ozDrawMatrix projection_matrix;
 ozDrawMatrix screen_matrix;
+// The visible material comes here as its subsystem arrives.
 ozAssignMaterial g_assign_material;
-// The menu material comes here as its subsystem arrives.
+ozMenuMaterial g_menu;
 ozAudioMaterial g_audio;
+// The effect material comes here.
+ozTopographyControll g_topography;
+ozHit g_hit;
+// The total report comes here.
+ozArmsMaterial g_arms;
+ozActiveMaterial g_active;
+ozSubjectMaterial g_subject;
+// The gauge slots and the gauge come here.
+ozFuncMaterial g_func;
+// The edit material comes last.

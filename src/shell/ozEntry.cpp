@@ -1,0 +1,104 @@
+// The program's entry: a maker command line, or the game with its command
+// line, its loop and its exit message.
+#include <cctype>
+
+#include "foundation/ozGlobal.h"
+#include "maker/ozMake.h"
+#include "platform/ozSysDialog.h"
+#include "shell/ozGame.h"
+
+namespace {
+const char kSource[] = "src\\ozMain";
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The word at p as a formatted scan reads one: leading white space
+// skipped, then up to the next white space. Its length goes to `length`.
+const char* word_at(const char* p, size_t* length) {
+    while (*p && is_white(*p)) ++p;
+    const char* end = p;
+    while (*end && !is_white(*end)) ++end;
+    *length = size_t(end - p);
+    return p;
+}
+
+// Copies the word into a 256-byte text; a longer word is reported and not
+// taken (a cut name would name another file).
+bool take_word(const char* word, size_t length, char* out) {
+    if (length > 255) {
+        report_errorf(kSource, __LINE__, "コマンドラインの引数が長すぎます(%.40s)", word);
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) out[i] = word[i];
+    out[length] = 0;
+    return true;
+}
+}  // namespace
+
+ozResult ozRoot::parse_command_line(const char* line, char* game_file, char* l_text, char* r_text) {
+    ozResult result = oz_unknown;
+    const char* p = oz_text(line);
+    while (*p) {
+        if (is_blank(*p)) {
+            // the run of blanks is skipped below
+        } else if (*p == '-' || *p == '/') {
+            const char letter = char(std::toupper(static_cast<unsigned char>(p[1])));
+            size_t length = 0;
+            const char* word = p[1] ? word_at(p + 2, &length) : p + 1;
+            char text[256];
+            if (length > 0 && (letter == 'L' || letter == 'P' || letter == 'R') && take_word(word, length, text)) {
+                if (letter == 'L') string_copy(l_text, text, 256);
+                if (letter == 'R') string_copy(r_text, text, 256);
+                if (letter == 'P' && !set_public(text))
+                    report_errorf(kSource, __LINE__, "コマンドラインの引数が長すぎます(%.40s)", text);
+            }
+        } else {
+            size_t length = 0;
+            const char* word = word_at(p, &length);
+            if (take_word(word, length, game_file)) result = oz_ok;
+        }
+        while (*p && !is_blank(*p)) ++p;
+        while (is_blank(*p)) ++p;
+    }
+    return result;
+}
+
+const char* exit_message(ozResult code, char* buffer, size_t size) {
+    switch (code) {
+    case oz_ok:
+    case oz_holiday:
+    case oz_phase_skipped: return nullptr;
+    case oz_fail_draw_begin: return "描画処理の開始に失敗したため終了しました。";
+    case oz_fail_draw_clear: return "描画処理のクリアーに失敗したため終了しました。";
+    case oz_fail_draw_end: return "描画処理の終了に失敗したため終了しました。";
+    case oz_fail_draw_reset: return "描画処理のリセットに失敗したため終了しました。";
+    case 0xf5000001u: return "バックバッファ処理に失敗したため終了しました。";
+    default:
+        print_fields(buffer, size, "ゲーム中なんらかのエラー(%x)が発生しました", code);
+        return buffer;
+    }
+}
+
+int game_main(const char* command_line) {
+    const char* line = command_line && *command_line ? command_line : "game.txt";
+    if (line[0] == '@') {
+        ozMake maker;
+        maker.make_command(line);
+        return 0;
+    }
+    char game_file[256] = {};
+    char l_text[256] = {};
+    char r_text[256] = {};
+    g_root.parse_command_line(line, game_file, l_text, r_text);
+
+    ozResult final_code = oz_ok;
+    {
+        ozGame game(0, 0, line, 1, game_file);
+        final_code = game.is_broken() ? g_over().get() : game.play();
+    }
+    char buffer[oz_buffer_size];
+    if (const char* text = exit_message(final_code, buffer, sizeof buffer))
+        ozSysDialog::current().message_box("Brenvolta", text, ozSysDialog::Icon::stop);
+    return 0;
+}

@@ -1,0 +1,266 @@
+// The game object's life: the game file, the devices, and their end.
+#include "shell/ozGame.h"
+
+#include <new>
+
+#include "audio/ozAudio.h"
+#include "foundation/ozGlobal.h"
+#include "graphics/ozDraw.h"
+#include "maker/ozMake.h"
+#include "platform/ozSysDialog.h"
+#include "shell/ozGameInput.h"
+#include "shell/ozMenu.h"
+#include "shell/ozMission.h"
+
+namespace {
+const char kSource[] = "src\\ozGame";
+const char kCaption[] = "Brenvolta";
+}  // namespace
+
+// ---- frame report ----
+
+void ozFrameReport::reset() {
+    input_ = trigger_ = exec_ = judge_ = update_ = 0;
+    mark_ = 0;
+    count_ = 0;
+    mark();
+}
+
+void ozFrameReport::mark() { mark_ = ozControll::now_ms(); }
+
+void ozFrameReport::add(int32_t& total) {
+    const uint32_t now = ozControll::now_ms();
+    total = int32_t(uint32_t(total) + (now - mark_));
+    mark_ = now;
+}
+
+void ozFrameReport::print() {
+    // A report of no frames shows zeros.
+    const int32_t n = count_ > 0 ? count_ : 1;
+    char line[oz_buffer_size];
+    print_fields(line, sizeof line, "input=%d,trigger=%d,exec=%d,judge=%d,update=%d,count=%d", input_ / n,
+                 trigger_ / n, exec_ / n, judge_ / n, update_ / n, count_);
+    log_located(kSource, __LINE__, line);
+    mark();
+}
+
+// ---- construction ----
+
+ozGame::ozGame(ozSysHandle instance, ozSysHandle previous, const char* command_line, int show,
+               const char* game_file)
+    : ozClass(ozk_game) {
+    (void)command_line;
+    (void)show;
+    clear();
+    g_controll.start_loading_screen(" GAME LOADING... ");
+    const ozResult r = setup(instance, previous, game_file);
+    g_over().set(r);
+    g_controll.stop_loading_screen();
+}
+
+bool ozGame::is_broken() const { return is_global_failure(); }
+
+ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* game_file) {
+    ozHandle handle("", game_file, "r");
+    if (!handle.is_open()) {
+        ozSysDialog::current().message_box(
+            kCaption, format_message("データファイル(%s)を開けませんでした", oz_text(game_file)),
+            ozSysDialog::Icon::stop);
+        set_global_failure();
+        return oz_ng;
+    }
+    log_located(kSource, __LINE__, "game start");
+    clear();
+
+    ozResult r = load(&handle);
+    if (r != oz_ok) {
+        alert(format_message("データファイル(%s)のロード失敗", oz_text(game_file)));
+        set_global_failure();
+        return r;
+    }
+    handle.close();
+
+    if (create_menu() != oz_ok) {
+        alert("ゲームのセットアップに失敗しました");
+        set_global_failure();
+        return oz_ng;
+    }
+
+    ozDraw* draw = new (std::nothrow) ozDraw(instance, previous, &ozGame::window_proc);
+    if (draw) g_registry.draw.set(draw);
+    if (!draw || !draw->window() || is_global_failure()) {
+        report_error(kSource, __LINE__, "描画の生成失敗");
+        set_global_failure();
+        return oz_ng;
+    }
+
+    {
+        ozHandle input(path.text(), input_file.or_none(), "r");
+        r = input_create(input);
+        if (r != oz_ok || is_global_failure()) {
+            report_error(kSource, __LINE__, "入力の生成失敗");
+            set_global_failure();
+            return oz_ng;
+        }
+    }
+
+    audio = new (std::nothrow) ozAudio(path.text(), audio_file.or_none());
+    r = audio ? g_audio.setup(audio) : oz_ng;
+    if (r != oz_ok) {
+        report_errorf(kSource, __LINE__, "audioファイル(%s, %s)の書式異常", path.text(), audio_file.text());
+        set_global_failure();
+        return r;
+    }
+    return is_global_failure() ? oz_ng : oz_ok;
+}
+
+ozResult ozGame::load(ozHandle* handle) {
+    if (!handle || !handle->is_open()) {
+        report_error(kSource, __LINE__, "ゲームのロードの失敗");
+        return oz_unknown;
+    }
+    ozControll& c = g_controll;
+    ozMakeFilename make_file;
+    ozStoreable* const records[] = {
+        &path,           &make_file,       &menu_file_,    &audio_file,    &input_file,   &arsenal_file,
+        &select_file,    &result_file,     &c.full_log,    &c.game_log,    &c.mission_log, &c.frame_log,
+        &c.input_log_name,    &c.focus_factor,  &c.zoom,        &c.eye,         &c.gaze,       &c.upper,
+        &c.window_x,     &c.window_y,      &c.texture_limit, &c.draw_width, &c.draw_height, &c.draw_busy,
+        &c.draw_far,     &c.draw_near,     &c.draw_angle,  &c.draw_stature, &c.draw_scale, &g_flag_develop,
+    };
+    while (handle->read() == oz_ok) {
+        const char* line = ozHandle::line_buffer();
+        ozStoreable* taker = nullptr;
+        for (ozStoreable* record : records) {
+            if (record->try_scan(line) == oz_ok) {
+                taker = record;
+                break;
+            }
+        }
+        if (taker == &make_file) {
+            // Each line runs its own script, at once.
+            make_file.make_script(path.text());
+            make_file.reset();
+        } else if (taker == &arsenal_file) {
+            ozHandle file(path.text(), arsenal_file.text(), "r");
+            const ozResult r = file.is_open() ? arsenal.load(file) : oz_unknown;
+            if (r != oz_ok) {
+                report_errorf(kSource, __LINE__, "arsenal_file(%s)のloadに失敗しました", arsenal_file.text());
+                return oz_ng;
+            }
+        }
+    }
+    if (menu_file_.is_set()) {
+        ozHandle menu(path.text(), menu_file_.text(), "r");
+        if (menu.is_open()) {
+            const ozResult r = g_menu.load(path.text(), menu, select_file.or_none());
+            if (r != oz_ok) return r;
+        } else {
+            report_errorf(kSource, __LINE__, "メニュー・ファイル(%s,%s)を開けません", path.text(), menu_file_.text());
+        }
+    }
+    return oz_ok;
+}
+
+ozResult ozGame::create_menu() {
+    ozControll& c = g_controll;
+    // The input layer opens its own log.
+    string_copy(c.input_log, c.input_log_name.text(), sizeof c.input_log);
+    if (g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(), c.mission_log.or_none(),
+                             c.game_log.or_none(), c.full_log.or_none()) != oz_ok) {
+        // The game goes on without its log; the report reaches stderr.
+        report_errorf(kSource, __LINE__, "ログファイル(%s)を開けません", c.game_log.text());
+    }
+    const ozResult r = g_menu.setup();
+    if (r != oz_ok) {
+        report_error(kSource, __LINE__, "メニューの生成に失敗しました");
+        return r;
+    }
+    c.set_overlay_square(c.draw_width, c.draw_height);
+    return oz_ok;
+}
+
+ozResult ozGame::save(ozHandle& handle) {
+    ozControll& c = g_controll;
+    ozResult r = path.save(handle);
+    if (r == oz_ok) r = g_menu.save(handle);
+    for (ozNameRecord* name : {&input_file, &audio_file, &arsenal_file}) {
+        if (r == oz_ok) r = name->save(handle);
+    }
+    if (r == oz_ok && arsenal_file.is_set()) {
+        ozSaveHandle file(path.text(), arsenal_file.text());
+        ozResult written = file.is_open() ? arsenal.save(file) : oz_ng;
+        const ozResult closed = file.close();
+        if (written == oz_ok) written = closed;
+        if (written != oz_ok) r = oz_ng;
+    }
+    for (ozNameRecord* name : {&select_file, &result_file, &c.full_log, &c.game_log, &c.mission_log, &c.frame_log,
+                               &c.input_log_name}) {
+        if (r == oz_ok) r = name->save(handle);
+    }
+    for (ozXyzRecord* v : {&c.focus_factor}) {
+        if (r == oz_ok) r = v->save(handle);
+    }
+    if (r == oz_ok) r = c.zoom.save(handle);
+    for (ozXyzRecord* v : {&c.eye, &c.gaze, &c.upper}) {
+        if (r == oz_ok) r = v->save(handle);
+    }
+    for (ozIntRecord* v : {&c.window_x, &c.window_y, &c.texture_limit, &c.draw_width, &c.draw_height}) {
+        if (r == oz_ok) r = v->save(handle);
+    }
+    if (r == oz_ok) r = c.draw_busy.save(handle);
+    for (ozFloatRecord* v : {&c.draw_far, &c.draw_near, &c.draw_angle, &c.draw_stature, &c.draw_scale}) {
+        if (r == oz_ok) r = v->save(handle);
+    }
+    if (r == oz_ok) r = g_flag_develop.save(handle);
+    return r;
+}
+
+// ---- destruction ----
+
+ozGame::~ozGame() {
+    finish();
+    save_select();
+    destroy_devices();
+    log_located(kSource, __LINE__, "game end");
+}
+
+void ozGame::finish() {
+    if (mission) mission->setdown(result_file.or_none());
+    g_menu.release_cells();
+}
+
+void ozGame::save_select() { g_menu.save_select(select_file.or_none()); }
+
+void ozGame::destroy_devices() {
+    if (audio) {
+        g_audio.forget(audio);
+        delete audio;
+        audio = nullptr;
+    }
+    delete mission;
+    mission = nullptr;
+    g_menu.release_data();
+    if (g_registry.input.is_set()) input_delete();
+    if (g_registry.draw.is_set()) {
+        delete g_registry.draw.get();
+        g_registry.draw.clear();
+    }
+    clear();
+}
+
+void ozGame::clear() {
+    reset();
+    mission_number = 0;
+    audio = nullptr;
+}
+
+void ozGame::reset() {
+    ozControll& c = g_controll;
+    c.over.clear();
+    c.pause_counter = 0;
+    c.frame_counter = 0;
+    c.orbit_counter = 0;
+    c.reset_clock(0);
+    mission = nullptr;
+}

@@ -1,0 +1,117 @@
+// The game object: reads the game file, builds the window, the input and the
+// sound, runs the paced game loop with its status dispatch, and starts and
+// ends the missions the menu asks for.
+#pragma once
+#include <cstdint>
+
+#include "actors/ozArms.h"
+#include "foundation/oz.h"
+#include "foundation/oz_File.h"
+#include "foundation/ozControll.h"
+#include "platform/ozSysWindow.h"
+
+class ozAudio;
+class ozMission;
+
+// Answer of a frame phase that was skipped because the status word already
+// held an error.
+constexpr ozResult oz_phase_skipped = 0x15000001u;
+
+// The milliseconds each phase of the game loop took, summed over the frames
+// of a mission and logged as averages per frame when the mission ends.
+class ozFrameReport {
+public:
+    void reset();
+    void mark();
+    void add_input() { add(input_); }
+    void add_trigger() { add(trigger_); }
+    void add_exec() { add(exec_); }
+    void add_judge() { add(judge_); }
+    void add_update() { add(update_); }
+    void count() { ++count_; }
+    // "input=%d,trigger=%d,exec=%d,judge=%d,update=%d,count=%d", then marks.
+    void print();
+
+    int32_t input() const { return input_; }
+    int32_t trigger() const { return trigger_; }
+    int32_t exec() const { return exec_; }
+    int32_t judge() const { return judge_; }
+    int32_t update() const { return update_; }
+    int32_t frames() const { return count_; }
+
+private:
+    void add(int32_t& total);
+
+    int32_t input_ = 0;
+    int32_t trigger_ = 0;
+    int32_t exec_ = 0;
+    int32_t judge_ = 0;
+    int32_t update_ = 0;
+    uint32_t mark_ = 0;
+    int32_t count_ = 0;
+};
+
+class ozGame : public virtual ozClass {
+public:
+    // Shows the loading screen, runs setup and keeps its answer in the
+    // status word.
+    ozGame(ozSysHandle instance, ozSysHandle previous, const char* command_line, int show, const char* game_file);
+    // Sets a running mission down, saves the menu record and deletes the
+    // devices; logs "game end".
+    ~ozGame();
+    ozGame(const ozGame&) = delete;
+    ozGame& operator=(const ozGame&) = delete;
+
+    // A component failed while it was built (the global failure word).
+    bool is_broken() const;
+    ozResult setup(ozSysHandle instance, ozSysHandle previous, const char* game_file);
+    // Reads the game file, offering each line to the records in their order.
+    ozResult load(ozHandle* handle);
+    ozResult create_menu();
+    // Writes the game file back.
+    ozResult save(ozHandle& handle);
+    void finish();
+    void save_select();
+    void destroy_devices();
+    void clear();
+    void reset();
+
+    // The game loop; the answer of the last phase that ran.
+    ozResult play();
+    ozResult trigger();
+    ozResult exec();
+    ozResult judge();
+    ozResult update();
+    // Acts on the status word once per frame: dialogs, the end of a mission,
+    // the input configuration.
+    ozResult dispatch();
+    ozResult start_mission();
+    ozResult end_mission();
+    void check_initial();
+    // Logs "%s(%d)" with the frame counter while frame logging is on.
+    void trace(const char* text);
+
+    static intptr_t window_proc(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param);
+
+    ozPath path;
+    ozAudio* audio = nullptr;
+    ozArsenal arsenal;
+    ozMission* mission = nullptr;
+    int32_t mission_number = 0;
+    ozNameRecord input_file{ozk_input_filename, "input_filename:\t%s\n"};
+    ozNameRecord audio_file{ozk_audio_filename, "audio_filename:\t%s\n"};
+    ozNameRecord mission_file{ozk_mission_filename, "mission_filename:\t%s\n"};
+    ozNameRecord arsenal_file{ozk_arsenal_filename, "arsenal_filename: %s\n"};
+    ozNameRecord result_file{ozk_result_filename, "result_filename:\t%s\n"};
+    ozNameRecord select_file{ozk_select_filename, "select_filename:\t%s\n"};
+    ozFrameReport frame_report;
+
+private:
+    ozNameRecord menu_file_{ozk_menu_filename, "menu_filename:\t%s\n"};
+};
+
+// The message the program ends with for a final code, or null for none.
+const char* exit_message(ozResult code, char* buffer, size_t size);
+// The program: a maker command line, or the game with its exit message.
+// Answers 0.
+int game_main(const char* command_line);

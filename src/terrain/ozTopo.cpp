@@ -1,0 +1,14 @@
+#include "terrain/ozTopo.h"
+
+namespace {
+const char kSource[] = "src\\ozTopo";
+}
+
+ozTopographyControll::~ozTopographyControll() {
+    if (topography_) report_error(kSource, __LINE__, "ozTopographyの開放不良");
+}
+
+ozResult ozTopographyControll::update(const ozPosition* position) {
+    (void)position;
+    return oz_ok;
+}

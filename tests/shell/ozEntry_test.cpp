@@ -1,0 +1,148 @@
+// The command line, the exit messages and the two lives of the entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/ozGlobal.h"
+#include "platform/test/ozSysTestWindow.h"
+#include "shell/ozGame.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+
+struct RootGuard {
+    ~RootGuard() { g_root.set_public("data\\public\\"); }
+};
+
+struct Parsed {
+    ozResult result;
+    std::string game, l, r, root;
+};
+
+Parsed parse(const std::string& line) {
+    char game[256] = {}, l[256] = {}, r[256] = {};
+    Parsed out;
+    out.result = g_root.parse_command_line(line.c_str(), game, l, r);
+    out.game = game;
+    out.l = l;
+    out.r = r;
+    out.root = g_root.public_root();
+    return out;
+}
+
+TEST(CommandLine, TokensAndOptions) {
+    const struct {
+        const char* line;
+        ozResult result;
+        const char* game;
+        const char* root;
+        const char* l;
+        const char* r;
+    } cases[] = {
+        {"game.txt", oz_ok, "game.txt", "data\\public\\", "", ""},
+        {"  \tone.txt \t ", oz_ok, "one.txt", "data\\public\\", "", ""},
+        {"a.txt b.txt", oz_ok, "b.txt", "data\\public\\", "", ""},
+        // Options alone name no game file.
+        {"-Pdata\\mine", oz_unknown, "", "data\\mine\\", "", ""},
+        {"-Pdata\\mine\\", oz_unknown, "", "data\\mine\\", "", ""},
+        {"/pdata\\x", oz_unknown, "", "data\\x\\", "", ""},
+        {"-p data\\x", oz_ok, "data\\x", "data\\x\\", "", ""},
+        {"-P data\\x later.txt", oz_ok, "later.txt", "data\\x\\", "", ""},
+        {"-Lleft /rright", oz_unknown, "", "data\\public\\", "left", "right"},
+        {"-Xother - / -P", oz_unknown, "", "data\\public\\", "", ""},
+        {"-Q x.txt", oz_ok, "x.txt", "data\\public\\", "", ""},
+    };
+    for (const auto& c : cases) {
+        RootGuard guard;
+        const Parsed p = parse(c.line);
+        EXPECT_EQ(c.result, p.result) << c.line;
+        EXPECT_EQ(c.game, p.game) << c.line;
+        EXPECT_EQ(c.root, p.root) << c.line;
+        EXPECT_EQ(c.l, p.l) << c.line;
+        EXPECT_EQ(c.r, p.r) << c.line;
+    }
+}
+
+TEST(CommandLine, OverlongWordsAreRefusedAndReported) {
+    RootGuard guard;
+    ozTestLog log;
+    const std::string long_name(300, 'n');
+    Parsed p = parse("first.txt " + long_name);
+    EXPECT_EQ("first.txt", p.game);
+    EXPECT_TRUE(log.has("コマンドラインの引数が長すぎます(nnnn"));
+
+    // A public root of more than 63 bytes would be cut: it is refused.
+    const std::string long_root(70, 'd');
+    p = parse("-P" + long_root + " g.txt");
+    EXPECT_EQ("data\\public\\", p.root);
+    EXPECT_EQ("g.txt", p.game);
+}
+
+TEST(ExitMessage, FinalCodes) {
+    const struct {
+        ozResult code;
+        const char* text;
+    } cases[] = {
+        {oz_ok, nullptr},
+        {oz_holiday, nullptr},
+        {0x15000001u, nullptr},
+        {0xf1000001u, "描画処理の開始に失敗したため終了しました。"},
+        {0xf2000001u, "描画処理のクリアーに失敗したため終了しました。"},
+        {0xf3000001u, "描画処理の終了に失敗したため終了しました。"},
+        {0xf4000001u, "描画処理のリセットに失敗したため終了しました。"},
+        {0xf5000001u, "バックバッファ処理に失敗したため終了しました。"},
+        {oz_ng, "ゲーム中なんらかのエラー(ff000001)が発生しました"},
+        {oz_quit, "ゲーム中なんらかのエラー(4e000001)が発生しました"},
+    };
+    for (const auto& c : cases) {
+        char buffer[256];
+        const char* text = exit_message(c.code, buffer, sizeof buffer);
+        if (!c.text)
+            EXPECT_EQ(nullptr, text) << std::hex << c.code;
+        else
+            EXPECT_STREQ(c.text, text) << std::hex << c.code;
+    }
+}
+
+struct EntryFixture : ::testing::Test {
+    ozTestDirectory dir;
+    ozSysTestWindow windows;
+    ozTestDialog dialog;
+    ozTestLog log;
+    RootGuard root;
+    void TearDown() override {
+        g_failure = oz_ok;
+        g_over().clear();
+        g_controll.restore_settings();
+    }
+    std::vector<std::string> box_texts() const {
+        std::vector<std::string> out;
+        for (const auto& box : dialog.boxes) out.push_back(box.text);
+        return out;
+    }
+};
+
+TEST_F(EntryFixture, MakerLineRunsOneCommandWithoutGameOrWindow) {
+    EXPECT_EQ(0, game_main("@cage 8 0 0 0 10 ring.txt"));
+    EXPECT_TRUE(log.has("未対応のコマンド(@cage 8 0 0 0 10 ring.txt)です。"));
+    EXPECT_FALSE(log.has("game start"));
+    EXPECT_FALSE(windows.is_window(0x100));
+    EXPECT_TRUE(dialog.boxes.empty());
+}
+
+TEST_F(EntryFixture, MissingGameFileShowsItsBoxThenTheExitBox) {
+    EXPECT_EQ(0, game_main(""));  // empty: "game.txt", which is not there
+    const std::vector<std::string> expected = {"データファイル(game.txt)を開けませんでした",
+                                               "ゲーム中なんらかのエラー(ff000001)が発生しました"};
+    EXPECT_EQ(expected, box_texts());
+    for (const auto& box : dialog.boxes) EXPECT_EQ("Brenvolta", box.caption);
+    EXPECT_TRUE(log.has("game end"));
+}
+
+TEST_F(EntryFixture, OptionsAloneLeaveTheGameFileUnnamed) {
+    EXPECT_EQ(0, game_main("-Pdata\\mine\\"));
+    ASSERT_FALSE(dialog.boxes.empty());
+    EXPECT_EQ("データファイル()を開けませんでした", dialog.boxes[0].text);
+}
+
+}  // namespace
