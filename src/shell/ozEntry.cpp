@@ -9,6 +9,7 @@
 
 namespace {
 const char kSource[] = "src\\ozMain";
+const ozSysHandle kInstance = 1;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -94,7 +95,8 @@ int game_main(const char* command_line) {
 
     ozResult final_code = oz_ok;
     {
-        ozGame game(0, 0, line, 1, game_file);
+        // The process is its one instance; no handle is 0.
+        ozGame game(kInstance, 0, line, 1, game_file);
         final_code = game.is_broken() ? g_over().get() : game.play();
     }
     char buffer[oz_buffer_size];

@@ -1,0 +1,297 @@
+// The game loop on doubles: frame pacing and the load value on the manual
+// clock, the frame report, the status dispatch, a lost device, the window
+// procedure and the start-up failures.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/ozGlobal.h"
+#include "graphics/ozDraw.h"
+#include "platform/test/ozSysInputScripted.h"
+#include "platform/test/ozSysRecorder.h"
+#include "platform/test/ozSysTestWindow.h"
+#include "shell/ozFunc.h"
+#include "shell/ozGame.h"
+#include "shell/ozMenu.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+
+TEST(PaceFrame, SleepsTheRestAndMovesTheLoadValue) {
+    const struct {
+        uint32_t took;      // milliseconds since the last frame mark
+        float busy;         // load value before
+        uint32_t slept;     // expected sleep
+        float after;        // expected load value
+    } cases[] = {
+        {10, 0.5f, 22, 0.5f + 0.01f * 0.03125f},
+        {0, 0.5f, 32, 0.5f + 0.01f * 0.03125f},
+        {31, 0.5f, 1, 0.5f + 0.01f * 0.03125f},
+        {32, 0.5f, 0, 0.5f - 0.01f * 0.03125f},
+        {40, 0.5f, 0, 0.5f - 0.01f * 0.03125f},
+        {10, 1.0f, 22, 1.0f},  // kept at the maximum
+        {40, 0.0f, 0, 0.0f},   // kept at the minimum
+    };
+    for (const auto& c : cases) {
+        ozTestClock clock(5000);
+        g_controll.frame_stamp = 5000;
+        g_controll.busy = c.busy;
+        clock.advance(c.took);
+        g_controll.pace_frame();
+        EXPECT_EQ(c.slept, clock.slept()) << c.took;
+        EXPECT_FLOAT_EQ(c.after, g_controll.busy) << c.took;
+        EXPECT_EQ(c.took, g_controll.process_ms()) << c.took;
+        // The next frame is measured from after the sleep.
+        EXPECT_EQ(clock.now_ms(), g_controll.frame_stamp) << c.took;
+    }
+    g_controll.busy = 1.0f;
+}
+
+TEST(PaceFrame, TheDrawBusyRangeBoundsTheLoadValue) {
+    ozTestClock clock;
+    g_controll.draw_busy.minimum = 0.25f;
+    g_controll.draw_busy.step = 3.2f;  // 0.1 a frame
+    g_controll.draw_busy.maximum = 0.5f;
+    g_controll.busy = 0.3f;
+    g_controll.frame_stamp = clock.now_ms();
+    for (int i = 0; i < 5; ++i) g_controll.pace_frame();
+    EXPECT_FLOAT_EQ(0.5f, g_controll.busy);
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(50);
+        g_controll.pace_frame();
+    }
+    EXPECT_FLOAT_EQ(0.25f, g_controll.busy);
+    g_controll.restore_settings();
+    g_controll.busy = 1.0f;
+}
+
+TEST(FrameReport, AveragesPerFrame) {
+    ozTestClock clock;
+    ozTestLog log;
+    ozFrameReport report;
+    report.reset();
+    for (int frame = 0; frame < 320; ++frame) {
+        report.count();
+        report.mark();
+        clock.advance(2);
+        report.add_input();
+        clock.advance(1);
+        report.add_update();
+    }
+    EXPECT_EQ(640, report.input());
+    report.print();
+    EXPECT_TRUE(log.has("input=2,trigger=0,exec=0,judge=0,update=1,count=320"));
+    // A second mission's report covers only its own frames.
+    report.reset();
+    report.count();
+    report.print();
+    EXPECT_TRUE(log.has("input=0,trigger=0,exec=0,judge=0,update=0,count=1"));
+}
+
+TEST(WindowProc, WithoutInput) {
+    ozTestLog log;
+    g_over().clear();
+    EXPECT_EQ(0, ozGame::window_proc(0x100, oz_msg_activate, oz_active_on, 0));
+    EXPECT_EQ(0u, g_over().get());
+    EXPECT_EQ(0, ozGame::window_proc(0x100, oz_msg_char, 'A', 0));
+    EXPECT_EQ(0, ozGame::window_proc(0x100, oz_msg_char, '\n', 0));
+    EXPECT_TRUE(log.has("41(A)"));
+    EXPECT_TRUE(log.has("a(?)"));
+    EXPECT_EQ(0, ozGame::window_proc(0x100, oz_msg_ime_start, 0, 0));
+    EXPECT_EQ(0, ozGame::window_proc(0x100, oz_msg_ime_end, 0, 0));
+    EXPECT_EQ(0u, g_over().get());
+    EXPECT_EQ(0, ozGame::window_proc(0x100, oz_msg_close, 0, 0));
+    EXPECT_EQ(oz_quit, g_over().get());
+    g_over().clear();
+}
+
+// A whole game on the doubles: the recording device, the test window
+// system, the scripted input devices and the manual clock. The game log is
+// read back from the working directory.
+struct Doubles {
+    ozSysRecorder recorder;
+    ozSysTestWindow windows;
+    ozSysScriptedInstall devices;
+};
+
+struct GameLoop : ::testing::Test {
+    // Made anew for each game: a window class lives as long as its system.
+    std::unique_ptr<Doubles> doubles;
+    ozTestClock clock;
+    ozTestDialog dialog;
+    ozTestDirectory dir;
+    std::unique_ptr<ozGame> game;
+    // Called at every pump with its count (the frame).
+    std::function<void(int)> at_frame;
+
+    void SetUp() override {
+        dir.write("data/private/.keep", "");
+        dir.write("data/public/input.txt", "");
+    }
+    void TearDown() override {
+        game.reset();
+        doubles.reset();
+        at_frame = nullptr;
+        g_registry.log.close();
+        g_registry.log.forget_names();
+        g_canvas.release();
+        g_failure = oz_ok;
+        g_over().clear();
+        g_controll.restore_settings();
+        g_controll.minimised = 0;
+        g_flag_develop.set_all(0);
+        g_menu.release_data();
+    }
+    void start(const std::string& extra = "", bool fail_window = false) {
+        dir.write("data/public/game.txt", "input_filename:\tinput.txt\ngame_log:\tgame.log\n"
+                                          "draw_width:\t64\ndraw_height:\t48\n" + extra);
+        doubles = std::make_unique<Doubles>();
+        doubles->windows.fail_create = fail_window;
+        doubles->windows.on_pump = [this](ozSysTestWindow& w) {
+            if (at_frame) at_frame(w.pumps);
+        };
+        game = std::make_unique<ozGame>(1, 0, "", 1, "game.txt");
+    }
+    ozSysRecorder& recorder() { return doubles->recorder; }
+    ozSysTestWindow& windows() { return doubles->windows; }
+    void post(uint32_t message, uintptr_t word = 0) {
+        doubles->windows.post({g_controll.window_handle.load(), message, word, 0});
+    }
+    std::string game_log() {
+        g_registry.log.flush();
+        return dir.read("game.log");
+    }
+};
+
+TEST_F(GameLoop, CloseEndsTheLoopInItsFrame) {
+    start();
+    ASSERT_FALSE(game->is_broken());
+    at_frame = [this](int frame) {
+        if (frame == 5) post(oz_msg_close);
+    };
+    // The trigger phase of the closing frame finds "@quit" and is skipped.
+    EXPECT_EQ(oz_phase_skipped, game->play());
+    EXPECT_EQ(5, windows().pumps);
+    EXPECT_EQ(4, recorder().count("present"));
+    EXPECT_EQ(4, g_controll.frame_counter);
+    EXPECT_EQ(4u * 32u, clock.slept());
+    EXPECT_TRUE(dialog.boxes.empty());
+    game.reset();
+    const std::string log = game_log();
+    EXPECT_NE(std::string::npos, log.find("game end"));
+    EXPECT_EQ(std::string::npos, log.find("処理の中断"));
+}
+
+TEST_F(GameLoop, StatusDispatch) {
+    const struct {
+        ozResult code;
+        const char* title;
+    } cases[] = {
+        {oz_abort_check, "MISSION ABORT?"},
+        {oz_engage_check, "ENGAGE?"},
+        {oz_fail_check, "MISSION FAILED"},
+        {oz_finish_check, "MISSION COMPLETE!!"},
+        {oz_quit_check, "GAME QUIT?"},
+    };
+    for (const auto& c : cases) {
+        start();
+        ozResult seen = 1;
+        at_frame = [&](int frame) {
+            if (frame == 2) g_over().set(c.code);
+            if (frame == 3) seen = g_over().get();
+            if (frame == 4) post(oz_msg_close);
+        };
+        game->play();
+        EXPECT_STREQ(c.title, g_menu.dialog_title()) << c.title;
+        EXPECT_EQ(c.code, g_menu.dialog_code()) << c.title;
+        // The request was taken within its frame; the loop went on.
+        EXPECT_EQ(0u, seen) << c.title;
+        EXPECT_EQ(4, windows().pumps) << c.title;
+        TearDown();
+    }
+}
+
+TEST_F(GameLoop, EndOfMissionRequests) {
+    start();
+    at_frame = [this](int frame) {
+        if (frame == 2) g_over().set(oz_fail);
+        if (frame == 3) post(oz_msg_close);
+    };
+    EXPECT_EQ(oz_phase_skipped, game->play());
+    EXPECT_NE(std::string::npos, game_log().find("count="));  // the frame report
+}
+
+TEST_F(GameLoop, InputConfigurationRebindsTheMode) {
+    start();
+    at_frame = [this](int frame) {
+        if (frame == 2) g_over().set(oz_config_input);
+        if (frame == 3) post(oz_msg_close);
+    };
+    game->play();
+    EXPECT_EQ(1, doubles->devices->dialogs());
+    EXPECT_EQ(0, g_func.current_mode());
+    EXPECT_EQ(0, g_controll.pause_count());
+}
+
+TEST_F(GameLoop, RequestsWaitWhileTheDeviceIsLost) {
+    start();
+    ozResult dialog_while_lost = 1;
+    at_frame = [&](int frame) {
+        if (frame == 2) recorder().lose();
+        if (frame == 4) g_over().set(oz_quit_check);
+        if (frame == 6) {
+            dialog_while_lost = g_menu.dialog_code();
+            recorder().regain();
+        }
+        if (frame == 9) post(oz_msg_close);
+    };
+    game->play();
+    EXPECT_EQ(0u, dialog_while_lost);
+    EXPECT_STREQ("GAME QUIT?", g_menu.dialog_title());
+    EXPECT_EQ(0u, g_controll.minimised);
+}
+
+TEST_F(GameLoop, ActivationReachesTheInput) {
+    start();
+    at_frame = [this](int frame) {
+        if (frame == 2) post(oz_msg_activate, oz_active_off);
+        if (frame == 3) post(oz_msg_activate, oz_active_click);
+        if (frame == 4) post(oz_msg_activate, oz_active_minimised);
+        if (frame == 5) post(oz_msg_char, 'x');
+        if (frame == 6) post(oz_msg_close);
+    };
+    EXPECT_EQ(oz_phase_skipped, game->play());
+    const std::string log = game_log();
+    EXPECT_NE(std::string::npos, log.find("予期しないイベント(100)"));
+    EXPECT_NE(std::string::npos, log.find("78(x)"));
+}
+
+TEST_F(GameLoop, AWindowThatCannotBeMadeStopsTheStart) {
+    start("", true);
+    EXPECT_TRUE(game->is_broken());
+    EXPECT_EQ(oz_ng, g_over().get());
+    game.reset();
+    EXPECT_NE(std::string::npos, game_log().find("描画の生成失敗"));
+    // Whatever was built is gone again.
+    EXPECT_FALSE(g_registry.draw.is_set());
+    EXPECT_FALSE(g_registry.input.is_set());
+}
+
+TEST_F(GameLoop, MissingNamedFilesAreReportedAndTheGameStarts) {
+    dir.write("data/public/game.txt", "game_log:\tgame.log\ninput_filename:\tkeys.txt\n"
+                                      "audio_filename:\tsounds.txt\nmenu_filename:\tmenu.txt\n");
+    doubles = std::make_unique<Doubles>();
+    game = std::make_unique<ozGame>(1, 0, "", 1, "game.txt");
+    EXPECT_FALSE(game->is_broken());
+    EXPECT_TRUE(g_registry.input.is_set());
+    const std::string log = game_log();
+    for (const char* name : {"keys.txt", "sounds.txt"})
+        EXPECT_NE(std::string::npos, log.find(std::string("のファイル(") + name + ")をモード(r)で開けません")) << name;
+    // The menu file is missing before the log is open: its report went to
+    // stderr, and the start went on.
+    EXPECT_EQ(std::string::npos, log.find("menu.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The log router's switches over a mission's life, the full log, and logs
+// that cannot be opened; the loading screen's thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "foundation/ozGlobal.h"
+#include "platform/test/ozSysTestWindow.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+
+struct LogRouting : ::testing::Test {
+    ozTestDirectory dir;
+    ozLogFiles& router = g_registry.log;
+    void TearDown() override {
+        router.close();
+        router.forget_names();
+    }
+    void line(const char* text) { log_text(text); }
+};
+
+TEST_F(LogRouting, AMissionsLife) {
+    dir.write("game.log", "an earlier run\n");
+    ASSERT_EQ(oz_ok, router.setup("input.log", "frame.log", "mission.log", "game.log", nullptr));
+    line("menu one");
+    ASSERT_EQ(oz_ok, router.open_mission_log());
+    line("mission built");
+    ASSERT_EQ(oz_ok, router.open_frame_log());
+    EXPECT_TRUE(router.frame_logging());
+    line("frame");
+    ASSERT_EQ(oz_ok, router.open_mission_log(true));
+    EXPECT_FALSE(router.frame_logging());
+    line("mission down");
+    ASSERT_EQ(oz_ok, router.open_game_log());
+    line("menu two");
+    router.close();
+
+    EXPECT_EQ("#menu one\n#menu two\n", dir.read("game.log"));
+    // Opened anew at the setdown: the lines of the construction are gone.
+    EXPECT_EQ("#mission down\n", dir.read("mission.log"));
+    EXPECT_EQ("#frame\n", dir.read("frame.log"));
+    // The input log is the input layer's.
+    EXPECT_STREQ("input.log", router.input_name());
+    EXPECT_EQ("", dir.read("input.log"));
+}
+
+TEST_F(LogRouting, AFullLogTakesEverything) {
+    ASSERT_EQ(oz_ok, router.setup(nullptr, "frame.log", "mission.log", "game.log", "all.log"));
+    line("one");
+    EXPECT_EQ(oz_ok, router.open_mission_log());
+    EXPECT_EQ(oz_ok, router.open_frame_log());
+    EXPECT_FALSE(router.frame_logging());
+    line("two");
+    EXPECT_EQ(oz_ok, router.open_mission_log(true));
+    EXPECT_EQ(oz_ok, router.open_game_log());
+    line("three");
+    router.close();
+    EXPECT_EQ("#one\n#two\n#three\n", dir.read("all.log"));
+    EXPECT_EQ("", dir.read("game.log"));
+}
+
+TEST_F(LogRouting, WithoutFramesLogNothingIsWrittenDuringTheFrames) {
+    ASSERT_EQ(oz_ok, router.setup(nullptr, nullptr, "mission.log", "game.log", nullptr));
+    ASSERT_EQ(oz_ok, router.open_mission_log());
+    ASSERT_EQ(oz_ok, router.open_frame_log());
+    EXPECT_FALSE(router.is_open());
+    line("dropped");
+    ASSERT_EQ(oz_ok, router.open_mission_log(true));
+    router.close();
+    EXPECT_EQ("", dir.read("mission.log"));
+}
+
+TEST_F(LogRouting, LogsThatCannotBeOpened) {
+    EXPECT_EQ(oz_ng, router.setup(nullptr, nullptr, nullptr, "no\\such\\game.log", nullptr));
+    EXPECT_FALSE(router.is_open());
+    EXPECT_EQ(oz_ng, router.open_game_log());
+    // A full log that cannot be written is said, and the start goes on.
+    EXPECT_EQ(oz_ok, router.setup(nullptr, nullptr, nullptr, "game.log", "no\\such\\all.log"));
+    EXPECT_FALSE(router.is_open());
+    // Without a log nothing is named for the switches either.
+    EXPECT_EQ(oz_ok, router.setup(nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(router.is_open());
+}
+
+struct LoadingScreen : ::testing::Test {
+    ozSysTestWindow windows;
+    ozSysHandle window = 0;
+    void SetUp() override {
+        ozSysWindowClass window_class;
+        window_class.procedure = &ozSysWindow::default_procedure;
+        window_class.name = "loading";
+        ASSERT_TRUE(windows.register_class(window_class));
+        window = windows.create(0, "loading", "loading", oz_ws_visible, 0, 0, 100, 100, 0, 1);
+        ASSERT_NE(0u, window);
+    }
+    void TearDown() override {
+        g_controll.stop_loading_screen();
+        g_controll.window_handle = 0;
+    }
+    // Waits (at most ten seconds) until the screen has drawn n texts.
+    bool wait_for(uint32_t n) {
+        for (int i = 0; i < 1000 && g_controll.loading_draws() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return g_controll.loading_draws() >= n;
+    }
+};
+
+TEST_F(LoadingScreen, PulsesOnTheWindowFromBlack) {
+    g_controll.window_handle = window;
+    ASSERT_EQ(oz_ok, g_controll.start_loading_screen(" GAME LOADING... "));
+    ASSERT_TRUE(wait_for(12));
+    g_controll.stop_loading_screen();
+    EXPECT_FALSE(g_controll.loading_screen_running());
+    ASSERT_GE(windows.loading_draws.size(), 12u);
+    const uint8_t greys[12] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229, 255, 229};
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(greys[i], windows.loading_draws[i].grey) << i;
+        EXPECT_EQ(" GAME LOADING... ", windows.loading_draws[i].text);
+        EXPECT_EQ(window, windows.loading_draws[i].window);
+    }
+}
+
+TEST_F(LoadingScreen, NothingIsDrawnBeforeTheWindowExists) {
+    ASSERT_EQ(oz_ok, g_controll.start_loading_screen(nullptr));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(0u, g_controll.loading_draws());
+    g_controll.window_handle = window;
+    ASSERT_TRUE(wait_for(1));
+    g_controll.stop_loading_screen();
+    EXPECT_EQ("WAITING...", windows.loading_draws[0].text);
+    EXPECT_EQ(0, windows.loading_draws[0].grey);
+}
+
+TEST_F(LoadingScreen, StopEndsTheThreadAndAStartStartsOneAgain) {
+    g_controll.window_handle = window;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(oz_ok, g_controll.start_loading_screen(" MISSION STARTING... "));
+        // A second start stops the first thread before it draws again.
+        ASSERT_EQ(oz_ok, g_controll.start_loading_screen(" PLEASE WAIT JUST A MORMENT. "));
+        g_controll.stop_loading_screen();
+        EXPECT_FALSE(g_controll.loading_screen_running());
+        EXPECT_LE(g_controll.loading_draws(), 1u);
+        EXPECT_EQ(0u, g_controll.loading.load());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+# Runs the real program headless on a copy of the sample data set: a script
+# closes the window at frame 30. The program must end with 0, log its start
+# and its end, show no message box and leave every counter balanced. Then a
+# game file that is not there: its box, the exit box, and still 0.
+#   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/data/private)
+file(COPY ${DATA}/public DESTINATION ${WORK}/data)
+file(WRITE ${WORK}/close.txt "# the player closes the window\n30 close\n")
+
+set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=close.txt OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+
+function(fail text)
+  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
+endfunction()
+
+if(NOT rc EQUAL 0)
+  fail("exit ${rc}")
+endif()
+if(err MATCHES "MessageBox")
+  fail("a message box was shown")
+endif()
+# The game log opens after the game file is read: the start is on stderr.
+if(NOT err MATCHES "game start")
+  fail("no game start")
+endif()
+file(READ ${WORK}/game.log log)
+if(NOT log MATCHES "game end")
+  fail("no game end in the game log:\n${log}")
+endif()
+string(REGEX MATCHALL "カウンター\\([^)]*\\):現在\\( *[-0-9]+\\)" counters "${log}")
+list(LENGTH counters count)
+if(NOT count EQUAL 15)
+  fail("${count} counter lines in:\n${log}")
+endif()
+foreach(counter IN LISTS counters)
+  if(NOT counter MATCHES "現在\\(   0\\)$")
+    fail("unbalanced: ${counter}")
+  endif()
+endforeach()
+if(log MATCHES "ミスマッチ|開放不足|過剰開放")
+  fail("unbalanced at exit:\n${log}")
+endif()
+# One window; frames 1 to 29 were presented, the 30th ended the loop.
+file(STRINGS ${WORK}/trace.txt windows REGEX "^window_create")
+file(STRINGS ${WORK}/trace.txt presents REGEX "^present")
+list(LENGTH windows window_count)
+list(LENGTH presents present_count)
+if(NOT window_count EQUAL 1 OR NOT present_count EQUAL 29)
+  fail("${window_count} windows, ${present_count} presents")
+endif()
+
+# A game file that is not there.
+file(MAKE_DIRECTORY ${WORK}/empty)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_FRAMES=600 ${PROGRAM} -Lleft missing.txt
+  WORKING_DIRECTORY ${WORK}/empty RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0)
+  fail("exit ${rc} without a game file")
+endif()
+foreach(want "MessageBox\\[Brenvolta\\]: データファイル\\(missing.txt\\)を開けませんでした"
+             "MessageBox\\[Brenvolta\\]: ゲーム中なんらかのエラー\\(ff000001\\)が発生しました")
+  if(NOT err MATCHES "${want}")
+    fail("missing ${want}")
+  endif()
+endforeach()
