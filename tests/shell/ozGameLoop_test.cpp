@@ -67,6 +67,21 @@ TEST(PaceFrame, TheDrawBusyRangeBoundsTheLoadValue) {
     g_controll.busy = 1.0f;
 }
 
+TEST(OverlaySquare, CentredInTheBackBuffer) {
+    const struct {
+        int32_t w, h;
+        float side, left, top;
+    } cases[] = {{800, 600, 600, 100, 0}, {600, 800, 600, 0, 100}, {640, 640, 640, 0, 0}, {801, 600, 600, 100.5f, 0}};
+    for (const auto& c : cases) {
+        g_controll.set_overlay_square(c.w, c.h);
+        EXPECT_FLOAT_EQ(c.side, g_controll.screen_scale) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(c.left, g_controll.screen_offset_x) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(c.top, g_controll.screen_offset_y) << c.w << "x" << c.h;
+    }
+    g_controll.set_overlay_square(1, 1);
+    g_controll.screen_offset_x = g_controll.screen_offset_y = 0.0f;
+}
+
 TEST(FrameReport, AveragesPerFrame) {
     ozTestClock clock;
     ozTestLog log;
