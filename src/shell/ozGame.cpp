@@ -121,12 +121,14 @@ ozResult ozGame::load(ozHandle* handle) {
     }
     ozControll& c = g_controll;
     ozMakeFilename make_file;
+    // Every line goes to the first of these that takes it.
     ozStoreable* const records[] = {
-        &path,           &make_file,       &menu_file_,    &audio_file,    &input_file,   &arsenal_file,
-        &select_file,    &result_file,     &c.full_log,    &c.game_log,    &c.mission_log, &c.frame_log,
-        &c.input_log_name,    &c.focus_factor,  &c.zoom,        &c.eye,         &c.gaze,       &c.upper,
-        &c.window_x,     &c.window_y,      &c.texture_limit, &c.draw_width, &c.draw_height, &c.draw_busy,
-        &c.draw_far,     &c.draw_near,     &c.draw_angle,  &c.draw_stature, &c.draw_scale, &g_flag_develop,
+        &path, &make_file, &menu_file_, &audio_file, &input_file, &arsenal_file, &select_file, &result_file,
+        &c.full_log, &c.game_log, &c.mission_log, &c.frame_log, &c.input_log_name,
+        &c.focus_factor, &c.zoom, &c.eye, &c.gaze, &c.upper,
+        &c.window_x, &c.window_y, &c.texture_limit, &c.draw_width, &c.draw_height,
+        &c.draw_busy, &c.draw_far, &c.draw_near, &c.draw_angle, &c.draw_stature, &c.draw_scale,
+        &g_flag_develop,
     };
     while (handle->read() == oz_ok) {
         const char* line = ozHandle::line_buffer();
