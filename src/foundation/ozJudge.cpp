@@ -1,0 +1,412 @@
+// Queries, answers and the leaf judges: a point over a triangle, a query
+// against a triangle in space, a query against an axis-aligned box.
+#include "foundation/ozJudge.h"
+
+#include <cmath>
+
+namespace {
+const char kSource[] = "src\\ozJudge";
+const char kHeader[] = "inc\\ozJudge";
+
+inline float f(double value) { return float(value); }
+
+inline void load(ozXyz& out, const float* p) {
+    out.x = p[0];
+    out.y = p[1];
+    out.z = p[2];
+}
+inline void difference(ozXyz& out, const ozXyz& a, const ozXyz& b) {
+    out.x = f(double(a.x) - b.x);
+    out.y = f(double(a.y) - b.y);
+    out.z = f(double(a.z) - b.z);
+}
+inline double dot_of(const ozXyz& a, const ozXyz& b) {
+    return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+}
+inline void cross_of(ozXyz& out, const ozXyz& a, const ozXyz& b) {
+    out.x = f(double(a.y) * b.z - double(a.z) * b.y);
+    out.y = f(double(a.z) * b.x - double(a.x) * b.z);
+    out.z = f(double(a.x) * b.y - double(a.y) * b.x);
+}
+inline float axis(const ozXyz& p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; }
+inline float& axis(ozXyz& p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; }
+
+// The weights of x in the triangle p0, p1, p2 projected on the axes (i, j),
+// relative to p2; false when the projection has no area.
+bool weights_on(const ozXyz& p0, const ozXyz& p1, const ozXyz& p2, const ozXyz& x, int i, int j, float& a,
+                float& b) {
+    const float c0[2] = {f(double(axis(p0, i)) - axis(p2, i)), f(double(axis(p0, j)) - axis(p2, j))};
+    const float c1[2] = {f(double(axis(p1, i)) - axis(p2, i)), f(double(axis(p1, j)) - axis(p2, j))};
+    const float c2[2] = {0.0f, 0.0f};
+    const float target[2] = {f(double(axis(x, i)) - axis(p2, i)), f(double(axis(x, j)) - axis(p2, j))};
+    if (f(double(c0[0]) * c1[1] - double(c0[1]) * c1[0]) == 0.0f) return false;
+    ozCrossTriangle::barycentric(c0, c1, c2, target, a, b);
+    return true;
+}
+}  // namespace
+
+// ---- queries ----
+
+ozCrossVector::ozCrossVector(uint32_t word, const ozClass* owner, const float* first, const float* second)
+    : ozClass(ozk_cross_vector) {
+    ozXyz a, b;
+    if (first) load(a, first);
+    if (second) load(b, second);
+    build(word, owner, first ? &a : nullptr, second ? &b : nullptr);
+}
+
+ozCrossVector::ozCrossVector(uint32_t word, const ozClass* owner, const ozXyz* first, const ozXyz* second)
+    : ozClass(ozk_cross_vector) {
+    build(word, owner, first, second);
+}
+
+void ozCrossVector::build(uint32_t word, const ozClass* owner, const ozXyz* first, const ozXyz* second) {
+    if (!(word & oz_cross_exclude_self) && owner) {
+        report_errorf(kHeader, __LINE__, "自己干渉も対象とする判定(%x)で非NULL", unsigned(word));
+        return;
+    }
+    if ((word & oz_cross_exclude_self) && !owner)
+        report_errorf(kHeader, __LINE__, "自己干渉を対象外とする判定(%x)でNULL", unsigned(word));
+    self = owner;
+    flag = word;
+    const bool has_start = (word & oz_cross_start) != 0;
+    const bool has_end = (word & oz_cross_end) != 0;
+    if (!has_start && !has_end) {
+        report_errorf(kHeader, __LINE__, "異常なフラグ(%x)", unsigned(word));
+        return;
+    }
+    if (!first) {
+        report_error(kHeader, __LINE__, "第2引数がNULL");
+        return;
+    }
+    if (has_start && has_end) {
+        start.assign(*first);
+        if (second) {
+            end.assign(*second);
+        } else {
+            report_errorf(kHeader, __LINE__, "フラグ(%x)に関わらず第3引数がNULL", unsigned(word));
+        }
+        return;
+    }
+    (has_end ? end : start).assign(*first);
+    if (second) {
+        vector.assign(*second);
+    } else if (!(word & oz_cross_point)) {
+        report_errorf(kHeader, __LINE__, "フラグ(%x)に関わらず第3引数がNULL", unsigned(word));
+    }
+}
+
+void ozCrossVector::clear() {
+    flag = 0;
+    start.zero();
+    vector.zero();
+    end.zero();
+    self = nullptr;
+}
+
+uint32_t ozCrossVector::segment(ozXyz* out_start, ozXyz* out_vector, ozXyz* out_end) const {
+    ozXyz s, v, e;
+    switch (form()) {
+    case 0:
+        v.assign(vector);
+        break;
+    case oz_cross_start:
+        s.assign(start);
+        v.assign(vector);
+        e.x = f(double(start.x) + vector.x);
+        e.y = f(double(start.y) + vector.y);
+        e.z = f(double(start.z) + vector.z);
+        break;
+    case oz_cross_end:
+        s.x = f(double(end.x) - vector.x);
+        s.y = f(double(end.y) - vector.y);
+        s.z = f(double(end.z) - vector.z);
+        v.assign(vector);
+        e.assign(end);
+        break;
+    case oz_cross_start | oz_cross_end:
+        s.assign(start);
+        v.assign(vector);
+        e.assign(end);
+        break;
+    case oz_cross_start | oz_cross_point:
+        s.assign(start);
+        e.assign(start);
+        break;
+    case oz_cross_end | oz_cross_point:
+        s.assign(end);
+        e.assign(end);
+        break;
+    case oz_cross_start | oz_cross_end | oz_cross_point:
+        s.assign(start);
+        difference(v, end, start);
+        e.assign(end);
+        break;
+    default:
+        report_errorf(kSource, __LINE__, "不正なフラグ(%x)", unsigned(flag));
+        break;
+    }
+    if (out_start) out_start->assign(s);
+    if (out_vector) out_vector->assign(v);
+    if (out_end) out_end->assign(e);
+    return flag;
+}
+
+bool ozCrossVector::point(ozXyz& out) const {
+    if (flag & oz_cross_end) {
+        out.assign(end);
+    } else if (flag & oz_cross_start) {
+        out.assign(start);
+    } else {
+        report_errorf(kSource, __LINE__, "不正なフラグ(%x)", unsigned(flag));
+        return false;
+    }
+    return true;
+}
+
+// ---- answers ----
+
+ozCrossAnswer::ozCrossAnswer(const ozCrossVector& query, float height) : ozClass(ozk_cross_answer) {
+    clear();
+    query.point(point);
+    point.y = height;
+}
+
+void ozCrossAnswer::clear() {
+    code = oz_holiday;
+    u = v = w = t = 0.0f;
+    point.zero();
+    box_tests = 0;
+    box_crossings = 0;
+}
+
+void ozCrossAnswer::set_weights(float a, float b) {
+    u = a;
+    v = b;
+    w = f(1.0 - a - b);
+}
+
+ozResult ozCrossAnswer::check_weights() const {
+    if (!(u >= 0.0f)) return oz_beyond_u0;
+    if (!(v >= 0.0f)) return oz_beyond_v0;
+    if (!(w >= 0.0f)) return oz_beyond_w0;
+    return oz_hit;
+}
+
+ozResult ozCrossAnswer::check_t() const {
+    if (!(t >= 0.0f)) return oz_beyond_t0;
+    if (!(t <= 1.0f)) return oz_beyond_t1;
+    return oz_hit;
+}
+
+// ---- the projected triangle ----
+
+void ozCrossTriangle::barycentric(const float* c0, const float* c1, const float* c2, const float* x, float& a,
+                                  float& b) {
+    const double x0 = double(x[0]) - c2[0], x1 = double(x[1]) - c2[1];
+    const double p00 = double(c0[0]) - c2[0], p01 = double(c0[1]) - c2[1];
+    const double p10 = double(c1[0]) - c2[0], p11 = double(c1[1]) - c2[1];
+    a = f((x0 * p11 - x1 * p10) / (p00 * p11 - p01 * p10));
+    b = f((x1 * p00 - x0 * p01) / (p11 * p00 - p10 * p01));
+}
+
+void ozCrossTriangle::barycentric(float& a, float& b) const { barycentric(corner0, corner1, corner2, target, a, b); }
+
+// ---- judges ----
+
+ozResult ozJudge::point_in_triangle(const float* p, const float* t0, const float* t1, const float* t2,
+                                    ozCrossAnswer& answer) {
+    const float dx = f(double(p[0]) - t0[0]), dz = f(double(p[2]) - t0[2]);
+    const float e1x = f(double(t1[0]) - t0[0]), e1y = f(double(t1[1]) - t0[1]), e1z = f(double(t1[2]) - t0[2]);
+    const float e2x = f(double(t2[0]) - t0[0]), e2y = f(double(t2[1]) - t0[1]), e2z = f(double(t2[2]) - t0[2]);
+    const float v = f((double(dz) * e1x - double(dx) * e1z) / (double(e2z) * e1x - double(e2x) * e1z));
+    // u from the z equation, or from the x equation when the first edge
+    // runs along x (its z is zero).
+    const float u = e1z != 0.0f ? f((dz - double(e2z) * v) / e1z) : f((dx - double(e2x) * v) / e1x);
+    const float w = f(1.0 - u - v);
+    answer.u = u;
+    answer.v = v;
+    answer.w = w;
+    if (u >= 0.0f && v >= 0.0f && w >= 0.0f) {
+        answer.point.x = p[0];
+        answer.point.y = f(t0[1] + double(u) * e1y + double(v) * e2y);
+        answer.point.z = p[2];
+        return oz_hit;
+    }
+    if (u < v) return v >= w ? oz_beyond_v0 : oz_beyond_w0;
+    return u >= w ? oz_beyond_u0 : oz_beyond_w0;
+}
+
+ozResult ozJudge::cross_triangle(const ozCrossVector& query, const float* t0, const float* t1, const float* t2,
+                                 ozCrossAnswer& answer) {
+    ozXyz s, v, e;
+    const uint32_t flag = query.segment(&s, &v, &e);
+    if (flag & oz_cross_start) return segment_triangle(s, v, t0, t1, t2, answer);
+    ozXyz r;
+    query.point(r);
+    answer.point.assign(r);
+    const float here[3] = {r.x, r.y, r.z};
+    ozResult result = point_in_triangle(here, t0, t1, t2, answer);
+    // "@hit" means the point lies below the surface.
+    if (result == oz_hit && !(answer.point.y > r.y)) result = oz_beyond_y1;
+    return result;
+}
+
+ozResult ozJudge::line_plane_intersection(const ozXyz& s, const ozXyz& v, const ozXyz& a, const ozXyz& b,
+                                          const ozXyz& c, ozXyz& x) {
+    ozXyz ea, eb, n, cs;
+    difference(ea, a, c);
+    difference(eb, b, c);
+    cross_of(n, ea, eb);
+    const float d = f(dot_of(v, n));
+    if (d == 0.0f) return oz_holiday;
+    difference(cs, c, s);
+    const float k = f(dot_of(cs, n) / d);
+    x.x = f(s.x + double(k) * v.x);
+    x.y = f(s.y + double(k) * v.y);
+    x.z = f(s.z + double(k) * v.z);
+    return oz_ok;
+}
+
+void ozJudge::plane_weights(const ozXyz& p0, const ozXyz& p1, const ozXyz& p2, const ozXyz& x, float& a, float& b) {
+    int i, j;
+    if (p0.z == p1.z && p1.z == p2.z) {
+        i = 0, j = 1;
+    } else if (p0.x == p1.x && p1.x == p2.x) {
+        i = 1, j = 2;
+    } else {
+        i = 2, j = 0;
+    }
+    if (weights_on(p0, p1, p2, x, i, j, a, b)) return;
+    // The chosen projection has no area: look along the axis the
+    // triangle's normal leans on most.
+    ozXyz e0, e1, n;
+    difference(e0, p0, p2);
+    difference(e1, p1, p2);
+    cross_of(n, e0, e1);
+    const float nx = std::fabs(n.x), ny = std::fabs(n.y), nz = std::fabs(n.z);
+    if (nz >= nx && nz >= ny) {
+        i = 0, j = 1;
+    } else if (nx >= ny) {
+        i = 1, j = 2;
+    } else {
+        i = 2, j = 0;
+    }
+    if (weights_on(p0, p1, p2, x, i, j, a, b)) return;
+    // No projection has an area: the triangle is degenerate.
+    a = b = std::nanf("");
+}
+
+ozResult ozJudge::segment_triangle(const ozXyz& s, const ozXyz& v, const float* t0, const float* t1,
+                                   const float* t2, ozCrossAnswer& answer) {
+    const float l = approx_length(v);
+    // The corners moved along v onto one plane through s: the weights of
+    // where the line meets the triangle do not change.
+    ozXyz p[3];
+    const float* corners[3] = {t0, t1, t2};
+    for (int k = 0; k < 3; ++k) {
+        ozXyz ts;
+        ts.x = f(double(corners[k][0]) - s.x);
+        ts.y = f(double(corners[k][1]) - s.y);
+        ts.z = f(double(corners[k][2]) - s.z);
+        const float m = f(dot_of(ts, v) / l);
+        p[k].x = f(corners[k][0] - double(v.x) * m);
+        p[k].y = f(corners[k][1] - double(v.y) * m);
+        p[k].z = f(corners[k][2] - double(v.z) * m);
+    }
+    ozXyz x;
+    if (line_plane_intersection(s, v, p[0], p[1], p[2], x) != oz_ok) return oz_holiday;
+    float a, b;
+    plane_weights(p[0], p[1], p[2], x, a, b);
+    answer.set_weights(a, b);
+    if (answer.check_weights() != oz_hit) {
+        answer.code = oz_holiday;
+        return answer.code;
+    }
+    const double u = answer.u, w2 = answer.v, w = answer.w;
+    answer.point.x = f(u * t0[0] + w2 * t1[0] + w * t2[0]);
+    answer.point.y = f(u * t0[1] + w2 * t1[1] + w * t2[1]);
+    answer.point.z = f(u * t0[2] + w2 * t1[2] + w * t2[2]);
+    // The parameter over the whole vector, whatever its axis.
+    ozXyz ps;
+    difference(ps, answer.point, s);
+    answer.t = f(dot_of(ps, v) / dot_of(v, v));
+    answer.code = answer.check_t() == oz_hit ? oz_hit : oz_holiday;
+    return answer.code;
+}
+
+ozResult ozJudge::segment_area(const ozCrossVector& query, const ozArea& area, ozCrossAnswer& answer) {
+    ozXyz s, v, e;
+    const uint32_t flag = query.segment(&s, &v, &e);
+    if (flag & oz_cross_start) return segment_box(flag, s, e, area, answer);
+    if (!area.contains(e)) return oz_holiday;
+    if (flag & oz_cross_point) {
+        answer.point.assign(e);
+        answer.point.y = area.maximum().y;
+        return oz_hit;
+    }
+    // Where the segment ending at e enters the box.
+    ozXyz q, d;
+    difference(q, e, v);
+    d.assign(v);
+    for (int i = 0; i < 3; ++i) {
+        const float component = axis(d, i);
+        if (component == 0.0f) continue;
+        const float face = component > 0.0f ? axis(area.minimum(), i) : axis(area.maximum(), i);
+        const float qi = axis(q, i), pi = axis(e, i);
+        const bool between = (qi < face && face < pi) || (pi < face && face < qi);
+        if (!between) continue;
+        const double scale = (double(pi) - face) / component;
+        d.x = f(d.x * scale);
+        d.y = f(d.y * scale);
+        d.z = f(d.z * scale);
+        difference(q, e, d);
+        axis(q, i) = face;
+    }
+    answer.point.assign(q);
+    return oz_hit;
+}
+
+ozResult ozJudge::segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, const ozArea& area,
+                              ozCrossAnswer& answer) {
+    const ozXyz& lo = area.minimum();
+    const ozXyz& hi = area.maximum();
+    if (!(hi.x > lo.x && hi.y > lo.y && hi.z > lo.z)) {
+        report_errorf(kSource, __LINE__, "areの値(%f,%f,%f)(%f,%f,%f)の異常", double(lo.x), double(lo.y),
+                      double(lo.z), double(hi.x), double(hi.y), double(hi.z));
+        return oz_ng;
+    }
+    ++answer.box_tests;
+    // Faces: the axis, the face coordinate, and the two other axes.
+    struct Face {
+        int axis;
+        bool maximum;
+        int first;
+        int second;
+    };
+    static const Face faces[6] = {{2, false, 0, 1}, {2, true, 0, 1}, {0, false, 1, 2},
+                                  {0, true, 1, 2},  {1, true, 2, 0}, {1, false, 2, 0}};
+    for (const Face& face : faces) {
+        const float sv = axis(s, face.axis), ev = axis(e, face.axis);
+        if (ev == sv) continue;
+        const float fv = axis(face.maximum ? hi : lo, face.axis);
+        const float t = f((double(fv) - sv) / (double(ev) - sv));
+        if (t < 0.0f) continue;
+        if ((flag & oz_cross_end) && t > 1.0f) continue;
+        ozXyz x;
+        x.x = f(double(t) * e.x + (1.0 - t) * s.x);
+        x.y = f(double(t) * e.y + (1.0 - t) * s.y);
+        x.z = f(double(t) * e.z + (1.0 - t) * s.z);
+        const float a = axis(x, face.first), b = axis(x, face.second);
+        if (!(axis(lo, face.first) <= a && a <= axis(hi, face.first))) continue;
+        if (!(axis(lo, face.second) <= b && b <= axis(hi, face.second))) continue;
+        ++answer.box_crossings;
+        if (answer.code == oz_holiday || t < answer.t) {
+            answer.t = t;
+            answer.point.assign(x);
+            answer.code = oz_hit;
+        }
+        if (!(flag & oz_cross_all_faces)) break;
+    }
+    return answer.code;
+}
