@@ -10,7 +10,9 @@
 namespace {
 const char kSource[] = "src\\ozGeom";
 
-inline float f(double value) { return float(value); }
+inline float f(double value) {
+    return float(value);
+}
 
 bool address_in(const void* element, const void* block, int32_t count, size_t size, int32_t* index) {
     if (!block || count <= 0) return false;
@@ -39,20 +41,20 @@ ozResult resize_block(A& array, int32_t count) {
 
 int shape_kind_group(int32_t kind) {
     switch (kind) {
-    case ozk_fiber:
-    case ozk_cage:
-    case ozk_fan:
-        return 1;
-    case ozk_stair:
-    case ozk_rim:
-    case ozk_rectangle:
-        return 2;
-    case ozk_polyhedron:
-    case ozk_triangle:
-    case ozk_text:
-        return 3;
-    default:
-        return 0;
+        case ozk_fiber:
+        case ozk_cage:
+        case ozk_fan:
+            return 1;
+        case ozk_stair:
+        case ozk_rim:
+        case ozk_rectangle:
+            return 2;
+        case ozk_polyhedron:
+        case ozk_triangle:
+        case ozk_text:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -202,7 +204,9 @@ int32_t ozPointArray::index_of(const ozPoint* point) const {
     return address_in(point, elements_, count_, sizeof(ozPoint), &index) ? index : -1;
 }
 
-ozResult ozPointArray::resize(int32_t count) { return resize_block<ozPointArray, ozPoint>(*this, count); }
+ozResult ozPointArray::resize(int32_t count) {
+    return resize_block<ozPointArray, ozPoint>(*this, count);
+}
 
 uint32_t ozPointArrayLink::pack_ref(const ozPoint* point, ozPointArray* from) const {
     uint32_t number = 0;
@@ -311,30 +315,32 @@ int32_t ozSurfaceArray::use_count(const ozCorner* corner) const {
 
 int32_t ozSurfaceArray::count(int32_t kind) const {
     switch (kind) {
-    case ozk_default:
-    case ozk_surface:
-    case ozk_fiber:
-    case ozk_stair:
-    case ozk_cage:
-    case ozk_polyhedron:
-    case ozk_rim:
-    case ozk_triangle:
-    case ozk_rectangle:
-    case ozk_fan:
-    case ozk_text:
-        return count_;
-    case ozk_visible: {
-        int32_t mapped = 0;
-        for (int32_t k = 0; k < count_; ++k)
-            if (elements_[k].is_mapped()) ++mapped;
-        return mapped;
-    }
-    default:
-        return 0;
+        case ozk_default:
+        case ozk_surface:
+        case ozk_fiber:
+        case ozk_stair:
+        case ozk_cage:
+        case ozk_polyhedron:
+        case ozk_rim:
+        case ozk_triangle:
+        case ozk_rectangle:
+        case ozk_fan:
+        case ozk_text:
+            return count_;
+        case ozk_visible: {
+            int32_t mapped = 0;
+            for (int32_t k = 0; k < count_; ++k)
+                if (elements_[k].is_mapped()) ++mapped;
+            return mapped;
+        }
+        default:
+            return 0;
     }
 }
 
-ozResult ozSurfaceArray::resize(int32_t count) { return resize_block<ozSurfaceArray, ozSurface>(*this, count); }
+ozResult ozSurfaceArray::resize(int32_t count) {
+    return resize_block<ozSurfaceArray, ozSurface>(*this, count);
+}
 
 ozResult ozSurfaceArray::take_out(int32_t index) {
     if (index < 0 || index >= count_) return oz_unknown;
@@ -379,7 +385,9 @@ int32_t ozSurfaceArrayLink::count(int32_t kind) const {
     return total;
 }
 
-int32_t ozSurfaceArrayLink::count_surfaces() const { return count(ozk_default); }
+int32_t ozSurfaceArrayLink::count_surfaces() const {
+    return count(ozk_default);
+}
 
 // ---- array link indexes ----
 
@@ -431,15 +439,16 @@ ozGeometry::ozGeometry(const char* grid_name, int32_t rows, int32_t columns) : o
     for (int32_t c = 0; c < int32_t(cells); ++c) {
         ozPoint* p = grid->elements();
         if (add_surface(surfaces->at(2 * c), nullptr, 0, p + i, p + i + 1, p + i + columns) != oz_ok) return;
-        if (add_surface(surfaces->at(2 * c + 1), nullptr, 0, p + i + columns + 1, p + i + columns, p + i + 1) !=
-            oz_ok)
+        if (add_surface(surfaces->at(2 * c + 1), nullptr, 0, p + i + columns + 1, p + i + columns, p + i + 1) != oz_ok)
             return;
         ++i;
         if (c % (columns - 1) == columns - 2) ++i;
     }
 }
 
-ozGeometry::~ozGeometry() { clear(); }
+ozGeometry::~ozGeometry() {
+    clear();
+}
 
 void ozGeometry::clear() {
     surface_arrays.release_all();
@@ -449,18 +458,18 @@ void ozGeometry::clear() {
 
 int32_t ozGeometry::count(int32_t kind) {
     switch (kind) {
-    case ozk_default:
-    case ozk_geometry:
-        return 1;
-    case ozk_point:
-        return point_arrays.count_points();
-    case ozk_surface:
-    case ozk_visible:
-        return surface_arrays.count(kind);
-    case ozk_map:
-        return maps.count();
-    default:
-        return 0;
+        case ozk_default:
+        case ozk_geometry:
+            return 1;
+        case ozk_point:
+            return point_arrays.count_points();
+        case ozk_surface:
+        case ozk_visible:
+            return surface_arrays.count(kind);
+        case ozk_map:
+            return maps.count();
+        default:
+            return 0;
     }
 }
 
@@ -502,9 +511,13 @@ uint32_t ozGeometry::fill_color(const ozSurface& surface) const {
     return is_fill() ? uint32_t(surface.map_word()) : 0u;
 }
 
-int32_t ozGeometry::use_count(const ozCorner* corner) const { return surface_arrays.use_count(corner); }
+int32_t ozGeometry::use_count(const ozCorner* corner) const {
+    return surface_arrays.use_count(corner);
+}
 
-ozCorner* ozGeometry::obtain_corner(ozPoint* point, ozMap* map) { return obtain_corner_for(point, map, nullptr); }
+ozCorner* ozGeometry::obtain_corner(ozPoint* point, ozMap* map) {
+    return obtain_corner_for(point, map, nullptr);
+}
 
 ozCorner* ozGeometry::obtain_corner_for(ozPoint* point, ozMap* map, const ozSurface* known) {
     if (!point) return nullptr;

@@ -20,9 +20,9 @@
 #include <cstdint>
 
 #include "foundation/oz.h"
+#include "foundation/ozMath.h"
 #include "foundation/oz_File.h"
 #include "foundation/oz_Temp.h"
-#include "foundation/ozMath.h"
 
 class ozMap;
 class ozPoint;
@@ -46,14 +46,22 @@ constexpr uint32_t oz_geometry_closed = 0x80000000u;
 // reference or a corner slot. Files write it as "ffffffff".
 constexpr uintptr_t oz_none_word = ~uintptr_t(0);
 // The no-map value of corners and map words, as a map pointer.
-inline ozMap* no_map() { return reinterpret_cast<ozMap*>(oz_none_word); }
+inline ozMap* no_map() {
+    return reinterpret_cast<ozMap*>(oz_none_word);
+}
 
 // Packed point references: the position of a point array in its chain in
 // the high 16 bits, the index in that array in the low 16 bits.
 constexpr uint32_t oz_no_point_ref = 0xffffffffu;
-inline uint32_t pack_point_ref(uint32_t array_number, uint32_t index) { return (array_number << 16) | (index & 0xffffu); }
-inline uint32_t packed_array_number(uint32_t ref) { return ref >> 16; }
-inline uint32_t packed_index(uint32_t ref) { return ref & 0xffffu; }
+inline uint32_t pack_point_ref(uint32_t array_number, uint32_t index) {
+    return (array_number << 16) | (index & 0xffffu);
+}
+inline uint32_t packed_array_number(uint32_t ref) {
+    return ref >> 16;
+}
+inline uint32_t packed_index(uint32_t ref) {
+    return ref & 0xffffu;
+}
 
 // 1 for "@fiber", "@cage", "@fan"; 2 for "@stair", "@rim", "@rectangle"; 3 for
 // "@polyhedron", "@triangle", "@text"; 0 otherwise.

@@ -10,7 +10,9 @@
 namespace {
 const char kSource[] = "src\\ozGeom";
 
-inline float f(double value) { return float(value); }
+inline float f(double value) {
+    return float(value);
+}
 
 void difference(ozXyz& out, const ozXyz& a, const ozXyz& b) {
     out.x = f(double(a.x) - b.x);

@@ -40,7 +40,9 @@ bool packed_ref_of(const ozPoint* point, uint32_t* ref) {
 }
 }  // namespace
 
-ozGeometry* ozGeometry::current() { return g_current_geometry; }
+ozGeometry* ozGeometry::current() {
+    return g_current_geometry;
+}
 
 // ---- rows ----
 

@@ -8,7 +8,9 @@ namespace {
 const char kSource[] = "src\\ozJudge";
 const char kHeader[] = "inc\\ozJudge";
 
-inline float f(double value) { return float(value); }
+inline float f(double value) {
+    return float(value);
+}
 
 inline void load(ozXyz& out, const float* p) {
     out.x = p[0];
@@ -28,20 +30,108 @@ inline void cross_of(ozXyz& out, const ozXyz& a, const ozXyz& b) {
     out.y = f(double(a.z) * b.x - double(a.x) * b.z);
     out.z = f(double(a.x) * b.y - double(a.y) * b.x);
 }
-inline float axis(const ozXyz& p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; }
-inline float& axis(ozXyz& p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; }
+inline float axis(const ozXyz& p, int i) {
+    return i == 0 ? p.x : i == 1 ? p.y : p.z;
+}
+inline float& axis(ozXyz& p, int i) {
+    return i == 0 ? p.x : i == 1 ? p.y : p.z;
+}
 
 // The weights of x in the triangle p0, p1, p2 projected on the axes (i, j),
 // relative to p2; false when the projection has no area.
-bool weights_on(const ozXyz& p0, const ozXyz& p1, const ozXyz& p2, const ozXyz& x, int i, int j, float& a,
-                float& b) {
+inline bool weights_on(const ozXyz& p0, const ozXyz& p1, const ozXyz& p2, const ozXyz& x, int i, int j, float& a,
+                       float& b) {
     const float c0[2] = {f(double(axis(p0, i)) - axis(p2, i)), f(double(axis(p0, j)) - axis(p2, j))};
     const float c1[2] = {f(double(axis(p1, i)) - axis(p2, i)), f(double(axis(p1, j)) - axis(p2, j))};
-    const float c2[2] = {0.0f, 0.0f};
     const float target[2] = {f(double(axis(x, i)) - axis(p2, i)), f(double(axis(x, j)) - axis(p2, j))};
     if (f(double(c0[0]) * c1[1] - double(c0[1]) * c1[0]) == 0.0f) return false;
-    ozCrossTriangle::barycentric(c0, c1, c2, target, a, b);
+    const float origin[2] = {0.0f, 0.0f};
+    ozCrossTriangle::barycentric(c0, c1, origin, target, a, b);
     return true;
+}
+
+inline ozResult line_plane(const ozXyz& s, const ozXyz& v, const ozXyz& a, const ozXyz& b, const ozXyz& c, ozXyz& x) {
+    ozXyz ea, eb, n, cs;
+    difference(ea, a, c);
+    difference(eb, b, c);
+    cross_of(n, ea, eb);
+    const float d = f(dot_of(v, n));
+    if (d == 0.0f) return oz_holiday;
+    difference(cs, c, s);
+    const float k = f(dot_of(cs, n) / d);
+    x.x = f(s.x + double(k) * v.x);
+    x.y = f(s.y + double(k) * v.y);
+    x.z = f(s.z + double(k) * v.z);
+    return oz_ok;
+}
+
+inline void weights(const ozXyz& p0, const ozXyz& p1, const ozXyz& p2, const ozXyz& x, float& a, float& b) {
+    int i, j;
+    if (p0.z == p1.z && p1.z == p2.z) {
+        i = 0, j = 1;
+    } else if (p0.x == p1.x && p1.x == p2.x) {
+        i = 1, j = 2;
+    } else {
+        i = 2, j = 0;
+    }
+    if (weights_on(p0, p1, p2, x, i, j, a, b)) return;
+    // The chosen projection has no area: look along the axis the
+    // triangle's normal leans on most.
+    ozXyz e0, e1, n;
+    difference(e0, p0, p2);
+    difference(e1, p1, p2);
+    cross_of(n, e0, e1);
+    const float nx = std::fabs(n.x), ny = std::fabs(n.y), nz = std::fabs(n.z);
+    if (nz >= nx && nz >= ny) {
+        i = 0, j = 1;
+    } else if (nx >= ny) {
+        i = 1, j = 2;
+    } else {
+        i = 2, j = 0;
+    }
+    if (weights_on(p0, p1, p2, x, i, j, a, b)) return;
+    // No projection has an area: the triangle is degenerate.
+    a = b = std::nanf("");
+}
+
+// Can the segment from s to e not meet the triangle? Its box and the
+// triangle's are apart on an axis by more than the judge's own rounding
+// could bridge (a thousandth of the triangle's extent there): whatever met
+// the triangle lies in both boxes.
+inline bool apart(float s, float e, float a, float b, float c) {
+    const float low = s < e ? s : e, high = s < e ? e : s;
+    const float t_low = a < b ? (a < c ? a : c) : (b < c ? b : c);
+    const float t_high = a > b ? (a > c ? a : c) : (b > c ? b : c);
+    const float margin = (t_high - t_low) * 1e-3f + (std::fabs(t_low) + std::fabs(t_high)) * 1e-6f;
+    return (t_high + margin < low) | (t_low - margin > high);
+}
+
+// Does the line through s and e pass the box by more than rounding could
+// bridge? A separating axis across the line (v x an axis) decides it
+// without a division; only boxes the line may cross are judged face by face.
+inline bool passes_by(const ozXyz& s, const ozXyz& e, const ozXyz& lo, const ozXyz& hi) {
+    const double vx = double(e.x) - s.x, vy = double(e.y) - s.y, vz = double(e.z) - s.z;
+    const double cx = (double(lo.x) + hi.x) * 0.5, cy = (double(lo.y) + hi.y) * 0.5, cz = (double(lo.z) + hi.z) * 0.5;
+    const double rx = (double(hi.x) - lo.x) * 0.5, ry = (double(hi.y) - lo.y) * 0.5, rz = (double(hi.z) - lo.z) * 0.5;
+    const double dx = s.x - cx, dy = s.y - cy, dz = s.z - cz;
+    const double ax = std::fabs(vx), ay = std::fabs(vy), az = std::fabs(vz);
+    const double size =
+        std::fabs(s.x) + std::fabs(s.y) + std::fabs(s.z) + std::fabs(cx) + std::fabs(cy) + std::fabs(cz) + rx + ry + rz;
+    const double slack = 1e-5 * size;
+    const bool x = std::fabs(dy * vz - dz * vy) > (ry * az + rz * ay) * (1.0 + 1e-4) + slack * (ay + az);
+    const bool y = std::fabs(dz * vx - dx * vz) > (rx * az + rz * ax) * (1.0 + 1e-4) + slack * (ax + az);
+    const bool z = std::fabs(dx * vy - dy * vx) > (rx * ay + ry * ax) * (1.0 + 1e-4) + slack * (ax + ay);
+    return x | y | z;
+}
+
+// Both ends of a segment strictly beyond one face of the box: no face can
+// be crossed between them. For a ray (no end bound), the start beyond the
+// face and the ray running away from it.
+inline bool beyond(float s, float e, float low, float high, bool segment) {
+    // Worked out without branches: these tests decide nothing in most cases.
+    const float below = segment ? low : s;
+    const float above = segment ? high : s;
+    return ((s < low) & (segment ? e < below : e <= below)) | ((s > high) & (segment ? e > above : e >= above));
 }
 }  // namespace
 
@@ -107,44 +197,44 @@ void ozCrossVector::clear() {
 uint32_t ozCrossVector::segment(ozXyz* out_start, ozXyz* out_vector, ozXyz* out_end) const {
     ozXyz s, v, e;
     switch (form()) {
-    case 0:
-        v.assign(vector);
-        break;
-    case oz_cross_start:
-        s.assign(start);
-        v.assign(vector);
-        e.x = f(double(start.x) + vector.x);
-        e.y = f(double(start.y) + vector.y);
-        e.z = f(double(start.z) + vector.z);
-        break;
-    case oz_cross_end:
-        s.x = f(double(end.x) - vector.x);
-        s.y = f(double(end.y) - vector.y);
-        s.z = f(double(end.z) - vector.z);
-        v.assign(vector);
-        e.assign(end);
-        break;
-    case oz_cross_start | oz_cross_end:
-        s.assign(start);
-        v.assign(vector);
-        e.assign(end);
-        break;
-    case oz_cross_start | oz_cross_point:
-        s.assign(start);
-        e.assign(start);
-        break;
-    case oz_cross_end | oz_cross_point:
-        s.assign(end);
-        e.assign(end);
-        break;
-    case oz_cross_start | oz_cross_end | oz_cross_point:
-        s.assign(start);
-        difference(v, end, start);
-        e.assign(end);
-        break;
-    default:
-        report_errorf(kSource, __LINE__, "不正なフラグ(%x)", unsigned(flag));
-        break;
+        case 0:
+            v.assign(vector);
+            break;
+        case oz_cross_start:
+            s.assign(start);
+            v.assign(vector);
+            e.x = f(double(start.x) + vector.x);
+            e.y = f(double(start.y) + vector.y);
+            e.z = f(double(start.z) + vector.z);
+            break;
+        case oz_cross_end:
+            s.x = f(double(end.x) - vector.x);
+            s.y = f(double(end.y) - vector.y);
+            s.z = f(double(end.z) - vector.z);
+            v.assign(vector);
+            e.assign(end);
+            break;
+        case oz_cross_start | oz_cross_end:
+            s.assign(start);
+            v.assign(vector);
+            e.assign(end);
+            break;
+        case oz_cross_start | oz_cross_point:
+            s.assign(start);
+            e.assign(start);
+            break;
+        case oz_cross_end | oz_cross_point:
+            s.assign(end);
+            e.assign(end);
+            break;
+        case oz_cross_start | oz_cross_end | oz_cross_point:
+            s.assign(start);
+            difference(v, end, start);
+            e.assign(end);
+            break;
+        default:
+            report_errorf(kSource, __LINE__, "不正なフラグ(%x)", unsigned(flag));
+            break;
     }
     if (out_start) out_start->assign(s);
     if (out_vector) out_vector->assign(v);
@@ -210,7 +300,9 @@ void ozCrossTriangle::barycentric(const float* c0, const float* c1, const float*
     b = f((x1 * p00 - x0 * p01) / (p11 * p00 - p10 * p01));
 }
 
-void ozCrossTriangle::barycentric(float& a, float& b) const { barycentric(corner0, corner1, corner2, target, a, b); }
+void ozCrossTriangle::barycentric(float& a, float& b) const {
+    barycentric(corner0, corner1, corner2, target, a, b);
+}
 
 // ---- judges ----
 
@@ -239,9 +331,26 @@ ozResult ozJudge::point_in_triangle(const float* p, const float* t0, const float
 
 ozResult ozJudge::cross_triangle(const ozCrossVector& query, const float* t0, const float* t1, const float* t2,
                                  ozCrossAnswer& answer) {
-    ozXyz s, v, e;
-    const uint32_t flag = query.segment(&s, &v, &e);
-    if (flag & oz_cross_start) return segment_triangle(s, v, t0, t1, t2, answer);
+    if (query.flag & oz_cross_start) {
+        // The start and the vector of the forms with a start point.
+        switch (query.form()) {
+            case oz_cross_start:
+            case oz_cross_start | oz_cross_end:
+                return segment_triangle(query.start, query.vector, t0, t1, t2, answer);
+            case oz_cross_start | oz_cross_point:
+                return segment_triangle(query.start, ozXyz(), t0, t1, t2, answer);
+            case oz_cross_start | oz_cross_end | oz_cross_point: {
+                ozXyz v;
+                difference(v, query.end, query.start);
+                return segment_triangle(query.start, v, t0, t1, t2, answer);
+            }
+            default: {
+                ozXyz s, v;
+                query.segment(&s, &v, nullptr);
+                return segment_triangle(s, v, t0, t1, t2, answer);
+            }
+        }
+    }
     ozXyz r;
     query.point(r);
     answer.point.assign(r);
@@ -254,51 +363,21 @@ ozResult ozJudge::cross_triangle(const ozCrossVector& query, const float* t0, co
 
 ozResult ozJudge::line_plane_intersection(const ozXyz& s, const ozXyz& v, const ozXyz& a, const ozXyz& b,
                                           const ozXyz& c, ozXyz& x) {
-    ozXyz ea, eb, n, cs;
-    difference(ea, a, c);
-    difference(eb, b, c);
-    cross_of(n, ea, eb);
-    const float d = f(dot_of(v, n));
-    if (d == 0.0f) return oz_holiday;
-    difference(cs, c, s);
-    const float k = f(dot_of(cs, n) / d);
-    x.x = f(s.x + double(k) * v.x);
-    x.y = f(s.y + double(k) * v.y);
-    x.z = f(s.z + double(k) * v.z);
-    return oz_ok;
+    return line_plane(s, v, a, b, c, x);
 }
 
 void ozJudge::plane_weights(const ozXyz& p0, const ozXyz& p1, const ozXyz& p2, const ozXyz& x, float& a, float& b) {
-    int i, j;
-    if (p0.z == p1.z && p1.z == p2.z) {
-        i = 0, j = 1;
-    } else if (p0.x == p1.x && p1.x == p2.x) {
-        i = 1, j = 2;
-    } else {
-        i = 2, j = 0;
-    }
-    if (weights_on(p0, p1, p2, x, i, j, a, b)) return;
-    // The chosen projection has no area: look along the axis the
-    // triangle's normal leans on most.
-    ozXyz e0, e1, n;
-    difference(e0, p0, p2);
-    difference(e1, p1, p2);
-    cross_of(n, e0, e1);
-    const float nx = std::fabs(n.x), ny = std::fabs(n.y), nz = std::fabs(n.z);
-    if (nz >= nx && nz >= ny) {
-        i = 0, j = 1;
-    } else if (nx >= ny) {
-        i = 1, j = 2;
-    } else {
-        i = 2, j = 0;
-    }
-    if (weights_on(p0, p1, p2, x, i, j, a, b)) return;
-    // No projection has an area: the triangle is degenerate.
-    a = b = std::nanf("");
+    weights(p0, p1, p2, x, a, b);
 }
 
-ozResult ozJudge::segment_triangle(const ozXyz& s, const ozXyz& v, const float* t0, const float* t1,
-                                   const float* t2, ozCrossAnswer& answer) {
+ozResult ozJudge::segment_triangle(const ozXyz& s, const ozXyz& v, const float* t0, const float* t1, const float* t2,
+                                   ozCrossAnswer& answer) {
+    const float ex = f(double(s.x) + v.x), ey = f(double(s.y) + v.y), ez = f(double(s.z) + v.z);
+    if (apart(s.x, ex, t0[0], t1[0], t2[0]) || apart(s.z, ez, t0[2], t1[2], t2[2]) ||
+        apart(s.y, ey, t0[1], t1[1], t2[1])) {
+        answer.code = oz_holiday;
+        return answer.code;
+    }
     const float l = approx_length(v);
     // The corners moved along v onto one plane through s: the weights of
     // where the line meets the triangle do not change.
@@ -315,9 +394,9 @@ ozResult ozJudge::segment_triangle(const ozXyz& s, const ozXyz& v, const float* 
         p[k].z = f(corners[k][2] - double(v.z) * m);
     }
     ozXyz x;
-    if (line_plane_intersection(s, v, p[0], p[1], p[2], x) != oz_ok) return oz_holiday;
+    if (line_plane(s, v, p[0], p[1], p[2], x) != oz_ok) return oz_holiday;
     float a, b;
-    plane_weights(p[0], p[1], p[2], x, a, b);
+    weights(p[0], p[1], p[2], x, a, b);
     answer.set_weights(a, b);
     if (answer.check_weights() != oz_hit) {
         answer.code = oz_holiday;
@@ -336,6 +415,24 @@ ozResult ozJudge::segment_triangle(const ozXyz& s, const ozXyz& v, const float* 
 }
 
 ozResult ozJudge::segment_area(const ozCrossVector& query, const ozArea& area, ozCrossAnswer& answer) {
+    // The start and end of the forms with a start point, as the segment
+    // forms give them.
+    switch (query.form()) {
+        case oz_cross_start: {
+            ozXyz e;
+            e.x = f(double(query.start.x) + query.vector.x);
+            e.y = f(double(query.start.y) + query.vector.y);
+            e.z = f(double(query.start.z) + query.vector.z);
+            return segment_box(query.flag, query.start, e, area, answer);
+        }
+        case oz_cross_start | oz_cross_end:
+        case oz_cross_start | oz_cross_end | oz_cross_point:
+            return segment_box(query.flag, query.start, query.end, area, answer);
+        case oz_cross_start | oz_cross_point:
+            return segment_box(query.flag, query.start, query.start, area, answer);
+        default:
+            break;
+    }
     ozXyz s, v, e;
     const uint32_t flag = query.segment(&s, &v, &e);
     if (flag & oz_cross_start) return segment_box(flag, s, e, area, answer);
@@ -372,11 +469,16 @@ ozResult ozJudge::segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, con
     const ozXyz& lo = area.minimum();
     const ozXyz& hi = area.maximum();
     if (!(hi.x > lo.x && hi.y > lo.y && hi.z > lo.z)) {
-        report_errorf(kSource, __LINE__, "areの値(%f,%f,%f)(%f,%f,%f)の異常", double(lo.x), double(lo.y),
-                      double(lo.z), double(hi.x), double(hi.y), double(hi.z));
+        report_errorf(kSource, __LINE__, "areの値(%f,%f,%f)(%f,%f,%f)の異常", double(lo.x), double(lo.y), double(lo.z),
+                      double(hi.x), double(hi.y), double(hi.z));
         return oz_ng;
     }
     ++answer.box_tests;
+    const bool segment = (flag & oz_cross_end) != 0;
+    if (beyond(s.x, e.x, lo.x, hi.x, segment) | beyond(s.z, e.z, lo.z, hi.z, segment) |
+            beyond(s.y, e.y, lo.y, hi.y, segment) ||
+        passes_by(s, e, lo, hi))
+        return answer.code;
     // Faces: the axis, the face coordinate, and the two other axes.
     struct Face {
         int axis;
@@ -386,24 +488,37 @@ ozResult ozJudge::segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, con
     };
     static const Face faces[6] = {{2, false, 0, 1}, {2, true, 0, 1}, {0, false, 1, 2},
                                   {0, true, 1, 2},  {1, true, 2, 0}, {1, false, 2, 0}};
+    const float sp[3] = {s.x, s.y, s.z};
+    const float ep[3] = {e.x, e.y, e.z};
+    const float low[3] = {lo.x, lo.y, lo.z};
+    const float high[3] = {hi.x, hi.y, hi.z};
     for (const Face& face : faces) {
-        const float sv = axis(s, face.axis), ev = axis(e, face.axis);
+        const int a = face.axis;
+        const float sv = sp[a], ev = ep[a];
         if (ev == sv) continue;
-        const float fv = axis(face.maximum ? hi : lo, face.axis);
-        const float t = f((double(fv) - sv) / (double(ev) - sv));
+        const float fv = face.maximum ? high[a] : low[a];
+        const double run = double(fv) - sv, rise = double(ev) - sv;
+        // Opposite signs: the face lies behind the start (t < 0).
+        if ((run > 0.0 && rise < 0.0) || (run < 0.0 && rise > 0.0)) continue;
+        const float t = f(run / rise);
         if (t < 0.0f) continue;
-        if ((flag & oz_cross_end) && t > 1.0f) continue;
-        ozXyz x;
-        x.x = f(double(t) * e.x + (1.0 - t) * s.x);
-        x.y = f(double(t) * e.y + (1.0 - t) * s.y);
-        x.z = f(double(t) * e.z + (1.0 - t) * s.z);
-        const float a = axis(x, face.first), b = axis(x, face.second);
-        if (!(axis(lo, face.first) <= a && a <= axis(hi, face.first))) continue;
-        if (!(axis(lo, face.second) <= b && b <= axis(hi, face.second))) continue;
+        if (segment && t > 1.0f) continue;
+        // X = t E + (1 - t) S, within the face on the two other axes.
+        const int i = face.first, j = face.second;
+        const float xi = f(double(t) * ep[i] + (1.0 - t) * sp[i]);
+        if (!(low[i] <= xi && xi <= high[i])) continue;
+        const float xj = f(double(t) * ep[j] + (1.0 - t) * sp[j]);
+        if (!(low[j] <= xj && xj <= high[j])) continue;
         ++answer.box_crossings;
         if (answer.code == oz_holiday || t < answer.t) {
+            float x[3];
+            x[a] = f(double(t) * ep[a] + (1.0 - t) * sp[a]);
+            x[i] = xi;
+            x[j] = xj;
             answer.t = t;
-            answer.point.assign(x);
+            answer.point.x = x[0];
+            answer.point.y = x[1];
+            answer.point.z = x[2];
             answer.code = oz_hit;
         }
         if (!(flag & oz_cross_all_faces)) break;

@@ -14,15 +14,15 @@
 #include <cstdint>
 
 #include "foundation/oz.h"
-#include "foundation/oz_File.h"
 #include "foundation/ozGeom.h"
+#include "foundation/oz_File.h"
 
 // Bits of a query's flag word.
-constexpr uint32_t oz_cross_start = 0x10000000u;        // the start point is given
-constexpr uint32_t oz_cross_end = 0x20000000u;          // the end point is given
-constexpr uint32_t oz_cross_point = 0x00200000u;        // no extent: the vector is zero
+constexpr uint32_t oz_cross_start = 0x10000000u;         // the start point is given
+constexpr uint32_t oz_cross_end = 0x20000000u;           // the end point is given
+constexpr uint32_t oz_cross_point = 0x00200000u;         // no extent: the vector is zero
 constexpr uint32_t oz_cross_exclude_self = 0x00400000u;  // a self must be given
-constexpr uint32_t oz_cross_all_faces = 0x02000000u;    // box: the nearest of all crossings
+constexpr uint32_t oz_cross_all_faces = 0x02000000u;     // box: the nearest of all crossings
 constexpr uint32_t oz_cross_form_mask = 0x30200000u;
 
 // A query: a form word, start point, vector, end point and the subject whose
@@ -129,8 +129,8 @@ public:
     static ozResult segment_area(const ozCrossVector& query, const ozArea& area, ozCrossAnswer& answer);
 
     // The steps.
-    static ozResult segment_triangle(const ozXyz& s, const ozXyz& v, const float* t0, const float* t1,
-                                     const float* t2, ozCrossAnswer& answer);
+    static ozResult segment_triangle(const ozXyz& s, const ozXyz& v, const float* t0, const float* t1, const float* t2,
+                                     ozCrossAnswer& answer);
     // Where the line s + k v meets the plane of a, b, c: "@holiday" when it
     // runs parallel to it (x untouched), else 0.
     static ozResult line_plane_intersection(const ozXyz& s, const ozXyz& v, const ozXyz& a, const ozXyz& b,

@@ -38,7 +38,9 @@ ozMap* add_map(ozGeometry& g) {
 }
 
 // The points of a surface, in slot order.
-std::vector<const ozPoint*> points_of(const ozSurface& s) { return {s.point(0), s.point(1), s.point(2)}; }
+std::vector<const ozPoint*> points_of(const ozSurface& s) {
+    return {s.point(0), s.point(1), s.point(2)};
+}
 
 // A closed tetrahedron wound outward: A C B, A B D, A D C, B C D.
 struct Tetrahedron {
@@ -272,8 +274,7 @@ TEST(Validity, OppositeSurfaceTakesTheSmallestTurn) {
     ozTestLog log;
     ozGeometry g;
     // Edge P -> Q along z; S turns from x, the others hold Q -> P.
-    ozPointArray* pa =
-        add_points(g, {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 2, 0}});
+    ozPointArray* pa = add_points(g, {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 2, 0}});
     ozSurfaceArray* sa = add_surfaces(g, 5);
     ozPoint* p = pa->elements();
     ozPoint *P = p, *Q = p + 1;

@@ -16,7 +16,9 @@ const float kF0[3] = {0, 0, 0};
 const float kF1[3] = {4, 0, 0};
 const float kF2[3] = {0, 0, 4};
 
-ozCrossVector query(uint32_t flag, ozXyz first, ozXyz second) { return ozCrossVector(flag, nullptr, &first, &second); }
+ozCrossVector query(uint32_t flag, ozXyz first, ozXyz second) {
+    return ozCrossVector(flag, nullptr, &first, &second);
+}
 }  // namespace
 
 TEST(Query, ConstructionRules) {
@@ -140,8 +142,12 @@ TEST(Judge, SegmentsThroughTriangles) {
     } cases[] = {
         // A vertical probe: its vector has no x.
         {"vertical", {1, 5, 1}, {0, -10, 0}, {0, 0, 0}, {4, 0, 0}, {0, 0, 4}, oz_hit, {1, 0, 1}, 0.5f},
-        {"vertical, short", {1, 5, 1}, {0, -2, 0}, {0, 0, 0}, {4, 0, 0}, {0, 0, 4}, oz_holiday, {1, 0, 1}, 2.5f},
-        {"vertical, behind", {1, -5, 1}, {0, -2, 0}, {0, 0, 0}, {4, 0, 0}, {0, 0, 4}, oz_holiday, {1, 0, 1}, -2.5f},
+        // Vertical probes short of a slanted triangle, and behind it.
+        {"vertical, short", {1, 3, 1}, {0, -1, 0}, {0, 0, 0}, {4, 4, 0}, {0, 0, 4}, oz_holiday, {1, 1, 1}, 2.0f},
+        // Touching: through a corner, ending on the surface.
+        {"corner", {0, 5, 0}, {0, -10, 0}, {0, 0, 0}, {4, 0, 0}, {0, 0, 4}, oz_hit, {0, 0, 0}, 0.5f},
+        {"ends on it", {1, 5, 1}, {0, -5, 0}, {0, 0, 0}, {4, 0, 0}, {0, 0, 4}, oz_hit, {1, 0, 1}, 1.0f},
+        {"vertical, behind", {1, 0.5f, 1}, {0, -1, 0}, {0, 0, 0}, {4, 4, 0}, {0, 0, 4}, oz_holiday, {1, 1, 1}, -0.5f},
         // Corners 0 and 2 share x.
         {"along z", {1, 1, -5}, {0, 0, 10}, {0, 0, 0}, {4, 0, 0}, {0, 4, 0}, oz_hit, {1, 1, 0}, 0.5f},
         // A horizontal segment through a vertical triangle across x and z.
@@ -182,10 +188,18 @@ TEST(Judge, SegmentsAgainstBoxes) {
         // Start and vector: a ray, met at t = 3.
         {"ray", oz_cross_start, {-6, 1, 1}, {2, 0, 0}, oz_hit, {0, 1, 1}, 1},
         {"segment", oz_cross_start | oz_cross_end, {-6, 1, 1}, {-4, 1, 1}, oz_holiday, {}, 0},
+        // Along the top face: its bounds belong to the box.
+        {"grazing", oz_cross_start, {-1, 2, 1}, {1, 0, 0}, oz_hit, {0, 2, 1}, 1},
+        {"past", oz_cross_start, {-1, 2.5f, 1}, {1, 0, 0}, oz_holiday, {}, 0},
         // The first crossing in face order, or with 0x02000000 the nearest.
         {"first", oz_cross_start | oz_cross_end, {-1, 1, 0.5f}, {1.5f, 1, 3}, oz_hit, {0.5f, 1, 2}, 1},
-        {"nearest", oz_cross_start | oz_cross_end | oz_cross_all_faces, {-1, 1, 0.5f}, {1.5f, 1, 3}, oz_hit,
-         {0, 1, 1.5f}, 2},
+        {"nearest",
+         oz_cross_start | oz_cross_end | oz_cross_all_faces,
+         {-1, 1, 0.5f},
+         {1.5f, 1, 3},
+         oz_hit,
+         {0, 1, 1.5f},
+         2},
         // Point queries: by the end point inside (the box top), by the start
         // point never (no face is crossed).
         {"end point", oz_cross_end | oz_cross_point, {1, 1, 1}, {}, oz_hit, {1, 2, 1}, 0},
