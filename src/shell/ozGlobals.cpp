@@ -10,6 +10,8 @@
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
 #include "graphics/ozDraw.h"
+#include "graphics/ozGauge.h"
+#include "graphics/ozVisi.h"
 #include "input/ozAssign.h"
 #include "shell/ozFunc.h"
 #include "shell/ozMenu.h"
@@ -33,7 +35,7 @@ ozDrawMatrix translation_world;
 ozDrawMatrix posture_world;
 ozDrawMatrix projection_matrix;
 ozDrawMatrix screen_matrix;
-// The visible material comes here as its subsystem arrives.
+ozVisibleMaterial g_visible_material;
 ozAssignMaterial g_assign_material;
 ozMenuMaterial g_menu;
 ozAudioMaterial g_audio;
@@ -44,6 +46,7 @@ ozHit g_hit;
 ozArmsMaterial g_arms;
 ozActiveMaterial g_active;
 ozSubjectMaterial g_subject;
-// The gauge slots and the gauge come here.
+ozGaugeDetabase g_gauge_detabase[oz_gauge_slots];
+ozGauge g_gauge;
 ozFuncMaterial g_func;
 // The edit material comes last.

@@ -55,6 +55,7 @@ TEST(DrawGl, FramesOnTheOffscreenWindow) {
     EXPECT_EQ(nullptr, g_canvas.device());
     EXPECT_EQ(0u, g_controll.window_handle.load());
     EXPECT_TRUE(dialog.boxes.empty());
+    ozSysWindow::current().unregister_class("Brenvolta");
 }
 
 }  // namespace
