@@ -525,3 +525,86 @@ ozResult ozJudge::segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, con
     }
     return answer.code;
 }
+
+// ---- box tests and the dispatch ----
+
+ozResult ozCrossVector::take_answer(const ozXyz& at) {
+    if (flag & oz_cross_start) {
+        start.assign(at);
+    } else if (flag & oz_cross_end) {
+        end.assign(at);
+    } else {
+        return oz_ng;
+    }
+    return oz_hit;
+}
+
+ozResult judge_range(const ozXyz& lower, const ozXyz& point, const ozXyz& upper) {
+    if (point.x < lower.x) return oz_beyond_x0;
+    if (upper.x < point.x) return oz_beyond_x1;
+    if (point.z < lower.z) return oz_beyond_z0;
+    if (upper.z < point.z) return oz_beyond_z1;
+    if (point.y < lower.y) return oz_beyond_y0;
+    if (upper.y < point.y) return oz_beyond_y1;
+    return oz_hit;
+}
+
+uint32_t box_form(const ozCrossVector& query) {
+    const bool segments = (query.flag & oz_cross_box_segment) != 0;
+    switch (query.form()) {
+        case oz_cross_start:
+            return segments ? oz_cross_start | oz_cross_end : oz_cross_start | oz_cross_point;
+        case oz_cross_end:
+        case oz_cross_start | oz_cross_end:
+        case oz_cross_start | oz_cross_end | oz_cross_point:
+            return segments ? oz_cross_start | oz_cross_end : oz_cross_end | oz_cross_point;
+        default:
+            return query.form();
+    }
+}
+
+ozResult judge_box(const ozCrossVector& query, const ozXyz& lower, const ozXyz& upper, int heights_only) {
+    ozXyz s, e;
+    query.segment(&s, nullptr, &e);
+    const uint32_t form = box_form(query);
+    if ((form & (oz_cross_start | oz_cross_end)) == (oz_cross_start | oz_cross_end)) {
+        if (s.y > upper.y && e.y > upper.y) return oz_beyond_y1;
+        if (!heights_only) {
+            if (s.x < lower.x && e.x < lower.x) return oz_beyond_x0;
+            if (s.z < lower.z && e.z < lower.z) return oz_beyond_z0;
+            if (s.x > upper.x && e.x > upper.x) return oz_beyond_x1;
+            if (s.z > upper.z && e.z > upper.z) return oz_beyond_z1;
+        }
+        if (s.y < lower.y && e.y < lower.y) return oz_beyond_y0;
+        return oz_hit;
+    }
+    const ozXyz& p = form & oz_cross_start ? s : e;
+    if (heights_only) {
+        if (p.y < lower.y) return oz_beyond_y0;
+        if (upper.y < p.y) return oz_beyond_y1;
+        return oz_hit;
+    }
+    return judge_range(lower, p, upper);
+}
+
+ozResult ozJudge::dispatch(ozCrossVector& query, const ozXyz& point, ozResult result) {
+    if (!(result & 0x2u)) {
+        report_errorf(kHeader, __LINE__, "不正な判定結果(%x)", unsigned(result));
+        return oz_ng;
+    }
+    if (query.flag & oz_cross_point) {
+        if (query.flag & oz_cross_start) {
+            if (!(query.start.y < point.y)) return oz_holiday;
+            query.start.assign(point);
+            return oz_hit;
+        }
+        if (query.flag & oz_cross_end) {
+            if (!(query.end.y < point.y)) return oz_holiday;
+            query.end.assign(point);
+            return oz_hit;
+        }
+        return oz_holiday;
+    }
+    if (result != oz_hit) return oz_holiday;
+    return query.take_answer(point);
+}

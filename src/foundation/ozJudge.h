@@ -24,6 +24,7 @@ constexpr uint32_t oz_cross_point = 0x00200000u;         // no extent: the vecto
 constexpr uint32_t oz_cross_exclude_self = 0x00400000u;  // a self must be given
 constexpr uint32_t oz_cross_all_faces = 0x02000000u;     // box: the nearest of all crossings
 constexpr uint32_t oz_cross_form_mask = 0x30200000u;
+constexpr uint32_t oz_cross_box_segment = 0x00001000u;  // box test: segment forms as segments
 
 // A query: a form word, start point, vector, end point and the subject whose
 // own shapes it may exclude. Bits of the word outside the form and options
@@ -50,6 +51,9 @@ public:
     // The reference point: the end when bit 29 is set, else the start; with
     // neither, reported and the output unchanged (false).
     bool point(ozXyz& out) const;
+    // The query's moving point becomes the point: its start when it has
+    // one, else its end. "@hit", or "@ng" when it has neither.
+    ozResult take_answer(const ozXyz& point);
 
     uint32_t flag = 0;
     ozXyz start;
@@ -139,4 +143,20 @@ public:
     static void plane_weights(const ozXyz& p0, const ozXyz& p1, const ozXyz& p2, const ozXyz& x, float& a, float& b);
     static ozResult segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, const ozArea& area,
                                 ozCrossAnswer& answer);
+
+    // Folds one judge result into the query being judged: a hit moves the
+    // query's moving point onto the point (for a point query only when the
+    // point lies above it). "@hit" or "@holiday"; a result without the
+    // notice bit is reported, "@ng".
+    static ozResult dispatch(ozCrossVector& query, const ozXyz& point, ozResult result);
 };
+
+// The side of the box a point lies beyond ("@beyond_x0" ... tested x, z,
+// then y, strictly), or "@hit" inside or on a face.
+ozResult judge_range(const ozXyz& lower, const ozXyz& point, const ozXyz& upper);
+// The form the box test reads a query by.
+uint32_t box_form(const ozCrossVector& query);
+// The quick box test of a query between the two corners: "@hit" when it may
+// meet the box, else the side it lies beyond. With heights only a point is
+// tested against the y range alone and a segment only above and below.
+ozResult judge_box(const ozCrossVector& query, const ozXyz& lower, const ozXyz& upper, int heights_only);

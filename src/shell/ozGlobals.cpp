@@ -1,5 +1,7 @@
 // Every global object of the process, in its fixed order of construction;
 // they are destroyed in the reverse order at exit.
+#include <iterator>
+
 #include "actors/ozActi.h"
 #include "actors/ozArms.h"
 #include "actors/ozHit.h"
@@ -9,6 +11,7 @@
 #include "foundation/oz.h"
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
+#include "foundation/ozPart.h"
 #include "graphics/ozDraw.h"
 #include "graphics/ozGauge.h"
 #include "graphics/ozVisi.h"
@@ -16,6 +19,10 @@
 #include "shell/ozFunc.h"
 #include "shell/ozMenu.h"
 #include "terrain/ozTopo.h"
+
+// The drawing layer's render-mode keywords, read by the part records below
+// it (a constant: it needs no construction).
+const ozRenderModeTable g_render_modes = {g_render_mode_table, int(std::size(g_render_mode_table)), lookup_render_mode};
 
 ozEditWork g_edit_work;
 ozGlobalRegistry g_registry;
