@@ -475,9 +475,8 @@ ozResult ozJudge::segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, con
     }
     ++answer.box_tests;
     const bool segment = (flag & oz_cross_end) != 0;
-    if (beyond(s.x, e.x, lo.x, hi.x, segment) | beyond(s.z, e.z, lo.z, hi.z, segment) |
-            beyond(s.y, e.y, lo.y, hi.y, segment) ||
-        passes_by(s, e, lo, hi))
+    if (beyond(s.x, e.x, lo.x, hi.x, segment) || beyond(s.z, e.z, lo.z, hi.z, segment) ||
+        beyond(s.y, e.y, lo.y, hi.y, segment) || passes_by(s, e, lo, hi))
         return answer.code;
     // Faces: the axis, the face coordinate, and the two other axes.
     struct Face {
