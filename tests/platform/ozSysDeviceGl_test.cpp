@@ -360,3 +360,51 @@ TEST_F(Gl, ScreenshotOfTheFrameAtTheChosenPeek) {
 }
 
 }  // namespace
+
+namespace {
+
+// Screen quads kept in vertex buffers: drawn from the buffer, drawn again
+// after new contents were unlocked into it, beside draws from memory, and
+// from a buffer made after another was released.
+TEST_F(Gl, VertexBuffersDrawTheirLatestContents) {
+    auto fill = [](ozSysVertexBuffer* buffer, float x0, float x1, uint32_t colour) {
+        void* memory = nullptr;
+        ASSERT_EQ(oz_dev_ok, buffer->lock(0, 0, &memory, 0));
+        const ScreenVertex v[6] = {{x0, 0, 0, 1, colour}, {x1, 0, 0, 1, colour}, {x0, 8, 0, 1, colour},
+                                   {x1, 0, 0, 1, colour}, {x1, 8, 0, 1, colour}, {x0, 8, 0, 1, colour}};
+        std::memcpy(memory, v, sizeof v);
+        ASSERT_EQ(oz_dev_ok, buffer->unlock());
+    };
+    const ozSysVertexFormat format = oz_vf_xyzrhw | oz_vf_diffuse;
+    ozSysVertexBuffer* buffer = nullptr;
+    ASSERT_EQ(oz_dev_ok, device->create_vertex_buffer(6 * sizeof(ScreenVertex), 0, format, oz_pool_managed, &buffer));
+    fill(buffer, 0, 8, 0xffff0000);
+    auto draw = [&](ozSysVertexBuffer* b) {
+        device->set_stream_source(0, b, sizeof(ScreenVertex));
+        device->set_vertex_format(format);
+        ASSERT_EQ(oz_dev_ok, device->draw_primitive(oz_pt_triangle_list, 0, 2));
+    };
+    frame_start();
+    draw(buffer);
+    quad(16, 0, 24, 8, 0, 0xff00ff00);
+    draw(buffer);
+    fill(buffer, 32, 40, 0xff0000ff);  // moved and recoloured
+    draw(buffer);
+    frame_end();
+    EXPECT_EQ(0xff0000u, pixel(4, 4));
+    EXPECT_EQ(0x00ff00u, pixel(20, 4));
+    EXPECT_EQ(0x0000ffu, pixel(36, 4));
+
+    buffer->release();
+    ozSysVertexBuffer* other = nullptr;
+    ASSERT_EQ(oz_dev_ok, device->create_vertex_buffer(6 * sizeof(ScreenVertex), 0, format, oz_pool_managed, &other));
+    fill(other, 48, 56, 0xffffffff);
+    frame_start();
+    draw(other);
+    frame_end();
+    EXPECT_EQ(0u, pixel(36, 4));
+    EXPECT_EQ(0xffffffu, pixel(52, 4));
+    other->release();
+}
+
+}  // namespace

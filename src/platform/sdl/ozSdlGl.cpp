@@ -80,6 +80,10 @@ bool oz_gl_load(ozGl* gl) {
     ok &= find(&gl->BindRenderbuffer, "glBindRenderbuffer", "glBindRenderbufferEXT");
     ok &= find(&gl->RenderbufferStorage, "glRenderbufferStorage", "glRenderbufferStorageEXT");
     gl->has_blit = find(&gl->BlitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
+    gl->has_buffers = find(&gl->GenBuffers, "glGenBuffers", "glGenBuffersARB");
+    gl->has_buffers &= find(&gl->DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB");
+    gl->has_buffers &= find(&gl->BindBuffer, "glBindBuffer", "glBindBufferARB");
+    gl->has_buffers &= find(&gl->BufferData, "glBufferData", "glBufferDataARB");
     if (!ok) return false;
 
     GLint major = 0;

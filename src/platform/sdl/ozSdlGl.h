@@ -62,10 +62,15 @@ struct ozGl {
     void(APIENTRY* BindRenderbuffer)(GLenum, GLuint);
     void(APIENTRY* RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
     void(APIENTRY* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+    void(APIENTRY* GenBuffers)(GLsizei, GLuint*);
+    void(APIENTRY* DeleteBuffers)(GLsizei, const GLuint*);
+    void(APIENTRY* BindBuffer)(GLenum, GLuint);
+    void(APIENTRY* BufferData)(GLenum, GLsizeiptr, const GLvoid*, GLenum);
 
     bool has_bgra = false;         // colour arrays in B, G, R, A byte order
     bool has_depth_clamp = false;  // no near/far clipping for screen vertices
     bool has_blit = false;
+    bool has_buffers = false;      // vertex buffer objects
 };
 
 // Looks every entry point up with a context current; false when one that

@@ -111,10 +111,22 @@ private:
     GLuint name_;
 };
 
+// A vertex buffer whose copy also lives in a buffer object of the device,
+// so that drawing from it sends nothing more to the driver.
 class ozGlBuffer : public ozSysVertexBuffer {
 public:
     ozGlBuffer(std::shared_ptr<ozSysDeviceLife> life, uint32_t bytes, ozSysVertexFormat format)
-        : ozSysVertexBuffer(std::move(life), bytes, format) {}
+        : ozSysVertexBuffer(life, bytes, format), life_(std::move(life)) {}
+    ~ozGlBuffer() override;
+    GLuint name() const { return name_; }
+    void set_name(GLuint name) { name_ = name; }
+
+protected:
+    void committed() override;
+
+private:
+    std::shared_ptr<ozSysDeviceLife> life_;
+    GLuint name_ = 0;
 };
 
 class ozGlDevice : public ozSysDevice {
@@ -178,6 +190,23 @@ public:
         gl_.DeleteTextures(1, &name);
     }
 
+    void delete_buffer(GLuint name) {
+        if (!context_) return;
+        make_current();
+        // Its name may come back for another buffer: the arrays are set up
+        // again at the next draw.
+        if (arrays_.buffer == name) arrays_valid_ = false;
+        gl_.DeleteBuffers(1, &name);
+    }
+
+    void upload(const ozGlBuffer& buffer) {
+        if (!context_ || !buffer.name()) return;
+        make_current();
+        gl_.BindBuffer(GL_ARRAY_BUFFER, buffer.name());
+        gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer.size()), buffer.data(), GL_STATIC_DRAW);
+        bind_array(arrays_valid_ ? arrays_.buffer : 0);
+    }
+
     bool read_back_buffer(uint32_t* pixels, uint32_t width, uint32_t height) override {
         if (!context_ || !pixels || width != width_ || height != height_) return false;
         make_current();
@@ -225,6 +254,7 @@ protected:
             SDL_GL_GetDrawableSize(window_->window, &width, &height);
             gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
             gl_.Viewport(0, 0, width, height);
+            target_bound_ = false;
             gl_.Disable(GL_SCISSOR_TEST);
             gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             gl_.ClearColor(0, 0, 0, 1);
@@ -250,8 +280,7 @@ protected:
     ozSysCode do_clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
         (void)stencil;
         make_current();
-        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        gl_.Viewport(0, 0, GLsizei(width_), GLsizei(height_));
+        bind_target();
         gl_.Disable(GL_SCISSOR_TEST);
         GLbitfield bits = 0;
         if (flags & oz_clear_target) {
@@ -273,50 +302,84 @@ protected:
     ozSysCode do_draw(uint32_t type, uint32_t count, const uint8_t* vertices, uint32_t stride,
                       ozSysVertexFormat format) override {
         make_current();
-        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        gl_.Viewport(0, 0, GLsizei(width_), GLsizei(height_));
+        bind_target();
         const bool screen = format & oz_vf_xyzrhw;
         apply_states(screen);
         apply_transforms(screen);
 
         const uint32_t n = oz_sys_primitive_vertices(type, count);
-        gl_.EnableClientState(GL_VERTEX_ARRAY);
-        gl_.VertexPointer(3, GL_FLOAT, GLsizei(stride), vertices);
-        size_t offset = screen ? 16 : 12;
+        // Vertices of the stream's buffer are drawn from its buffer object:
+        // the attribute pointers are then offsets into it.
+        const auto* stream = static_cast<const ozGlBuffer*>(stream_);
+        const bool from_buffer = stream && stream->name() && vertices >= stream->data() &&
+                                 vertices < stream->data() + stream->size();
+        const uintptr_t base = from_buffer ? uintptr_t(vertices - stream->data()) : reinterpret_cast<uintptr_t>(vertices);
         const bool lit = !screen && render(ozSysRender::lighting);
-        if ((format & oz_vf_diffuse) && !lit) {
+        const bool swizzle = (format & oz_vf_diffuse) && !lit && !gl_.has_bgra;
+        // The arrays stay set up between draws; a draw from the same place
+        // in the same layout sets nothing again.
+        const ArrayState wanted{from_buffer ? stream->name() : 0u, base, stride, format, lit};
+        if (swizzle || !arrays_valid_ || !(arrays_ == wanted)) {
+            setup_arrays(wanted, screen, vertices, n);
+            arrays_ = wanted;
+            arrays_valid_ = !swizzle;
+        }
+        gl_.DrawArrays(primitive(type), 0, GLsizei(n));
+        return gl_.GetError() == GL_OUT_OF_MEMORY ? oz_dev_out_of_video_memory : oz_dev_ok;
+    }
+
+    // Where the arrays of the last draw came from.
+    struct ArrayState {
+        GLuint buffer;
+        uintptr_t base;
+        uint32_t stride;
+        ozSysVertexFormat format;
+        bool lit;
+        bool operator==(const ArrayState&) const = default;
+    };
+
+    void bind_array(GLuint name) {
+        if (gl_.has_buffers) gl_.BindBuffer(GL_ARRAY_BUFFER, name);
+    }
+
+    void setup_arrays(const ArrayState& a, bool screen, const uint8_t* vertices, uint32_t n) {
+        auto at = [&a](size_t offset) { return reinterpret_cast<const GLvoid*>(a.base + offset); };
+        const GLsizei stride = GLsizei(a.stride);
+        bind_array(a.buffer);
+        gl_.EnableClientState(GL_VERTEX_ARRAY);
+        gl_.VertexPointer(3, GL_FLOAT, stride, at(0));
+        size_t offset = screen ? 16 : 12;
+        if ((a.format & oz_vf_diffuse) && !a.lit) {
             gl_.EnableClientState(GL_COLOR_ARRAY);
             if (gl_.has_bgra) {
-                gl_.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), vertices + offset);
+                gl_.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(offset));
             } else {
+                // Swizzled from the copy in memory into a scratch array.
                 scratch_.resize(n);
                 for (uint32_t i = 0; i < n; ++i) {
                     uint32_t c;
-                    std::memcpy(&c, vertices + size_t(i) * stride + offset, 4);
+                    std::memcpy(&c, vertices + size_t(i) * a.stride + offset, 4);
                     const uint8_t rgba[4] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)};
                     std::memcpy(&scratch_[i], rgba, 4);
                 }
+                bind_array(0);
                 gl_.ColorPointer(4, GL_UNSIGNED_BYTE, 0, scratch_.data());
+                bind_array(a.buffer);
             }
         } else {
             gl_.DisableClientState(GL_COLOR_ARRAY);
             // Without a colour a vertex is white; lit without lights it is black.
-            if (lit) gl_.Color4ub(0, 0, 0, 0);
+            if (a.lit) gl_.Color4ub(0, 0, 0, 0);
             else gl_.Color4ub(255, 255, 255, 255);
         }
-        if (format & oz_vf_diffuse) offset += 4;
-        if (format & oz_vf_tex1) {
+        if (a.format & oz_vf_diffuse) offset += 4;
+        if (a.format & oz_vf_tex1) {
             gl_.EnableClientState(GL_TEXTURE_COORD_ARRAY);
-            gl_.TexCoordPointer(2, GL_FLOAT, GLsizei(stride), vertices + offset);
+            gl_.TexCoordPointer(2, GL_FLOAT, stride, at(offset));
         } else {
             gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
             gl_.TexCoord2f(0.0f, 0.0f);
         }
-        gl_.DrawArrays(primitive(type), 0, GLsizei(n));
-        gl_.DisableClientState(GL_COLOR_ARRAY);
-        gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-        gl_.DisableClientState(GL_VERTEX_ARRAY);
-        return gl_.GetError() == GL_OUT_OF_MEMORY ? oz_dev_out_of_video_memory : oz_dev_ok;
     }
 
     ozSysCode do_caps(ozSysCaps* caps) override {
@@ -330,8 +393,16 @@ protected:
     }
 
     ozSysCode do_create_buffer(uint32_t bytes, ozSysVertexFormat format, ozSysVertexBuffer** buffer) override {
-        *buffer = new (std::nothrow) ozGlBuffer(life(), bytes, format);
-        return *buffer ? oz_dev_ok : oz_dev_out_of_memory;
+        auto* made = new (std::nothrow) ozGlBuffer(life(), bytes, format);
+        if (!made) return oz_dev_out_of_memory;
+        if (gl_.has_buffers) {
+            make_current();
+            GLuint name = 0;
+            gl_.GenBuffers(1, &name);
+            made->set_name(name);
+        }
+        *buffer = made;
+        return oz_dev_ok;
     }
 
     ozSysCode do_create_texture(const ozSysImage& image, ozSysTexture** texture) override {
@@ -371,6 +442,7 @@ private:
     }
 
     ozSysCode make_frame_buffer(bool reference) {
+        target_bound_ = false;
         width_ = params_.back_buffer_width;
         height_ = params_.back_buffer_height;
         while (gl_.GetError() != GL_NO_ERROR) {
@@ -477,13 +549,25 @@ private:
                           stage(ozSysStage::address_u) == oz_address_clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
                           stage(ozSysStage::address_v) == oz_address_clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        uint32_t alpha_op = stage(ozSysStage::alpha_op);
+        if (alpha_op == oz_top_disable) alpha_op = oz_top_select_arg2;  // the diffuse alpha goes through
+        // Texture times diffuse in colour and alpha is the plain modulation.
+        if (op == oz_top_modulate && alpha_op == oz_top_modulate &&
+            modulates(stage(ozSysStage::color_arg1), stage(ozSysStage::color_arg2)) &&
+            modulates(stage(ozSysStage::alpha_arg1), stage(ozSysStage::alpha_arg2))) {
+            gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            return;
+        }
         gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         combine(op, stage(ozSysStage::color_arg1), stage(ozSysStage::color_arg2), GL_COMBINE_RGB, GL_SRC0_RGB,
                 GL_SRC1_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_SRC_COLOR);
-        uint32_t alpha_op = stage(ozSysStage::alpha_op);
-        if (alpha_op == oz_top_disable) alpha_op = oz_top_select_arg2;  // the diffuse alpha goes through
         combine(alpha_op, stage(ozSysStage::alpha_arg1), stage(ozSysStage::alpha_arg2), GL_COMBINE_ALPHA,
                 GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    }
+
+    static bool modulates(uint32_t arg1, uint32_t arg2) {
+        const uint32_t a = arg1 & 0xf, b = arg2 & 0xf;
+        return (a == oz_ta_texture && b == oz_ta_diffuse) || (a == oz_ta_diffuse && b == oz_ta_texture);
     }
 
     void combine(uint32_t op, uint32_t arg1, uint32_t arg2, GLenum mode, GLenum src0, GLenum src1, GLenum operand0,
@@ -507,33 +591,57 @@ private:
     }
 
     void apply_transforms(bool screen) {
+        // The projection is loaded only when it changed: reloading it on
+        // every draw costs the driver a revalidation each time.
+        ozSysMatrix projection;
         if (screen) {
-            // Screen pixels with y down and z as depth; pixel centres at whole
-            // coordinates.
-            gl_.MatrixMode(GL_PROJECTION);
-            gl_.LoadIdentity();
-            gl_.Ortho(-0.5, width_ - 0.5, height_ - 0.5, -0.5, 0.0, -1.0);
+            std::memset(&projection, 0, sizeof projection);
+        } else {
+            // Depth 0 .. 1 becomes GL's -1 .. 1, and the picture moves by half
+            // a pixel so that pixel centres fall on whole coordinates.
+            const ozSysMatrix adjust = {{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
+                                         1.0f / float(width_), -1.0f / float(height_), -1.0f, 1.0f}};
+            oz_sys_multiply(&projection, &transforms_[size_t(ozSysTransform::projection)], &adjust);
+        }
+        const bool reload = !projection_loaded_ || loaded_screen_ != screen ||
+                            std::memcmp(&loaded_projection_, &projection, sizeof projection) != 0;
+        if (screen) {
+            if (reload) {
+                // Screen pixels with y down and z as depth; pixel centres at
+                // whole coordinates.
+                gl_.MatrixMode(GL_PROJECTION);
+                gl_.LoadIdentity();
+                gl_.Ortho(-0.5, width_ - 0.5, height_ - 0.5, -0.5, 0.0, -1.0);
+                if (gl_.has_depth_clamp) gl_.Enable(GL_DEPTH_CLAMP);
+            }
             gl_.MatrixMode(GL_MODELVIEW);
             gl_.LoadIdentity();
-            if (gl_.has_depth_clamp) gl_.Enable(GL_DEPTH_CLAMP);
-            return;
+        } else {
+            if (reload) {
+                if (gl_.has_depth_clamp) gl_.Disable(GL_DEPTH_CLAMP);
+                gl_.MatrixMode(GL_PROJECTION);
+                gl_.LoadMatrixf(projection.m);
+            }
+            // Row-vector matrices loaded as they are stored act as GL's
+            // column-vector ones: v x World x View.
+            ozSysMatrix model;
+            oz_sys_multiply(&model, &transforms_[size_t(ozSysTransform::world)],
+                            &transforms_[size_t(ozSysTransform::view)]);
+            gl_.MatrixMode(GL_MODELVIEW);
+            gl_.LoadMatrixf(model.m);
         }
-        if (gl_.has_depth_clamp) gl_.Disable(GL_DEPTH_CLAMP);
-        // Row-vector matrices loaded as they are stored act as GL's
-        // column-vector ones: v x World x View.
-        ozSysMatrix model;
-        oz_sys_multiply(&model, &transforms_[size_t(ozSysTransform::world)], &transforms_[size_t(ozSysTransform::view)]);
-        gl_.MatrixMode(GL_MODELVIEW);
-        gl_.LoadMatrixf(model.m);
-        // Depth 0 .. 1 becomes GL's -1 .. 1, and the picture moves by half a
-        // pixel so that pixel centres fall on whole coordinates.
-        const ozSysMatrix adjust = {{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
-                                     1.0f / float(width_), -1.0f / float(height_), -1.0f, 1.0f}};
-        ozSysMatrix projection;
-        oz_sys_multiply(&projection, &transforms_[size_t(ozSysTransform::projection)], &adjust);
-        gl_.MatrixMode(GL_PROJECTION);
-        gl_.LoadMatrixf(projection.m);
-        gl_.MatrixMode(GL_MODELVIEW);
+        projection_loaded_ = true;
+        loaded_screen_ = screen;
+        loaded_projection_ = projection;
+    }
+
+    // The frame buffer as the target of clears and draws, bound once until
+    // something else is bound.
+    void bind_target() {
+        if (target_bound_) return;
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl_.Viewport(0, 0, GLsizei(width_), GLsizei(height_));
+        target_bound_ = true;
     }
 
     std::shared_ptr<ozSdlWindowState> window_;
@@ -547,10 +655,24 @@ private:
     bool listening_ = false;
     bool interval_set_ = false;
     std::vector<uint32_t> scratch_;
+    bool target_bound_ = false;
+    ArrayState arrays_{};
+    bool arrays_valid_ = false;
+    bool projection_loaded_ = false;
+    bool loaded_screen_ = false;
+    ozSysMatrix loaded_projection_{};
 };
 
 ozGlTexture::~ozGlTexture() {
     if (life()->device) static_cast<ozGlDevice*>(life()->device)->delete_name(name_);
+}
+
+ozGlBuffer::~ozGlBuffer() {
+    if (name_ && life_->device) static_cast<ozGlDevice*>(life_->device)->delete_buffer(name_);
+}
+
+void ozGlBuffer::committed() {
+    if (life_->device) static_cast<ozGlDevice*>(life_->device)->upload(*this);
 }
 
 class ozGlGraphics : public ozSysGraphics {
