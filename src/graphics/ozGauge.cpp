@@ -1,6 +1,10 @@
 // HUD gauges driven by id.
 #include "graphics/ozGauge.h"
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "foundation/ozGlobal.h"
 
 namespace {
@@ -162,4 +166,63 @@ ozResult ozGauge::place(int32_t id, const ozPosition* posture, const ozDrawMatri
     v->set_posture(posture);
     if (matrix) v->set_matrix(*matrix);
     return oz_ok;
+}
+
+namespace {
+
+// One edge of the wire-frame: its two points.
+struct MeshEdge {
+    const ozPoint* a;
+    const ozPoint* b;
+};
+
+// The edges of every surface, each undirected edge once, in surface order;
+// false when a surface lacks a corner or a point.
+bool mesh_edges(const ozGeometry& geometry, std::vector<MeshEdge>* edges) {
+    std::set<std::pair<uint32_t, uint32_t>> seen;
+    for (ozSurfaceArray* array = geometry.surface_arrays.first(); array;
+         array = geometry.surface_arrays.next_of(array)) {
+        for (int32_t s = 0; s < array->count(); ++s) {
+            const ozSurface& surface = *array->at(s);
+            for (int k = 0; k < 3; ++k) {
+                const ozPoint* a = surface.corner(k) ? surface.point(k) : nullptr;
+                const ozPoint* b = surface.corner((k + 1) % 3) ? surface.point((k + 1) % 3) : nullptr;
+                if (!a || !b) return false;
+                // Points are told apart by where they stand in the geometry,
+                // so the same file gives the same picture every time.
+                const uint32_t ra = geometry.point_arrays.pack_ref(a), rb = geometry.point_arrays.pack_ref(b);
+                if (!seen.insert({std::min(ra, rb), std::max(ra, rb)}).second) continue;
+                edges->push_back({a, b});
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ozResult ozGauge::build_mesh(int32_t id, const ozPart& part) {
+    ozVisible* v = object(id);
+    if (!v) return oz_unknown;
+    ozResult r = v->leave();
+    if (oz_failed(r)) return r;
+    const ozGeometry* geometry = part.geometry();
+    if (!geometry) return oz_unknown;
+    std::vector<MeshEdge> edges;
+    if (!mesh_edges(*geometry, &edges)) {
+        v->release_essence();
+        report_error(kSource, __LINE__, "メッシュの生成に失敗しました");
+        return oz_unknown;
+    }
+    // As many line elements as there are edges.
+    r = v->resize(int32_t(edges.size()));
+    if (oz_failed(r)) return r;
+    int32_t vertex = 0;
+    for (const MeshEdge& e : edges) {
+        v->set_vertex(vertex++, e.a->get_position(), v->colour(), 0.0f, 0.0f);
+        v->set_vertex(vertex++, e.b->get_position(), v->colour(), 0.0f, 0.0f);
+    }
+    v->set_flags((v->flags() & ~oz_visible_offset) | (part.flag.get() & oz_visible_offset));
+    v->draw_matrix().set_offset(part.offset);
+    return v->enter();
 }

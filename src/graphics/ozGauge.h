@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "foundation/oz.h"
+#include "foundation/ozPart.h"
 #include "graphics/ozVisi.h"
 
 constexpr int32_t oz_gauge_first = ozk_gauge0;  // 408
@@ -61,6 +62,9 @@ public:
     ozResult set_range_value(int32_t id, const ozTripleValue& value, int32_t blink);
     ozResult set_text(int32_t id, const char* text, int32_t blink);
     ozResult place(int32_t id, const ozPosition* posture, const ozDrawMatrix* matrix);
+    // The bound visible becomes the wire-frame of the part's geometry, each
+    // edge once, placed by the part's offset.
+    ozResult build_mesh(int32_t id, const ozPart& part);
 
     // Every slot's range back to 0 .. 65535 and unbound (once per process
     // from the constructor).

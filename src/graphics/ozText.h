@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/ozGeom.h"
 #include "graphics/ozShape.h"
 #include "graphics/ozStencil.h"
 
@@ -34,6 +35,7 @@ public:
     ozResult set_corner_scaled(int32_t which, const ozXyz& position, uint32_t colour, float u, float v);
     // The x, y, z of the two corners (after layout: top-left, right-bottom).
     void box(ozXyz& first, ozXyz& second) const;
+    void box(ozArea& area) const { box(area.minimum(), area.maximum()); }
     const ozVertexRhwColorUv& corner(int32_t which) const { return corners_[which == 1 ? 1 : 0]; }
 
     ozResult enter(float scale);

@@ -24,6 +24,7 @@
 
 #include "foundation/oz.h"
 #include "foundation/oz_Temp.h"
+#include "foundation/ozPart.h"
 #include "foundation/ozPosi.h"
 #include "graphics/ozDraw.h"
 #include "graphics/ozShape.h"
@@ -85,6 +86,7 @@ public:
         return kind_ == ozk_polyhedron ? static_cast<ozPolyhedron*>(shape_) : nullptr;
     }
     ozText* text_shape() const { return kind_ == ozk_text ? static_cast<ozText*>(shape_) : nullptr; }
+    ozStair* stair() const { return kind_ == ozk_stair ? static_cast<ozStair*>(shape_) : nullptr; }
 
     ozLinkNode link;
     ozName name;
@@ -144,6 +146,9 @@ public:
     // The draw matrix from an offset frame (x mirrored for a mirrored
     // visible), with the frames that bound its motion.
     ozResult bind_frames(const ozOffset* minimum, const ozOffset& offset, const ozOffset* maximum);
+    ozResult bind_frame(const ozRangedOffset& frames) {
+        return bind_frames(&frames.minimum, frames.offset, &frames.maximum);
+    }
     // A matrix other than the identity becomes the draw matrix ("@offset").
     void set_matrix(const ozDrawMatrix& matrix);
     ozResult set_relative(const ozXyz& origin, const ozXyz* tracked, float step_x, float step_z);

@@ -1,6 +1,7 @@
 // HUD gauges on the recording device: binding parts by their keywords, the
 // range rule, texts, visibility, placement and unbinding.
 #include <memory>
+#include <set>
 
 #include "graphics/ozGauge.h"
 #include "ozGraphicsData.h"
@@ -134,6 +135,66 @@ TEST_F(Gauges, TextsVisibilityAndPlacement) {
     name->leave();
     g_gauge.unregister(map.get());
     g_gauge.unregister(name.get());
+}
+
+TEST_F(Gauges, AMeshGaugeShowsEveryEdgeOnce) {
+    directory.write("data/public/models/tetra.txt",
+                    "point_array: 4\n\t0 0 0\n\t1 0 0\n\t0 1 0\n\t0 0 1\n"
+                    "surface_array: 4\n\t0 2 1\tffffffff\n\t0 1 3\tffffffff\n\t0 3 2\tffffffff\n"
+                    "\t1 2 3\tffffffff\n");
+    directory.write("data/public/models/open.txt",
+                    "point_array: 4\n\t0 0 0\n\t2 0 0\n\t0 0 1\n\t2 0 1\n"
+                    "surface_array: 2\n\t0 1 2\tffffffff\n\t3 2 1\tffffffff\n");
+    directory.write("data/public/models/tetra_part.txt",
+                    "name: @mesh\nflag: @offset\noffset:\t0 5 0\t0 0 1\t0 1 0\t1 1 1\n"
+                    "geometry_filename: tetra.txt\n");
+    directory.write("data/public/models/open_part.txt", "name: @mesh\ngeometry_filename: open.txt\n");
+    directory.write("data/public/models/bare_part.txt", "name: @mesh\n");
+    ozGeometrys geometries;
+    auto part = [&](const char* file) {
+        ozHandle handle("models", file, "r");
+        return std::make_unique<ozPart>(handle, "models", file, nullptr, geometries);
+    };
+    auto tetra = part("tetra_part.txt");
+    auto open = part("open_part.txt");
+    auto bare = part("bare_part.txt");
+    ASSERT_NE(nullptr, tetra->geometry());
+    ASSERT_NE(nullptr, open->geometry());
+
+    make();
+    auto mesh = std::make_unique<ozVisible>("@mesh", false, 0x0f000000u | oz_visible_gauge, nullptr, 1,
+                                            oz_render_default, 0xff00ff00u, nullptr);
+    EXPECT_EQ(oz_unknown, g_gauge.build_mesh(ozk_mesh, *tetra));  // nothing bound yet
+    ASSERT_EQ(oz_ok, g_gauge.bind_part("@mesh", "@mesh", mesh.get()));
+    ASSERT_EQ(oz_ok, g_gauge.build_mesh(ozk_mesh, *tetra));
+    EXPECT_EQ(6, mesh->essence()->count());
+    EXPECT_EQ(1, mesh->is_entered());
+    EXPECT_EQ(oz_visible_offset, mesh->flags() & oz_visible_offset);
+    EXPECT_EQ(5.0f, mesh->draw_matrix().data()[13]);
+    // Every edge of the tetrahedron once, in the visible's colour.
+    const ozStair* lines = mesh->essence()->stair();
+    ASSERT_NE(nullptr, lines);
+    std::set<std::pair<int, int>> edges;
+    auto point_of = [](const ozVertexXyzColorUv& v) { return int(v.x) + 2 * int(v.y) + 3 * int(v.z); };
+    for (int i = 0; i < 12; i += 2) {
+        const int a = point_of(lines->vertices()[i]), b = point_of(lines->vertices()[i + 1]);
+        edges.insert({std::min(a, b), std::max(a, b)});
+        EXPECT_EQ(0xff00ff00u, lines->vertices()[i].colour);
+    }
+    EXPECT_EQ((std::set<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}), edges);
+    draw->pre_update();
+    recorder.clear_log();
+    ASSERT_EQ(oz_ok, mesh->draw(1));
+    EXPECT_EQ((std::vector<std::string>{"draw_primitive(2,0,6)"}), calls({"draw_primitive"}));
+    EXPECT_EQ(start.buffer + 1, g_counters.vertex_buffer.current());
+
+    // An open sheet: its boundary edges too, the shared one once.
+    ASSERT_EQ(oz_ok, g_gauge.build_mesh(ozk_mesh, *open));
+    EXPECT_EQ(5, mesh->essence()->count());
+    EXPECT_EQ(0u, mesh->flags() & oz_visible_offset);
+    EXPECT_EQ(oz_unknown, g_gauge.build_mesh(ozk_mesh, *bare));
+    mesh->leave();
+    g_gauge.unregister(mesh.get());
 }
 
 }  // namespace
