@@ -1,23 +1,248 @@
+// The function-key panel: the cells and handlers of the function modes.
 #include "shell/ozFunc.h"
 
 #include "foundation/ozGlobal.h"
+#include "input/ozInput.h"
+#include "shell/ozMenu.h"
 
 namespace {
 const char kSource[] = "src\\ozFunc";
+const char kNoLabel[] = " - ";
+
+// The key of an event is down (a handler called without an event counts as
+// not pressed).
+bool pressed(const ozAssign* assign) { return assign && assign->raw() != 0; }
+
+// The next or previous radar range of the menu's selector becomes the
+// radar's.
+ozResult step_radar(bool up) {
+    ozControll& c = g_controll;
+    if (!c.radar_cell) return oz_ok;
+    char name[64], argument[oz_menu_argument_size];
+    ozMenuCell* cell = up ? g_menu.next_option(c.radar_cell, sizeof name, name, sizeof argument, argument)
+                          : g_menu.previous_option(c.radar_cell, sizeof name, name, sizeof argument, argument);
+    if (!cell) return oz_ok;
+    c.radar_cell = cell;
+    float range = 0.0f;
+    scan_fields(argument, "%f", range);
+    c.radar_range = range;
+    // The effect manager's target markers take the range once effects are
+    // drawn.
+    return oz_ok;
+}
+}  // namespace
+
+// ---- the look-around state ----
+
+void ozActiveGlance::look_ahead() {
+    looking = 0;
+    up = ozXyz(0.0f, 1.0f, 0.0f);
+    look = ozXyz(0.0f, 0.0f, 1.0f);
+    longitude.reset();
+    latitude.reset();
+    g_controll.longitude = 0.0f;
+    g_controll.latitude = 0.0f;
 }
 
-ozFuncMaterial::ozFuncMaterial() : ozClass(ozk_func_material) { log_located(kSource, __LINE__, "func start"); }
+void ozActiveGlance::reset(uint32_t request) {
+    if (ozInput* input = g_registry.input.get()) input->reset_pseudo();
+    reset_request = request;
+    for (ozActuator* cell : {&third_axis, &fourth_axis, &view_up, &view_down, &view_left, &view_right,
+                             &view_reset, &view_six, &view_shift})
+        cell->reset();
+    hat.set_value(-1.0f);
+    g_controll.hat_code = 0;
+    look_ahead();
+}
+
+void ozFunctionFlight::reset() {
+    for (ozActuator* cell : {&aileron, &elevator, &rudder, &auxiliary, &gun, &missile}) cell->reset();
+    for (ozActuator& cell : camera) cell.reset();
+    throttle.set_value(1.0f);
+    glance.reset(0);
+}
+
+// ---- the panel ----
+
+ozFuncMaterial::ozFuncMaterial() : ozClass(ozk_func_material) {
+    log_located(kSource, __LINE__, "func start");
+    reset();
+}
+
+ozFuncMaterial::~ozFuncMaterial() { reset(); }
+
+void ozFuncMaterial::reset() {
+    mode_ = 13;
+    flags_ = 1;
+    hook_ = nullptr;
+    context_ = 0;
+    for (const char*& text : labels_) text = kNoLabel;
+}
+
+void ozFuncMaterial::set_hook(ozFuncHook hook, uintptr_t context) {
+    hook_ = hook;
+    context_ = hook ? context : 0;
+}
+
+ozResult ozFuncMaterial::set_label(int32_t id, const char* text) {
+    if (id >= oz_label_first && id < oz_label_first + oz_label_count) labels_[id - oz_label_first] = text;
+    // The HUD shows the label once its gauges are drawn.
+    return oz_ok;
+}
+
+const char* ozFuncMaterial::label(int32_t id) const {
+    if (id >= oz_label_first && id < oz_label_first + oz_label_count) return labels_[id - oz_label_first];
+    return kNoLabel;
+}
+
+ozResult ozFuncMaterial::bind_axes(ozInput* input) {
+    if (!input) return oz_unknown;
+    ozFunctionFlight& f = flight;
+    ozActiveGlance& g = f.glance;
+    if (flags_ & 2u) {
+        // The stick moves the view.
+        g.longitude.reset();
+        g.latitude.reset();
+        for (int32_t code : {oz_fn_mouse_aileron, oz_fn_analog_aileron, oz_fn_digital_aileron})
+            input->bind(code, nullptr, &g.longitude);
+        for (int32_t code : {oz_fn_mouse_elevator, oz_fn_analog_elevator, oz_fn_digital_elevator})
+            input->bind(code, nullptr, &g.latitude);
+        for (int32_t code : {oz_fn_mouse_rudder, oz_fn_analog_rudder, oz_fn_digital_rudder})
+            input->bind(code, nullptr, &g.third_axis);
+        for (int32_t code : {oz_fn_mouse_throttle, oz_fn_analog_throttle, oz_fn_digital_throttle})
+            input->bind(code, radar_axis, &g.fourth_axis);
+        return oz_ok;
+    }
+    if (flags_ & 1u) {
+        // The mouse moves the menu cursor, not the aircraft.
+        f.aileron.reset();
+        f.elevator.reset();
+        for (int32_t code : {oz_fn_mouse_aileron, oz_fn_mouse_elevator, oz_fn_mouse_rudder, oz_fn_mouse_throttle})
+            input->bind(code, nullptr, nullptr);
+    } else {
+        input->bind(oz_fn_mouse_aileron, nullptr, &f.aileron);
+        input->bind(oz_fn_mouse_elevator, nullptr, &f.elevator);
+        input->bind(oz_fn_mouse_rudder, nullptr, &f.rudder);
+        input->bind(oz_fn_mouse_throttle, nullptr, &f.throttle);
+    }
+    for (int32_t code : {oz_fn_analog_aileron, oz_fn_digital_aileron}) input->bind(code, nullptr, &f.aileron);
+    for (int32_t code : {oz_fn_analog_elevator, oz_fn_digital_elevator}) input->bind(code, nullptr, &f.elevator);
+    for (int32_t code : {oz_fn_analog_rudder, oz_fn_digital_rudder}) input->bind(code, nullptr, &f.rudder);
+    for (int32_t code : {oz_fn_analog_throttle, oz_fn_digital_throttle}) input->bind(code, nullptr, &f.throttle);
+    return oz_ok;
+}
 
 ozResult ozFuncMaterial::mode(ozInput* input, int32_t m, bool force) {
-    (void)input;
+    if (!input) return oz_unknown;
+    if (m >= 1 && m <= 4) {
+        const uint32_t bit = m <= 2 ? 1u : 2u;
+        const bool set = m == 1 || m == 3;
+        if (((flags_ & bit) != 0) == set) return oz_holiday;
+        flags_ = set ? flags_ | bit : flags_ & ~bit;
+        bind_axes(input);
+        return oz_ok;
+    }
     if (m == 14) m = mode_;
     if (m < 0) m = 0;
     if (m >= 12) m = 11;
     if (!force && m == mode_) return oz_ok;
+    mode_ = m;
     if (m == 0 || m == 5)
         g_controll.resume();
     else
         g_controll.pause();
-    mode_ = m;
+
+    ozFunctionFlight& f = flight;
+    ozActiveGlance& g = f.glance;
+    f.reset();
+    input->bind_pseud(&f.aileron, &f.elevator, &f.throttle, &f.gun, &f.missile, &f.auxiliary);
+    for (const char*& text : labels_) text = kNoLabel;
+    bind_axes(input);
+
+    input->bind(oz_fn_gun, nullptr, &f.gun);
+    input->bind(oz_fn_missile, nullptr, &f.missile);
+    input->bind(oz_fn_view, nullptr, &g.hat);
+    input->bind(oz_fn_view_reset, nullptr, &g.view_reset);
+    input->bind(oz_fn_view_six, nullptr, &g.view_six);
+    input->bind(oz_fn_view_down, nullptr, &g.view_down);
+    input->bind(oz_fn_view_up, nullptr, &g.view_up);
+    input->bind(oz_fn_view_left, nullptr, &g.view_left);
+    input->bind(oz_fn_view_right, nullptr, &g.view_right);
+    input->bind(oz_fn_view_up_down, nullptr, &g.latitude);
+    input->bind(oz_fn_view_left_right, nullptr, &g.longitude);
+    input->bind(oz_fn_view_shift, view_shift, &g.view_shift);
+    input->bind(oz_fn_radar_down, radar_down, nullptr);
+    input->bind(oz_fn_radar_up, radar_up, nullptr);
+    // "@eye_latitude" (43), "@eye_longitude" (42), "@eye_distance" (44),
+    // "@gaze_latitude" (46), "@gaze_longitude" (45), "@gaze_distance" (47),
+    // "@x_position" (48), "@y_position" (49), "@z_position" (50).
+    static const int32_t kCamera[9] = {43, 42, 44, 46, 45, 47, 48, 49, 50};
+    for (int k = 0; k < 9; ++k) input->bind(kCamera[k], nullptr, &f.camera[k]);
+
+    bool hooked = false;
+    if (hook_) hooked = hook_(input, m, context_) != oz_holiday;
+    if (!hooked) {
+        if (m == 0) {
+            set_label(oz_label_mode, "-MENU-");
+            input->bind(oz_fn_escape, menu_escape, nullptr);
+            input->bind(oz_fn_always, menu_always, nullptr);
+        } else if (m == 5) {
+            set_label(oz_label_mode, "-FLIGHT-");
+            input->bind(oz_fn_escape, flight_escape, nullptr);
+            input->bind(oz_fn_always, flight_always, nullptr);
+        } else {
+            return oz_unknown;
+        }
+    }
+    input->unbind_pseud();
+    for (int32_t k = 0; k < oz_label_count; ++k) set_label(oz_label_first + k, labels_[k]);
+    return oz_ok;
+}
+
+// ---- handlers ----
+
+ozResult menu_escape(ozAssign* assign) {
+    if (pressed(assign)) g_over().set(oz_quit_check);
+    return oz_ok;
+}
+
+ozResult menu_always(ozAssign*) { return oz_ok; }
+
+ozResult flight_escape(ozAssign* assign) {
+    // A destroyed player's aircraft asks "MISSION FAILED" instead, once
+    // missions have subjects.
+    if (pressed(assign)) g_over().set(oz_abort_check);
+    return oz_ok;
+}
+
+ozResult flight_always(ozAssign*) {
+    // The flight functions write the player's control block here once
+    // missions fly an aircraft.
+    return oz_ok;
+}
+
+ozResult view_shift(ozAssign* assign) {
+    g_func.mode(g_registry.input.get(), pressed(assign) ? 3 : 4, false);
+    g_func.flight.glance.reset(1);
+    return oz_ok;
+}
+
+ozResult radar_up(ozAssign* assign) {
+    if (assign && !pressed(assign)) return oz_ok;
+    return step_radar(true);
+}
+
+ozResult radar_down(ozAssign* assign) {
+    if (assign && !pressed(assign)) return oz_ok;
+    return step_radar(false);
+}
+
+ozResult radar_axis(ozAssign* assign) {
+    if (!assign) return oz_ok;
+    if (assign->raw() < assign->centre())
+        radar_down(nullptr);
+    else if (assign->raw() > assign->centre())
+        radar_up(nullptr);
+    assign->recentre();
     return oz_ok;
 }

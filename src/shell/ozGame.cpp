@@ -185,7 +185,7 @@ ozResult ozGame::create_menu() {
 ozResult ozGame::save(ozHandle& handle) {
     ozControll& c = g_controll;
     ozResult r = path.save(handle);
-    if (r == oz_ok) r = g_menu.save(handle);
+    if (r == oz_ok) r = g_menu.save(path.text(), handle, select_file.or_none());
     for (ozNameRecord* name : {&input_file, &audio_file, &arsenal_file}) {
         if (r == oz_ok) r = name->save(handle);
     }
@@ -229,10 +229,10 @@ ozGame::~ozGame() {
 
 void ozGame::finish() {
     if (mission) mission->setdown(result_file.or_none());
-    g_menu.release_cells();
+    g_menu.release_menu();
 }
 
-void ozGame::save_select() { g_menu.save_select(select_file.or_none()); }
+void ozGame::save_select() { g_menu.save_record(select_file.or_none()); }
 
 void ozGame::destroy_devices() {
     if (audio) {
@@ -242,7 +242,7 @@ void ozGame::destroy_devices() {
     }
     delete mission;
     mission = nullptr;
-    g_menu.release_data();
+    g_menu.release();
     if (g_registry.input.is_set()) input_delete();
     if (g_registry.draw.is_set()) {
         delete g_registry.draw.get();

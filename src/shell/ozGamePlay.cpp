@@ -18,17 +18,21 @@
 namespace {
 const char kSource[] = "src\\ozGame";
 
-// The argument text of an option's chosen cell; empty without the cell.
-const char* option_argument(const char* key) {
-    const ozMenuCell* cell = g_menu.find_cell(key);
-    return cell ? cell->argument() : "";
-}
+// The argument of an option's effective choice; empty without one.
+struct ozOptionText {
+    explicit ozOptionText(const char* key) {
+        cell = g_menu.find_cell(key, sizeof name, name, sizeof argument, argument);
+    }
+    ozMenuCell* cell = nullptr;
+    char name[64] = {};
+    char argument[oz_menu_argument_size] = {};
+};
 
-ozResult option_code(const char* key) { return result_from_name(option_argument(key)); }
+ozResult option_code(const char* key) { return result_from_name(ozOptionText(key).argument); }
 
 int32_t option_number(const char* key) {
     int32_t n = 0;
-    scan_fields(option_argument(key), "%d", n);
+    scan_fields(ozOptionText(key).argument, "%d", n);
     return n;
 }
 
@@ -37,10 +41,11 @@ void copy_options() {
     ozControll& c = g_controll;
     c.difficulty = option_code("@difficulty");
     c.weapon_load_factor = c.difficulty == oz_time_attack ? 10000 : c.difficulty == oz_simulator ? 1 : 10;
-    c.radar_cell = g_menu.find_cell("@radar_scoope_range");
+    const ozOptionText radar("@radar_scoope_range");
+    c.radar_cell = radar.cell;
     if (c.radar_cell) {
         float range = 0.0f;
-        scan_fields(c.radar_cell->argument(), "%f", range);
+        scan_fields(radar.argument, "%f", range);
         c.radar_range = range;
     }
     c.options.alarm = option_code("@alarm");
@@ -59,9 +64,7 @@ void copy_options() {
 // The title and the argument of a menu selector's choice, cut to the sizes
 // the mission setup takes.
 void choice_of(const char* key, char* title, size_t title_size, char* argument, size_t argument_size) {
-    const ozMenuCell* cell = g_menu.find_cell(key);
-    string_copy(title, cell ? cell->title() : "", title_size);
-    string_copy(argument, cell ? cell->argument() : "", argument_size);
+    g_menu.find_cell(key, title_size, title, argument_size, argument);
     cut_utf8(title, title_size);
     cut_utf8(argument, argument_size);
 }

@@ -157,7 +157,7 @@ struct GameLoop : ::testing::Test {
         g_controll.restore_settings();
         g_controll.minimised = 0;
         g_flag_develop.set_all(0);
-        g_menu.release_data();
+        g_menu.release();
     }
     void start(const std::string& extra = "", bool fail_window = false) {
         dir.write("data/public/game.txt", "input_filename:\tinput.txt\ngame_log:\tgame.log\n"
