@@ -2,6 +2,7 @@
 #include "shell/ozFunc.h"
 
 #include "foundation/ozGlobal.h"
+#include "graphics/ozGauge.h"
 #include "input/ozInput.h"
 #include "shell/ozMenu.h"
 
@@ -86,8 +87,7 @@ void ozFuncMaterial::set_hook(ozFuncHook hook, uintptr_t context) {
 
 ozResult ozFuncMaterial::set_label(int32_t id, const char* text) {
     if (id >= oz_label_first && id < oz_label_first + oz_label_count) labels_[id - oz_label_first] = text;
-    // The HUD shows the label once its gauges are drawn.
-    return oz_ok;
+    return g_gauge.set_text(id, text, 0);
 }
 
 const char* ozFuncMaterial::label(int32_t id) const {

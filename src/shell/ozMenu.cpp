@@ -288,25 +288,26 @@ ozResult ozMenuArray::update_visibility(int32_t level) {
     return oz_ok;
 }
 
+ozResult ozMenuCell::write_shown() {
+    if (!text) return oz_unknown;
+    const char* replacement = nullptr;
+    char time[32];
+    if (command == oz_menu_engage) {
+        print_fields(time, sizeof time, "%.3f", double(result()) / 1000.0);
+        replacement = time;
+    } else if (selected) {
+        replacement = selected->name_text();
+    } else {
+        return text->write_text(text->text());
+    }
+    char filled[oz_buffer_size];
+    fill_template(name_text(), replacement, filled, sizeof filled);
+    return text->set_text(filled);
+}
+
 ozResult ozMenuArray::fill_texts(ozStencil* stencil) {
     (void)stencil;
-    char filled[oz_buffer_size];
-    for (int32_t i = 0; i < count_; ++i) {
-        ozMenuCell& cell = elements_[i];
-        if (!cell.text) continue;
-        const char* replacement = nullptr;
-        char time[32];
-        if (cell.command == oz_menu_engage) {
-            print_fields(time, sizeof time, "%.3f", double(cell.result()) / 1000.0);
-            replacement = time;
-        } else if (cell.selected) {
-            replacement = cell.selected->name_text();
-        } else {
-            continue;
-        }
-        fill_template(cell.name_text(), replacement, filled, sizeof filled);
-        cell.text->set_text(filled);
-    }
+    for (int32_t i = 0; i < count_; ++i) elements_[i].write_shown();
     return oz_ok;
 }
 

@@ -99,6 +99,10 @@ public:
     // A dialog's button: command, argument and label.
     ozResult set_item(uint32_t code, const char* text, const char* label);
 
+    // The glyphs of the shown text: the name, with its "?" filled from the
+    // chosen option (a selector) or the best time in seconds (a mission).
+    ozResult write_shown();
+
     // The best time of the current difficulty slot; 0 when not cleared.
     int32_t result() const;
     // Keeps the time in the current slot when it is empty or the time is

@@ -39,7 +39,8 @@ ozResult ozMenuArray::place(ozMenuCell& cell, float x, float y, uint32_t colour,
     ozXyz first, second;
     cell.text->box(first, second);
     cell.hit_area = ozArea(first, second);
-    return oz_ok;
+    // Placing sets the glyph corners anew; their texture corners follow.
+    return cell.write_shown();
 }
 
 ozResult ozMenuArray::layout(ozStencil* stencil, const ozMenuCell* focus, const ozColor& normal,
@@ -68,7 +69,8 @@ ozResult ozMenuArray::layout_tree(ozStencil* stencil, const ozMenuCell* focus, c
         ozMenuCell& cell = elements_[i];
         const uint32_t colour = (&cell == focus ? focused : normal).argb();
         ozResult r = oz_ok;
-        if (cell.command == oz_menu_beehive && cell.beehive && i + 1 < count_) {
+        // A hidden grid (in a closed branch) takes no rows.
+        if (cell.command == oz_menu_beehive && cell.beehive && i + 1 < count_ && !cell.is_hidden()) {
             if (grid) end_grid();
             grid = cell.beehive;
             grid_row = row + 1;

@@ -4,6 +4,7 @@
 
 #include "actors/ozSubj.h"
 #include "foundation/ozGlobal.h"
+#include "shell/ozFunc.h"
 #include "terrain/ozTopo.h"
 
 namespace {
@@ -30,6 +31,9 @@ ozResult ozMission::load(ozHandle& handle, const char* path) {
 
 ozResult ozMission::setup(const char*, const char*, const char*, const char*, const char*, ozArsenal&,
                           const char*) {
+    // The player flies: the function keys of flight mode, whose escape asks
+    // to abort the mission.
+    g_func.mode(g_registry.input.get(), 5, false);
     return oz_ok;
 }
 
