@@ -288,8 +288,7 @@ ozResult ozMenuArray::update_visibility(int32_t level) {
     return oz_ok;
 }
 
-ozResult ozMenuCell::write_shown() {
-    if (!text) return oz_unknown;
+bool ozMenuCell::shown_text(char* out, size_t size) const {
     const char* replacement = nullptr;
     char time[32];
     if (command == oz_menu_engage) {
@@ -298,11 +297,18 @@ ozResult ozMenuCell::write_shown() {
     } else if (selected) {
         replacement = selected->name_text();
     } else {
-        return text->write_text(text->text());
+        string_copy(out, name_text(), size);
+        return false;
     }
-    char filled[oz_buffer_size];
-    fill_template(name_text(), replacement, filled, sizeof filled);
-    return text->set_text(filled);
+    fill_template(name_text(), replacement, out, size);
+    return true;
+}
+
+ozResult ozMenuCell::write_shown() {
+    if (!text) return oz_unknown;
+    char shown[oz_buffer_size];
+    if (!shown_text(shown, sizeof shown)) return text->write_text(text->text());
+    return text->set_text(shown);
 }
 
 ozResult ozMenuArray::fill_texts(ozStencil* stencil) {

@@ -99,8 +99,11 @@ public:
     // A dialog's button: command, argument and label.
     ozResult set_item(uint32_t code, const char* text, const char* label);
 
-    // The glyphs of the shown text: the name, with its "?" filled from the
-    // chosen option (a selector) or the best time in seconds (a mission).
+    // The shown text: the name, with its "?" filled from the chosen option
+    // (a selector) or the best time in seconds (a mission); true when it
+    // was filled.
+    bool shown_text(char* out, size_t size) const;
+    // The shown text's glyphs into the text.
     ozResult write_shown();
 
     // The best time of the current difficulty slot; 0 when not cleared.

@@ -1,5 +1,5 @@
 # Runs the real program headless on a copy of the sample data set: a script
-# closes the window at frame 30. The program must end with 0, log its start
+# closes the window at frame 30, another quits through the menu. The program must end with 0, log its start
 # and its end, show no message box and leave every counter balanced. Then a
 # game file that is not there: its box, the exit box, and still 0.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
@@ -51,6 +51,35 @@ list(LENGTH windows window_count)
 list(LENGTH presents present_count)
 if(NOT window_count EQUAL 1 OR NOT present_count EQUAL 29)
   fail("${window_count} windows, ${present_count} presents")
+endif()
+
+# The player quits through the menu: a click on QUIT (the sixth row of the
+# closed main menu), then on "yes" in the dialog. The game ends by itself
+# and keeps the player's choices and times in the select file.
+file(WRITE ${WORK}/quit.txt "5 mouse move -300 -212\n7 mouse button 0 down\n8 mouse button 0 up\n"
+                            "12 mouse move -60 20\n14 mouse button 0 down\n15 mouse button 0 up\n")
+file(REMOVE ${WORK}/trace.txt ${WORK}/select.txt)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=quit.txt OZ_FRAMES=600 OZ_TRACE=trace.txt
+          OZ_SCREENSHOT=menu.png OZ_SCREENSHOT_FRAME=10 ${PROGRAM}
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  fail("exit ${rc} after quitting through the menu")
+endif()
+if(err MATCHES "MessageBox")
+  fail("a message box was shown in the menu")
+endif()
+file(STRINGS ${WORK}/trace.txt presents REGEX "^present")
+list(LENGTH presents present_count)
+if(present_count GREATER 20)
+  fail("the menu's quit did not end the game (${present_count} presents)")
+endif()
+if(NOT EXISTS ${WORK}/menu.png)
+  fail("no picture of the menu")
+endif()
+file(READ ${WORK}/select.txt select)
+if(NOT select MATCHES "selection: @difficulty ROOKIE\n" OR NOT select MATCHES "engage_time:\tTRAINING_")
+  fail("select file:\n${select}")
 endif()
 
 # A game file that is not there.

@@ -1,0 +1,143 @@
+// The function-key panel: binding the modes, the flag operations, the
+// pause counter, the labels, the hook and the handlers.
+#include "ozMenuTest.h"
+
+namespace {
+
+struct Panel : MenuWorld {
+    ozInputPseud& pseud() { return input()->local()->pseud; }
+};
+
+TEST_F(Panel, AModeIsBoundOnceUnlessForced) {
+    ozFunctionFlight& f = g_func.flight;
+    EXPECT_EQ(oz_ok, g_func.mode(input(), 5, false));
+    EXPECT_EQ(5, g_func.current_mode());
+    EXPECT_EQ(&f.aileron, pseud().cells[0]);
+    EXPECT_EQ(&f.auxiliary, pseud().cells[5]);
+    EXPECT_STREQ("-FLIGHT-", g_func.label(443));
+    EXPECT_FLOAT_EQ(1.0f, f.throttle.value());
+    f.throttle.set_value(0.25f);
+    EXPECT_EQ(oz_ok, g_func.mode(input(), 5, false));
+    EXPECT_FLOAT_EQ(0.25f, f.throttle.value());  // not bound again
+    EXPECT_EQ(oz_ok, g_func.mode(input(), 14, true));
+    EXPECT_FLOAT_EQ(1.0f, f.throttle.value());
+    EXPECT_EQ(5, g_func.current_mode());
+    EXPECT_EQ(oz_unknown, g_func.mode(nullptr, 0, true));
+}
+
+TEST_F(Panel, ModesOutsideTheRangeAndThePauseCounter) {
+    int32_t seen = -1;
+    static int32_t* hooked;
+    hooked = &seen;
+    g_func.set_hook([](ozInput*, int32_t m, uintptr_t) -> ozResult {
+        *hooked = m;
+        return oz_ok;
+    }, 0);
+    const struct {
+        int32_t asked, bound;
+    } cases[] = {{12, 11}, {13, 11}, {-1, 0}, {7, 7}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(oz_ok, g_func.mode(input(), c.asked, true)) << c.asked;
+        EXPECT_EQ(c.bound, seen) << c.asked;
+        EXPECT_EQ(c.bound, g_func.current_mode()) << c.asked;
+    }
+    // Editor modes pause the game one step each; the menu and flight modes
+    // let it run.
+    g_func.mode(input(), 0, true);
+    EXPECT_EQ(0, g_controll.pause_count());
+    g_func.mode(input(), 6, true);
+    g_func.mode(input(), 8, true);
+    EXPECT_EQ(2, g_controll.pause_count());
+    g_func.mode(input(), 5, true);
+    EXPECT_EQ(0, g_controll.pause_count());
+    g_func.set_hook(nullptr, 0);
+}
+
+TEST_F(Panel, AnEditorModeWithoutItsHook) {
+    EXPECT_EQ(oz_unknown, g_func.mode(input(), 6, false));
+    EXPECT_EQ(1, g_controll.pause_count());
+    EXPECT_EQ(6, g_func.current_mode());
+    EXPECT_STREQ(" - ", g_func.label(443));
+}
+
+TEST_F(Panel, FlagOperations) {
+    EXPECT_EQ(1u, g_func.flags());  // after a reset the mouse does not fly
+    const struct {
+        int32_t operation;
+        ozResult answer;
+        uint32_t flags;
+    } cases[] = {{1, oz_holiday, 1}, {2, oz_ok, 0}, {2, oz_holiday, 0}, {3, oz_ok, 2}, {4, oz_ok, 0}, {1, oz_ok, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.answer, g_func.mode(input(), c.operation, false)) << c.operation;
+        EXPECT_EQ(c.flags, g_func.flags()) << c.operation;
+    }
+    EXPECT_EQ(13, g_func.current_mode());  // no mode was bound
+}
+
+TEST_F(Panel, LabelsOfTheFunctionKeys) {
+    g_func.set_label(450, "F3");
+    EXPECT_STREQ("F3", g_func.label(450));
+    EXPECT_STREQ(" - ", g_func.label(458));
+    EXPECT_STREQ(" - ", g_func.label(441));
+    g_func.mode(input(), 0, true);
+    EXPECT_STREQ(" - ", g_func.label(450));
+    EXPECT_STREQ("-MENU-", g_func.label(443));
+}
+
+TEST_F(Panel, EscapeAsksToQuitInTheMenuAndToAbortInFlight) {
+    ozAssign down(1), up(0);
+    g_func.mode(input(), 0, true);
+    menu_escape(&up);
+    EXPECT_EQ(0u, g_over().get());
+    menu_escape(&down);
+    EXPECT_EQ(oz_quit_check, g_over().get());
+    g_over().clear();
+    flight_escape(&down);
+    EXPECT_EQ(oz_abort_check, g_over().get());
+}
+
+TEST_F(Panel, TheViewShiftKeyTurnsTheStickToTheView) {
+    g_func.mode(input(), 2, false);
+    g_func.mode(input(), 5, true);
+    ozAssign down(1), up(0);
+    view_shift(&down);
+    EXPECT_EQ(2u, g_func.flags() & 2u);
+    EXPECT_EQ(1u, g_func.flight.glance.reset_request);
+    EXPECT_FLOAT_EQ(-1.0f, g_func.flight.glance.hat.value());
+    view_shift(&up);
+    EXPECT_EQ(0u, g_func.flags() & 2u);
+}
+
+TEST_F(Panel, RadarKeysStepThroughTheMenusRanges) {
+    ASSERT_EQ(oz_ok, load("menu:\t4\n\tRADAR 0 @selector @radar_scoope_range\n\t\tNEAR 0 @select 20000\n"
+                          "\t\tFAR 0 @select 50000\n\tQUIT 0 @quit\n"));
+    g_controll.radar_cell = named("NEAR");
+    ozAssign down(1), up(0);
+    radar_up(&up);  // a release does nothing
+    EXPECT_EQ(named("NEAR"), g_controll.radar_cell);
+    radar_up(&down);
+    EXPECT_EQ(named("FAR"), g_controll.radar_cell);
+    EXPECT_FLOAT_EQ(50000.0f, g_controll.radar_range);
+    EXPECT_EQ(named("FAR"), cell(0).selected);
+    radar_up(nullptr);  // at the last range nothing changes
+    EXPECT_EQ(named("FAR"), g_controll.radar_cell);
+    radar_down(nullptr);
+    EXPECT_EQ(named("NEAR"), g_controll.radar_cell);
+    EXPECT_FLOAT_EQ(20000.0f, g_controll.radar_range);
+    radar_down(nullptr);
+    EXPECT_EQ(named("NEAR"), g_controll.radar_cell);
+}
+
+TEST_F(Panel, TheMenuEntersInMenuModeWithTheMouseOnTheCursor) {
+    ASSERT_EQ(oz_ok, load("menu:\t1\n\tQUIT 0 @quit\n"));
+    g_func.mode(input(), 2, false);
+    g_func.mode(input(), 5, true);
+    ASSERT_EQ(oz_ok, g_menu.enter());
+    EXPECT_EQ(0, g_func.current_mode());
+    EXPECT_EQ(1u, g_func.flags());
+    // A mission leaves the menu: the mouse flies again.
+    g_menu.leave();
+    EXPECT_EQ(0u, g_func.flags());
+}
+
+}  // namespace
