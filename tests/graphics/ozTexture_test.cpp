@@ -1,5 +1,6 @@
 // Textures on the recording device: counted entry, the texture limit, the
 // record line, missing and broken files, and a device loss.
+#include <cstdio>
 #include <memory>
 
 #include "graphics/ozTexture.h"
@@ -43,9 +44,11 @@ TEST_F(Textures, TheLimitAllowsOneMoreThanItSaysThenAborts) {
     g_controll.texture_limit = start.texture + 2;
     std::unique_ptr<ozTexture> textures[4];
     for (int i = 0; i < 4; ++i) {
-        const std::string file = "t" + std::to_string(i) + ".png";
+        char file[16], name[16];
+        std::snprintf(file, sizeof file, "t%d.png", i);
+        std::snprintf(name, sizeof name, "@t%d", i);
         write_image(file, 4, 4);
-        textures[i] = std::make_unique<ozTexture>(("@t" + std::to_string(i)).c_str(), 4, file.c_str());
+        textures[i] = std::make_unique<ozTexture>(name, 4, file);
     }
     for (int i = 0; i < 3; ++i) ASSERT_EQ(oz_ok, textures[i]->enter(0)) << i;
     EXPECT_EQ(0u, g_over().get());

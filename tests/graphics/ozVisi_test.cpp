@@ -167,6 +167,13 @@ TEST_F(Visibles, ThePassesDrawTheirOwnVisiblesOnly) {
     hidden->draw(0);
     EXPECT_EQ(1, recorder.count("draw_primitive"));
     for (auto* v : {world.get(), gauge.get(), hidden.get()}) v->leave();
+    // A strip is entered like every other kind and drawn from memory.
+    auto strip = visible("@strip", 0x0b000000u, 3);
+    ASSERT_EQ(oz_ok, strip->enter());
+    recorder.clear_log();
+    EXPECT_EQ(oz_ok, strip->draw(0));
+    EXPECT_EQ((std::vector<std::string>{"draw_primitive_from(5,4,20)"}), calls({"draw_primitive_from"}));
+    strip->leave();
 }
 
 TEST_F(Visibles, TexturesBindExceptOnFillsAndAMissingOneLeavesItsVisibleOut) {
