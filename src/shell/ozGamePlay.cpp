@@ -7,8 +7,11 @@
 #include "actors/ozHit.h"
 #include "actors/ozSubj.h"
 #include "audio/ozAudio.h"
+#include "editor/ozEdit.h"
 #include "foundation/ozGlobal.h"
 #include "graphics/ozDraw.h"
+#include "graphics/ozEffect.h"
+#include "graphics/ozVisi.h"
 #include "shell/ozFunc.h"
 #include "shell/ozGame.h"
 #include "shell/ozGameInput.h"
@@ -344,9 +347,12 @@ void ozGame::check_initial() {
     } managers[] = {
         {g_active.is_initial(), "activeが初期状態ではありません"},
         {g_arms.is_initial(), "armsが初期状態ではありません"},
+        {g_edit.is_initial(), "editが初期状態ではありません"},
+        {g_effect.is_initial(), "effectが初期状態ではありません"},
         {g_func.is_initial(), "funcが初期状態ではありません"},
         {g_hit.is_initial(), "hitが初期状態ではありません"},
         {g_subject.is_initial(), "subjectが初期状態ではありません"},
+        {g_visible_material.is_initial(), "visibleが初期状態ではありません"},
     };
     for (const auto& manager : managers)
         if (!manager.initial) report_error(kSource, __LINE__, manager.text);

@@ -5,14 +5,17 @@
 #include "actors/ozActi.h"
 #include "actors/ozArms.h"
 #include "actors/ozHit.h"
+#include "actors/ozReport.h"
 #include "actors/ozSubj.h"
 #include "audio/ozAudio.h"
+#include "editor/ozEdit.h"
 #include "editor/ozEditWork.h"
 #include "foundation/oz.h"
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
 #include "foundation/ozPart.h"
 #include "graphics/ozDraw.h"
+#include "graphics/ozEffect.h"
 #include "graphics/ozGauge.h"
 #include "graphics/ozVisi.h"
 #include "input/ozAssign.h"
@@ -46,14 +49,14 @@ ozVisibleMaterial g_visible_material;
 ozAssignMaterial g_assign_material;
 ozMenuMaterial g_menu;
 ozAudioMaterial g_audio;
-// The effect material comes here.
+ozEffectMaterial g_effect;
 ozTopographyControll g_topography;
 ozHit g_hit;
-// The total report comes here.
+ozTotalReport g_total_report;
 ozArmsMaterial g_arms;
 ozActiveMaterial g_active;
 ozSubjectMaterial g_subject;
 ozGaugeDetabase g_gauge_detabase[oz_gauge_slots];
 ozGauge g_gauge;
 ozFuncMaterial g_func;
-// The edit material comes last.
+ozEditMaterial g_edit;

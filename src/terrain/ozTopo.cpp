@@ -12,3 +12,9 @@ ozResult ozTopographyControll::update(const ozPosition* position) {
     (void)position;
     return oz_ok;
 }
+
+ozResult ozTopographyControll::setup(ozHandle&, const ozPosition*, ozObjectLink*, ozGeometrys*, ozTextureLink*) {
+    return oz_ok;
+}
+
+ozResult ozTopographyControll::release() { return oz_ok; }
