@@ -4,7 +4,7 @@
 # game file that is not there: its box, the exit box, and still 0.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data/private)
+file(MAKE_DIRECTORY ${WORK}/data/private/mission)
 file(COPY ${DATA}/public DESTINATION ${WORK}/data)
 file(WRITE ${WORK}/close.txt "# the player closes the window\n30 close\n")
 
@@ -80,6 +80,47 @@ endif()
 file(READ ${WORK}/select.txt select)
 if(NOT select MATCHES "selection: @difficulty ROOKIE\n" OR NOT select MATCHES "engage_time:\tTRAINING_")
   fail("select file:\n${select}")
+endif()
+
+# The training mission: MISSIONS opens, TRAINING asks "ENGAGE?", yes starts
+# it; Escape asks "MISSION ABORT?", yes ends it and the menu comes back; the
+# window closes. The record of the attempt is written, nothing is reported.
+file(WRITE ${WORK}/mission.txt "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
+                               "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
+                               "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n"
+                               "60 key KESCAPE down\n61 key KESCAPE up\n"
+                               "66 mouse move -55 17\n68 mouse button 0 down\n69 mouse button 0 up\n"
+                               "100 close\n")
+file(REMOVE ${WORK}/result.txt ${WORK}/game.log ${WORK}/mission.log)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=mission.txt OZ_FRAMES=600 ${PROGRAM}
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  fail("exit ${rc} after the training mission")
+endif()
+if(err MATCHES "MessageBox")
+  fail("a message box was shown in the training mission")
+endif()
+if(NOT EXISTS ${WORK}/result.txt)
+  fail("no record of the training mission")
+endif()
+file(READ ${WORK}/result.txt record)
+if(NOT record MATCHES "^difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\nrecord:\t[0-9]+\n"
+   OR NOT record MATCHES "life:\tPLAYER\t" OR NOT record MATCHES "life:\tTARGET_1\t")
+  fail("record file:\n${record}")
+endif()
+file(READ ${WORK}/mission.log mission_log)
+if(NOT mission_log MATCHES "------->END_FRAME" OR NOT mission_log MATCHES "subject end")
+  fail("mission log:\n${mission_log}")
+endif()
+file(READ ${WORK}/game.log log)
+foreach(want "\\[CONSTRACT MISSION\\]" "\\[DESTRACT MISSION 1\\]" "game end")
+  if(NOT log MATCHES "${want}")
+    fail("no ${want} in the game log:\n${log}")
+  endif()
+endforeach()
+if(log MATCHES "ミスマッチ|開放不良|初期状態ではありません")
+  fail("the mission left something behind:\n${log}")
 endif()
 
 # A game file that is not there.

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "ozMissionTest.h"
+
+namespace {
+
+struct RecordWorld : MissionWorld {
+    ozTestClock clock{50000};
+
+    void SetUp() override {
+        MissionWorld::SetUp();
+        g_controll.reset_clock(0);
+        g_over().clear();
+    }
+    // A record of this mission in the rookie difficulty, with its lines.
+    static std::string record(const char* status, const std::string& lines, const char* name = "TRAINING",
+                              const char* difficulty = "@rookie") {
+        return std::string("difficulty:\t") + difficulty + "\nname: " + name + "\nstatus: " + status +
+               "\nrecord:\t41216\n" + lines;
+    }
+    // The mission loaded and set up on a record file of that text.
+    ozResult start(const std::string& text, const std::string& mission_text = kMissionFile) {
+        dir.write("result.txt", text);
+        EXPECT_EQ(oz_ok, load_mission(mission_text));
+        return setup("OWN", "@own", "", "result.txt");
+    }
+    ozAviateResult result_of(const char* name) {
+        ozAviateResult out;
+        subject(name)->get_report(out);
+        return out;
+    }
+    int32_t fired(const char* trigger) { return mission->triggers.find(trigger)->fired(); }
+};
+
+TEST_F(RecordWorld, TheSetDownWritesTheAttempt) {
+    ASSERT_EQ(oz_ok, load_mission());
+    ASSERT_EQ(oz_ok, setup());
+    mission->triggers.find("START")->set_fired(2);
+    ozAviateResult target;
+    target.restored_life = 7.5f;
+    target.hits_scored = 1;
+    target.destructions = 3;
+    subject("TARGET")->restore_report(target);
+    clock.advance(41216);
+    g_over().set(oz_abort);
+    ASSERT_EQ(oz_ok, mission->setdown("result.txt"));
+    // FINISH has no sigma; a life of 0 is written as the restored life.
+    EXPECT_EQ(
+        "difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\nrecord:\t41216\nsigma_count:\tSTART\t2\n"
+        "life:\tPLAYER\t0\t0\t0\nlife:\tTARGET\t7.5\t1\t3\n",
+        dir.read("result.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/result.txt.~oz"));
+
+    // A completed mission is recorded as finished, whatever the status word.
+    mission.reset();
+    ASSERT_EQ(oz_ok, load_mission());
+    ASSERT_EQ(oz_ok, setup());
+    mission->completion_time = 30000;
+    mission->setdown("result.txt");
+    EXPECT_NE(std::string::npos, dir.read("result.txt").find("status: @finish\n"));
+}
+
+TEST_F(RecordWorld, AnAbortedAttemptComesBackWhole) {
+    ASSERT_EQ(oz_ok, start(record("@abort",
+                                  "sigma_count:\tSTART\t1\n"
+                                  "life:\tPLAYER\t50\t2\t1\n"
+                                  "life:\tTARGET\t9\t4\t3\n")));
+    const ozAviateResult target = result_of("TARGET");
+    EXPECT_EQ(9.0f, target.restored_life);
+    EXPECT_EQ(4, target.hits_scored);
+    EXPECT_EQ(3, target.destructions);
+    // The player's side keeps only its hits.
+    const ozAviateResult player = result_of("PLAYER");
+    EXPECT_EQ(0.0f, player.restored_life);
+    EXPECT_EQ(2, player.hits_scored);
+    EXPECT_EQ(0, player.destructions);
+    EXPECT_EQ(4, g_total_report.counter(5));
+    EXPECT_EQ(3, g_total_report.counter(10));
+    EXPECT_EQ(2, g_total_report.counter(8));
+    EXPECT_EQ(0, g_total_report.counter(13));
+    EXPECT_EQ(1, fired("START"));
+    // The clock goes on from the recorded time.
+    EXPECT_EQ(41216u, g_controll.mission_time());
+}
+
+TEST_F(RecordWorld, AFailedAttemptKeepsAShareOfTheDestroyed) {
+    // One of the two missions cleared: a share of 0.5 after a failure.
+    named("TRAINING")->results[0] = 60000;
+    ASSERT_EQ(oz_ok, start(record("@fail", "sigma_count:\tSTART\t3\nlife:\tTARGET\t9\t0\t3\n")));
+    std::set<int32_t> kept;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(oz_ok, mission->restore_record("result.txt"));
+        const ozAviateResult target = result_of("TARGET");
+        // 1.5 rounded down or up; the others come back through START.
+        ASSERT_TRUE(target.destructions == 1 || target.destructions == 2) << target.destructions;
+        EXPECT_EQ(target.destructions, fired("START"));
+        EXPECT_EQ(0.0f, target.restored_life);
+        EXPECT_EQ(target.destructions, g_total_report.counter(10));
+        kept.insert(target.destructions);
+    }
+    EXPECT_EQ(2u, kept.size());
+}
+
+TEST_F(RecordWorld, TwoEnterTriggersKeepTheRecordUnchanged) {
+    named("TRAINING")->results[0] = 60000;
+    write("start2.txt", "name: AGAIN\naction: @enter a b 0\nsigma: 5\n");
+    write("target.txt", "name: TARGET\nflag: @gold\ntrigger_name: 2\n\tSTART\n\tAGAIN\nobject_name: JET\n");
+    ASSERT_EQ(oz_ok, start(record("@fail", "life:\tTARGET\t9\t0\t3\n"),
+                           std::string(kMissionFile) + "trigger_filename: start2.txt\n"));
+    EXPECT_TRUE(has("一つのsubjectに複数(2)のenterのtriggerが設定されているため、sigma_countを変更(-"));
+    EXPECT_EQ(3, result_of("TARGET").destructions);
+    EXPECT_EQ(9.0f, result_of("TARGET").restored_life);
+}
+
+TEST_F(RecordWorld, ARecordOfAnotherAttemptIsIgnored) {
+    const std::string lines = "sigma_count:\tSTART\t1\nlife:\tTARGET\t9\t4\t3\n";
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {record("@abort", lines, "TRAINING", "@ace"), "another difficulty"},
+        {record("@abort", lines, "ELSEWHERE"), "another mission"},
+        {"difficulty:\t@rookie\nstatus: @abort\nrecord:\t41216\n" + lines, "no mission name"},
+        {record("@finish", lines), "a completed mission"},
+    };
+    for (const auto& c : cases) {
+        // The total report is cleared whatever the record holds.
+        g_total_report.count_scored(0x30000000u);
+        ASSERT_EQ(oz_ok, start(c.text)) << c.why;
+        EXPECT_EQ(0, result_of("TARGET").destructions) << c.why;
+        EXPECT_EQ(0, fired("START")) << c.why;
+        EXPECT_EQ(0, g_total_report.counter(5)) << c.why;
+        mission->setdown(nullptr);
+        mission.reset();
+    }
+    // The choice "OFF" carries nothing over after an abort either.
+    ASSERT_EQ(oz_ok, menu().set_selection("@air_superiority", "OFF"));
+    ASSERT_EQ(oz_ok, start(record("@abort", lines)));
+    EXPECT_EQ(0, result_of("TARGET").destructions);
+}
+
+TEST_F(RecordWorld, FaultyRecordLinesAreReported) {
+    // A malformed record line: reported, and the mission starts fresh.
+    dir.write("result.txt", "difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\nrecord:\tsoon\n"
+                            "life:\tTARGET\t9\t4\t3\n");
+    ASSERT_EQ(oz_ok, load_mission());
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    EXPECT_TRUE(has("result.txtの書式異常(record:\tsoon"));
+    EXPECT_EQ(0, result_of("TARGET").destructions);
+    mission->setdown(nullptr);
+    mission.reset();
+
+    // Bad life lines are skipped; the others are taken.
+    ASSERT_EQ(oz_ok, start(record("@abort", "life:\tTARGET\tnine\nlife:\tNOBODY\t1\t1\t1\nlife:\tTARGET\t9\t4\t3\n")));
+    EXPECT_TRUE(has("result.txtの書式異常(life:\tTARGET\tnine"));
+    EXPECT_TRUE(has("result.txtに存在しないsubject(NOBODY)が指定されています"));
+    EXPECT_EQ(3, result_of("TARGET").destructions);
+    mission->setdown(nullptr);
+    mission.reset();
+
+    // A bad or unknown trigger count fails the setup.
+    EXPECT_EQ(oz_unknown, start(record("@abort", "sigma_count:\tSTART\n")));
+    EXPECT_TRUE(has("result.txtの書式異常(sigma_count:\tSTART"));
+    mission->setdown(nullptr);
+    mission.reset();
+    EXPECT_EQ(oz_unknown, start(record("@abort", "sigma_count:\tNOPE\t1\n")));
+    EXPECT_TRUE(has("result.txtに存在しないtrigger名(NOPE)"));
+}
+
+TEST_F(RecordWorld, AFailedWriteKeepsTheLastRecord) {
+    const std::string last = record("@abort", "life:\tTARGET\t9\t4\t3\n");
+    dir.write("result.txt", last);
+    std::filesystem::create_directory(dir.path() + "/result.txt.~oz");
+    ASSERT_EQ(oz_ok, load_mission());
+    ASSERT_EQ(oz_ok, setup());
+    EXPECT_EQ(oz_ok, mission->store_record(0, "result.txt"));
+    EXPECT_EQ(last, dir.read("result.txt"));
+    // Without a name nothing is written, nothing is read.
+    EXPECT_EQ(oz_ok, mission->store_record(0, nullptr));
+    EXPECT_EQ(oz_ok, mission->restore_record(nullptr));
+}
+
+}  // namespace
