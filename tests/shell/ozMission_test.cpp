@@ -73,6 +73,32 @@ TEST_F(MissionWorld, AFailedLoadTakesItsSubjectsWithIt) {
     EXPECT_FALSE(has("が重複しています"));
 }
 
+TEST_F(MissionWorld, ABrokenObjectFailsOnlyItsOwnMission) {
+    write("broken.txt", "name: BROKEN\npart_filename: missing.txt\n");
+    EXPECT_EQ(oz_ng, load_mission(std::string(kMissionFile) + "object_filename: broken.txt\n"));
+    EXPECT_TRUE(is_global_failure());
+    mission.reset();
+    // The next mission is not refused for it.
+    EXPECT_FALSE(is_global_failure());
+    ASSERT_EQ(oz_ok, load_mission());
+    EXPECT_EQ(oz_ok, setup());
+}
+
+TEST_F(MissionWorld, InDevelopmentModeAMakeScriptRunsAsItsLineIsRead) {
+    ozTestDevelop develop;
+    EXPECT_EQ(oz_unknown, load_mission("name: M\nmake_filename:\tnone.txt\nself_name: NEVER_READ\n"));
+    EXPECT_FALSE(mission->self_name.is_set());
+}
+
+TEST_F(MissionWorld, TheDestructorReportsCountersNotBackAtTheirLevels) {
+    ASSERT_EQ(oz_ok, load_mission());
+    g_counters.visible_data.inc(16);
+    mission.reset();
+    g_counters.visible_data.dec(16);
+    EXPECT_TRUE(has("ozMission::visible_dataの開放不良(0=>1)"));
+    EXPECT_FALSE(has("ozMission::vertex_bufferの開放不良"));
+}
+
 TEST_F(MissionWorld, TwoLinesOfOneSubjectFileMakeTwoSubjects) {
     ASSERT_EQ(oz_ok, load_mission("subject_filename: target.txt\nsubject_filename: target.txt\n"));
     EXPECT_EQ(2, g_subject.subjects.count());
