@@ -174,7 +174,12 @@ ozSubjectMaterial::ozSubjectMaterial() : ozClass(ozk_subject_material) {
 
 ozSubjectMaterial::~ozSubjectMaterial() {
     log_located(kSource, __LINE__, "subject end");
+    release();
+}
+
+void ozSubjectMaterial::release() {
     player_ = nullptr;
+    air_ = nullptr;
     subjects.release_all();
 }
 

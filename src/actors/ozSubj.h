@@ -193,6 +193,9 @@ public:
     ozResult draw();
     // The end of a mission: every subject leaves play and is deleted.
     ozResult end();
+    // Deletes the subjects held without their leaving play (a mission that
+    // was never started, or whose end failed); no player is left.
+    void release();
 
     ozSubject* find(const char* text) const { return subjects.find(text); }
     ozSubject* find_by_flag(uint32_t bits) const;

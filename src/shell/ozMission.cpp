@@ -23,9 +23,9 @@ ozMission::ozMission() : ozClass(ozk_mission) {
 
 ozMission::~ozMission() {
     log_located(kSource, __LINE__, "[DESTRACT MISSION 0]");
-    // Subjects of a mission whose load failed were never set down: they
-    // are this mission's and go with it.
-    if (!g_subject.subjects.is_empty()) g_subject.subjects.release_all();
+    // Subjects of a mission whose load failed (or whose end failed) are
+    // still in the manager: they are this mission's and go with it.
+    if (!g_subject.subjects.is_empty()) g_subject.release();
     objects.release_all();
     stencils.release_all();
     textures.release_all();
