@@ -125,26 +125,6 @@ const ozKeyword g_axis_kind_table[8] = {
     {oz_axis_relative_reversed, "@RR"},  {oz_axis_hat, "@H"},
 };
 
-// ---- switch ----
-
-ozResult ozSwitch::set(uint32_t pressed) {
-    switch (state_) {
-        case oz_initial: state_ = pressed ? oz_on : oz_off; break;
-        case oz_push:
-        case oz_on: state_ = pressed ? oz_on : oz_pull; break;
-        case oz_pull:
-        case oz_off: state_ = pressed ? oz_push : oz_off; break;
-        default: state_ = pressed ? oz_on : oz_off; break;
-    }
-    return oz_ok;
-}
-
-uint32_t ozSwitch::settle() {
-    if (state_ == oz_push) state_ = oz_on;
-    else if (state_ == oz_pull) state_ = oz_off;
-    return state_;
-}
-
 // ---- the axis value ----
 
 void ozAssignEssence::init() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/oz.h"
+#include "foundation/ozAircraftSwitch.h"
 #include "foundation/oz_File.h"
 #include "foundation/oz_Temp.h"
 
@@ -53,23 +54,6 @@ class ozActuator;
 using ozInputHandler = ozResult (*)(ozAssign* assign);
 
 // ---- switch, actuator, hook ----
-
-// A button state: "@initial", then "@push" (the pressed edge), "@on"
-// (held), "@pull" (the released edge), "@off".
-class ozSwitch : public virtual ozClass {
-public:
-    ozSwitch() : ozClass(ozk_switch) {}
-    void reset() { state_ = oz_initial; }
-    // Moves by the table of transitions; "@ok".
-    ozResult set(uint32_t pressed);
-    // An edge becomes its steady state; answers the state.
-    uint32_t settle();
-    uint32_t state() const { return state_; }
-    bool is_held() const { return state_ == oz_on || state_ == oz_push; }
-
-private:
-    uint32_t state_ = oz_initial;
-};
 
 // The output cell that input writes and game code reads.
 class ozActuator : public virtual ozClass {

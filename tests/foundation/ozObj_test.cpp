@@ -476,6 +476,10 @@ TEST(Constants, DefaultsAndRecords) {
         EXPECT_EQ(handle.close(), oz_ok);
     }
     EXPECT_EQ(dir.read("data/private/c.txt"),
-              "maximum_lock_on:\t12\nbox:\t0 0 0\t0 0 0\nstabilize:\t0\nlift:\t0\nrate:\t0\n"
-              "thermodynamic_limit:\t700\t\t750\t\t0\ncoefficient:\t3 1 1\nstrike:\t0 0 0\ntrail_geometry:\t0 0 0\n");
+              "maximum_lock_on:\t12\nbox:\t0 0 0\t0 0 0\n"
+              "position:\t0 0 0\t\t0 0 0\t\t0 0 1\t\t0 1 0\naileron: 0 0 65535\nelevator: 0 0 65535\n"
+              "rudder: 0 0 65535\nstabilize:\t0\nlift:\t0\nrate:\t0\ndrag:\t0\nweight: 0 0 65535\nlife: 0\n"
+              "thermodynamic_limit:\t700\t\t750\t\t0\nthrottle: 0 0 65535\nram: 0\nthrust: 0 0 65535\n"
+              "fuel: 0 0 65535\nmilitary: 0 0 0 @undefine 0\nafterburner: 0 0 0 @undefine 0\ntailpipe_array: 0\n"
+              "coefficient:\t3 1 1\nstrike:\t0 0 0\ntrail_geometry:\t0 0 0\n");
 }
