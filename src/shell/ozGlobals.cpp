@@ -27,6 +27,10 @@
 // it (a constant: it needs no construction).
 const ozRenderModeTable g_render_modes = {g_render_mode_table, int(std::size(g_render_mode_table)), lookup_render_mode};
 
+// The "@mode" action of triggers binds a mode of the function-key panel (a
+// constant as well).
+ozTriggerModeSwitch g_trigger_mode_switch = [](int32_t mode) { return g_func.mode(g_registry.input.get(), mode, false); };
+
 ozEditWork g_edit_work;
 ozGlobalRegistry g_registry;
 ozLeakCheck g_leak_check;

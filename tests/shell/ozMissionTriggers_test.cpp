@@ -1,0 +1,84 @@
+// A mission flown frame by frame until its triggers complete it: the sample
+// training mission, and the mission of the test world.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ozMissionTest.h"
+
+namespace {
+
+std::string sample(const std::string& name) {
+    std::ifstream in(std::string(OZ_TEST_DATA) + "/../../data/public/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct TriggeredMission : MissionWorld {
+    // One frame as the game loop runs it: triggers, then the subjects.
+    void frame() {
+        ASSERT_EQ(oz_ok, mission->trigger());
+        ASSERT_EQ(oz_ok, ozMission::exec());
+        ++g_controll.frame_counter;
+    }
+    void SetUp() override {
+        MissionWorld::SetUp();
+        g_controll.frame_counter = 0;
+        g_over().clear();
+    }
+    void TearDown() override {
+        g_over().clear();
+        MissionWorld::TearDown();
+    }
+};
+
+TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(OZ_TEST_DATA) / "../../data/public";
+    fs::copy(from / "mission", fs::path(dir.path()) / "data/public/mission", fs::copy_options::recursive);
+    fs::copy(from / "stencil", fs::path(dir.path()) / "data/public/stencil", fs::copy_options::recursive);
+    ASSERT_EQ(oz_ok, load_mission(sample("mission/training.txt")));
+    ASSERT_EQ(oz_ok, setup());
+    ozSubject* player = subject("PLAYER");
+    ozSubject* target = subject("TARGET_1");
+    EXPECT_EQ(1u, g_controll.target_word);
+
+    frame();
+    EXPECT_TRUE(player->is_entered());
+    EXPECT_TRUE(target->is_entered());
+    EXPECT_EQ(2, mission->triggers.find("START")->fired());
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(oz_ok, g_over().get());
+
+    // The target is destroyed in a frame; the next trigger pass asks the
+    // game to complete the mission.
+    target->active.set_down(true);
+    target->active.report.count_third(target->flag.get());
+    frame();
+    EXPECT_EQ(oz_finish_check, g_over().get());
+    EXPECT_EQ(1u, mission->triggers.find("FINISH")->done);
+}
+
+TEST_F(TriggeredMission, AMissionIsFailedWhenThePlayerIsGone) {
+    write("fail.txt", "name: FAIL\ncondition: @rest_self\t\t0\naction: @fail @BGM2 - 0\nrepeat: 1\n");
+    std::string text = kMissionFile;
+    text += "trigger_filename: fail.txt\n";
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup());
+    frame();
+    frame();
+    EXPECT_EQ(oz_ok, g_over().get());
+    // Left for good: its entering trigger has no budget left.
+    mission->triggers.find("START")->set_fired(5);
+    ASSERT_EQ(oz_ok, subject("PLAYER")->leave());
+    // The triggers see the counts of the frame before.
+    frame();
+    EXPECT_EQ(oz_ok, g_over().get());
+    frame();
+    EXPECT_EQ(oz_fail_check, g_over().get());
+}
+
+}  // namespace
