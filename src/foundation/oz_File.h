@@ -5,7 +5,7 @@
 // - Bounded field scanning and printing with a record's format: the engine's
 //   only way from a line to fields and back (no sscanf, no unbounded "%s").
 // - Paths, the data roots, the file handle with its line reader ("@include",
-//   comments, empty lines, pieces of long lines) and its writer with the
+//   comments, empty lines, over-long lines skipped) and its writer with the
 //   number trimming.
 // - The value records: words, floats, ranged floats, vectors, names, file
 //   names, arsenal entries, flag words, status words.
@@ -762,10 +762,21 @@ public:
     // The next data line into the line buffer: 0, or "@unknown" at the end.
     ozResult read();
     // The reader: empty lines and "#" lines skipped, "@include" lines read
-    // in place, lines longer than size - 1 bytes in pieces. 0 when a data
+    // in place. A line longer than size - 1 bytes is reported once with its
+    // file and line number and skipped up to its line feed. 0 when a data
     // line is in the buffer; "@unknown" at the end (or for a failed
     // include, which ends this file); "@ng" when no memory was left.
     ozResult read_line(size_t size, char* buffer);
+    // True once the reader reached the end of the file with every line
+    // read: no include failed at any depth, no read failed and no data line
+    // was skipped as too long (a long comment loses nothing).
+    bool read_whole() const { return at_end_ && whole_; }
+    // At most how many data lines the open files can still give, includes
+    // still to come aside (each data line takes at least two bytes, the
+    // last of a file one); a very large number when it cannot be told.
+    int64_t line_bound() const;
+    // The physical lines read from this file so far.
+    int32_t line_number() const { return line_number_; }
 
     // The line buffer through the writer.
     ozResult write_line();
@@ -810,6 +821,9 @@ private:
     const ozHandle* parent_ = nullptr;
     int depth_ = 0;
     bool write_reported_ = false;
+    int32_t line_number_ = 0;
+    bool at_end_ = false;
+    bool whole_ = true;
 };
 
 // The handle that writes data files: "data\private\" + path + file opened

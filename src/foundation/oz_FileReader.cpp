@@ -264,20 +264,58 @@ ozResult ozHandle::read_line(size_t size, char* buffer) {
     for (;;) {
         if (nested_) {
             if (nested_->read_line(size, buffer) == oz_ok) return oz_ok;
+            // What the include lost is lost to this file too.
+            if (!nested_->read_whole()) whole_ = false;
             delete nested_;
             nested_ = nullptr;
         }
-        if (!holder_.is_open() || !holder_.stream()->read_line(buffer, size)) return oz_unknown;
+        bool cut = false;
+        ozSysFile* stream = holder_.stream();
+        if (!stream || !stream->read_line(buffer, size, &cut)) {
+            if (!stream || stream->failed()) {
+                whole_ = false;
+            } else {
+                at_end_ = true;
+            }
+            return oz_unknown;
+        }
+        ++line_number_;
+        if (cut) {
+            // Its pieces would each be read as a line: the whole line goes.
+            const bool comment = buffer[0] == '#';
+            stream->skip_line();
+            if (!comment) whole_ = false;
+            report_errorf(kSource, __LINE__, "ファイル(%s)の%d行目が長すぎるため読み飛ばしました(最大%d文字)",
+                          composed_, int(line_number_), int(size - 1));
+            continue;
+        }
         const char first = buffer[0];
         if (first == '\n' || first == '#') continue;
         if (first != '@') return oz_ok;
         if (!string_find(buffer, "@include")) return oz_ok;
+        // A failed include ends this file, which then did not read whole.
         char name[256];
-        if (get_token(buffer, 1, sizeof name, name) != oz_ok || name[0] == 0) return oz_unknown;
+        if (get_token(buffer, 1, sizeof name, name) != oz_ok || name[0] == 0) {
+            whole_ = false;
+            return oz_unknown;
+        }
         const ozResult opened = open_include(name);
-        if (opened == oz_ng) return oz_ng;
-        if (opened != oz_ok) return oz_unknown;
+        if (opened != oz_ok) {
+            whole_ = false;
+            return opened == oz_ng ? oz_ng : oz_unknown;
+        }
     }
+}
+
+int64_t ozHandle::line_bound() const {
+    int64_t lines = 0;
+    for (const ozHandle* h = this; h; h = h->nested_) {
+        if (!h->holder_.is_open()) continue;
+        const long long left = h->holder_.stream()->remaining_bytes();
+        if (left < 0) return INT64_MAX;
+        lines += (int64_t(left) + 1) / 2;
+    }
+    return lines;
 }
 
 void ozHandle::report_write_failure() {
@@ -297,6 +335,9 @@ ozResult ozHandle::write_line() { return write_text(g_line_buffer); }
 void ozHandle::rewind() {
     delete nested_;
     nested_ = nullptr;
+    line_number_ = 0;
+    at_end_ = false;
+    whole_ = true;
     if (holder_.is_open()) holder_.stream()->rewind();
 }
 

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/oz.h"
 #include "foundation/oz_File.h"
@@ -231,15 +233,53 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
         return oz_ng;
     }
     if (scan_header(line) != oz_ok) return oz_ng;
-    if (oz_failed(alloc(count_)) || !elements_) return oz_ng;
-    for (int32_t i = 0; i < count_; ++i) {
-        if (handle.read() != oz_ok) {
-            format_message("配列[%d/%d]の書式異常:%s", int(i), int(count_), line);
-            report_error(oz_temp_detail::kSource, 660, message_buffer());
-            return oz_ng;
+    const int32_t wanted = count_;
+    // A count no block could hold is refused before anything is read.
+    if (wanted < 0 || size_t(wanted) > size_t(INT32_MAX) / sizeof(T)) {
+        count_ = 0;
+        return oz_ng;
+    }
+    if (int64_t(wanted) <= handle.line_bound()) {
+        // The file can hold the lines: one block, each line read into its
+        // element as it comes.
+        if (oz_failed(alloc(wanted)) || !elements_) return oz_ng;
+        for (int32_t i = 0; i < count_; ++i) {
+            if (handle.read() != oz_ok) {
+                format_message("配列[%d/%d]の書式異常:%s", int(i), int(count_), line);
+                report_error(oz_temp_detail::kSource, 660, message_buffer());
+                return oz_ng;
+            }
+            const ozResult r = elements_[i].scan(line);
+            if (r != oz_ok) return r;
         }
+        return oz_ok;
+    }
+    // A header that claims more lines than the file holds (only includes
+    // could still bring them): the lines are gathered first and the block
+    // is sized to the lines there are, so a wrong count costs no memory.
+    std::vector<std::string> lines;
+    bool ended = false;
+    while (int64_t(lines.size()) < int64_t(wanted)) {
+        if (handle.read() != oz_ok) {
+            ended = true;
+            break;
+        }
+        lines.emplace_back(line);
+    }
+    char last[oz_line_size];
+    string_copy(last, line, sizeof last);
+    count_ = 0;
+    if (oz_failed(alloc(int32_t(lines.size()))) || !elements_) return oz_ng;
+    for (int32_t i = 0; i < count_; ++i) {
+        string_copy(line, lines[size_t(i)].c_str(), oz_line_size);
         const ozResult r = elements_[i].scan(line);
         if (r != oz_ok) return r;
+    }
+    if (ended) {
+        string_copy(line, last, oz_line_size);
+        format_message("配列[%d/%d]の書式異常:%s", int(count_), int(wanted), line);
+        report_error(oz_temp_detail::kSource, 660, message_buffer());
+        return oz_ng;
     }
     return oz_ok;
 }

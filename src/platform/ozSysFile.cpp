@@ -93,26 +93,68 @@ std::unique_ptr<ozSysFile> ozSysFile::open(const char* name, const char* mode) {
     return std::unique_ptr<ozSysFile>(new ozSysFile(stream, std::move(host), binary));
 }
 
-bool ozSysFile::read_line(char* buffer, size_t size) {
+bool ozSysFile::read_line(char* buffer, size_t size, bool* cut) {
+    if (cut) *cut = false;
     if (!stream_ || !buffer || size < 2) return false;
-    if (!std::fgets(buffer, int(size > 0x7fffffff ? 0x7fffffff : size), stream_)) {
+    const size_t limit = size > 0x7fffffff ? 0x7fffffff : size;
+    // fgets writes its NUL into the last byte only when it filled the
+    // buffer; a marker there tells a full buffer from a short line, even one
+    // holding NUL bytes.
+    const char kept = buffer[limit - 1];
+    buffer[limit - 1] = 1;
+    if (!std::fgets(buffer, int(limit), stream_)) {
+        buffer[limit - 1] = kept;
         if (std::ferror(stream_)) failed_ = true;
         return false;
     }
-    if (binary_) return true;
-    size_t length = std::strlen(buffer);
-    if (length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n') {
-        buffer[length - 2] = '\n';
-        buffer[length - 1] = 0;
-    } else if (length >= 1 && buffer[length - 1] == '\r') {
-        // The piece ends between CR and LF: take the LF now.
-        int next = std::fgetc(stream_);
-        if (next == '\n')
-            buffer[length - 1] = '\n';
-        else if (next != EOF)
-            std::ungetc(next, stream_);
+    const bool filled = buffer[limit - 1] == 0;
+    if (!filled) buffer[limit - 1] = kept;
+    if (!binary_) {
+        size_t length = std::strlen(buffer);
+        if (length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n') {
+            buffer[length - 2] = '\n';
+            buffer[length - 1] = 0;
+            return true;
+        }
+        if (length >= 1 && buffer[length - 1] == '\r') {
+            // The piece ends between CR and LF: take the LF now.
+            int next = std::fgetc(stream_);
+            if (next == '\n') {
+                buffer[length - 1] = '\n';
+                return true;
+            }
+            if (next != EOF) std::ungetc(next, stream_);
+        }
     }
+    if (!cut || !filled || buffer[limit - 2] == '\n') return true;
+    // A full buffer: the line is whole when its LF (or the end) comes next.
+    int next = std::fgetc(stream_);
+    if (next == EOF || next == '\n') return true;
+    if (next == '\r' && !binary_) {
+        next = std::fgetc(stream_);
+        if (next == EOF || next == '\n') return true;
+    }
+    std::ungetc(next, stream_);
+    *cut = true;
     return true;
+}
+
+void ozSysFile::skip_line() {
+    if (!stream_) return;
+    int c;
+    while ((c = std::fgetc(stream_)) != EOF && c != '\n') {
+    }
+    if (c == EOF && std::ferror(stream_)) failed_ = true;
+}
+
+long long ozSysFile::remaining_bytes() const {
+    if (!stream_) return 0;
+    struct stat info{};
+    if (::fstat(::fileno(stream_), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    const long at = std::ftell(stream_);
+    if (at < 0) return -1;
+    const long long left = (long long)info.st_size - at;
+    return left < 0 ? 0 : left;
 }
 
 size_t ozSysFile::read(void* buffer, size_t bytes) {

@@ -22,7 +22,15 @@ public:
 
     // Reads one line like fgets: at most size-1 bytes, the LF kept; a CR
     // before LF is dropped. False at the end of the file (buffer untouched).
-    bool read_line(char* buffer, size_t size);
+    // With `cut`, a line of exactly size-1 bytes before its LF (or the end)
+    // is taken whole, its LF consumed, and *cut tells whether more bytes of
+    // the same line are still to come (embedded NUL bytes included).
+    bool read_line(char* buffer, size_t size, bool* cut = nullptr);
+    // Drops the rest of the current line, its LF included.
+    void skip_line();
+    // The bytes between the read position and the end of the file; -1 when
+    // that cannot be told.
+    long long remaining_bytes() const;
     // Binary reads and writes; the count done.
     size_t read(void* buffer, size_t bytes);
     size_t write(const void* buffer, size_t bytes);

@@ -26,6 +26,13 @@ std::vector<std::string> read_all(ozHandle& handle, ozResult* last = nullptr) {
 
 using Lines = std::vector<std::string>;
 
+// How many log lines hold the text.
+int count_lines(ozTestLog& log, const std::string& part) {
+    int n = 0;
+    for (const std::string& line : log.lines()) n += line.find(part) != std::string::npos;
+    return n;
+}
+
 }  // namespace
 
 TEST(Reader, SkipsEmptyAndCommentLines) {
@@ -122,16 +129,68 @@ TEST(Reader, IncludesNestSixteenDeep) {
     EXPECT_FALSE(log.has("パス()のファイル(f17.txt)"));
 }
 
-TEST(Reader, LongLinesComeInPieces) {
+TEST(Reader, LongLinesAreReportedOnceAndSkipped) {
     ozTestDirectory dir;
-    const std::string line(300, 'x');
-    dir.write("data/public/long.txt", line + "\nnext: 1\n");
+    ozTestLog log;
+    // A long comment's tail would otherwise become a record or an include.
+    dir.write("data/public/other.txt", "other: 1\n");
+    dir.write("data/public/long.txt", std::string(300, 'x') + "\nnext: 1\n#" + std::string(254, 'c') +
+                                          "@include other.txt\nlast: 1\n");
     ozHandle handle("", "long.txt", "r");
-    const Lines lines = read_all(handle);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], std::string(255, 'x'));
-    EXPECT_EQ(lines[1], std::string(45, 'x') + "\n");
-    EXPECT_EQ(lines[2], "next: 1\n");
+    ozResult last = 0;
+    EXPECT_EQ(read_all(handle, &last), (Lines{"next: 1\n", "last: 1\n"}));
+    EXPECT_EQ(last, oz_unknown);
+    EXPECT_EQ(count_lines(log, "長すぎるため読み飛ばしました"), 2) << log.text();
+    EXPECT_TRUE(log.has("ファイル(data\\public\\long.txt)の1行目が長すぎるため読み飛ばしました(最大255文字)"));
+    EXPECT_TRUE(log.has("の3行目が長すぎる"));
+    // A lost data line means the file did not read whole; a lost comment
+    // alone does not.
+    EXPECT_FALSE(handle.read_whole());
+    dir.write("data/public/comment.txt", "#" + std::string(300, 'c') + "\nvalue: 1\n");
+    ozHandle comment("", "comment.txt", "r");
+    EXPECT_EQ(read_all(comment), Lines{"value: 1\n"});
+    EXPECT_TRUE(comment.read_whole());
+
+    // 255 bytes before the LF (or CR LF, or the end) still fit; embedded NUL
+    // bytes do not hide a long line.
+    const std::string full(255, 'f');
+    std::string nul = std::string(100, 'n') + '\0' + std::string(300, 'n');
+    dir.write("data/public/edge.txt", full + "\n" + full + "\r\n" + nul + "\nafter: 1\n" + full);
+    ozHandle edge("", "edge.txt", "r");
+    EXPECT_EQ(read_all(edge), (Lines{full, full, "after: 1\n", full}));
+    EXPECT_TRUE(log.has("ファイル(data\\public\\edge.txt)の3行目が長すぎる"));
+}
+
+TEST(Reader, AFileReadsWholeOnlyToItsEnd) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("data/public/whole.txt", "a: 1\n@include inner.txt\nb: 1\n");
+    dir.write("data/public/inner.txt", "in: 1\n");
+    dir.write("data/public/broken.txt", "a: 1\n@include lost.txt\nb: 1\n");
+    dir.write("data/public/deep.txt", "a: 1\n@include broken.txt\nb: 1\n");
+    struct Case {
+        const char* file;
+        bool whole;
+    };
+    for (const Case& c : {Case{"whole.txt", true}, Case{"broken.txt", false}, Case{"deep.txt", false}}) {
+        ozHandle handle("", c.file, "r");
+        EXPECT_FALSE(handle.read_whole());
+        read_all(handle);
+        EXPECT_EQ(handle.read_whole(), c.whole) << c.file;
+        handle.rewind();
+        EXPECT_FALSE(handle.read_whole());
+    }
+    // A reader that stops early has not read it whole either.
+    ozHandle early("", "whole.txt", "r");
+    EXPECT_EQ(early.read(), oz_ok);
+    EXPECT_FALSE(early.read_whole());
+    EXPECT_EQ(early.line_number(), 1);
+    // What the files still hold bounds the lines still to come.
+    dir.write("data/public/bound.txt", "point_array: 9\n1\n2\n3");
+    ozHandle bound("", "bound.txt", "r");
+    EXPECT_EQ(bound.line_bound(), 10);
+    EXPECT_EQ(bound.read(), oz_ok);
+    EXPECT_EQ(bound.line_bound(), 3);
 }
 
 TEST(Reader, CrlfFilesReadAsLf) {

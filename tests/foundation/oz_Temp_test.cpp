@@ -425,6 +425,39 @@ TEST(ArrayText, Reading) {
     EXPECT_TRUE(log.has("[oz_Temp:757]ozArray::領域("));
 }
 
+TEST(ArrayText, AHeaderBeyondTheFileCostsOnlyTheLinesThere) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    const int32_t before = g_array_counter.bytes();
+    {
+        // Sixteen million rows announced, two there: the block holds two.
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, "point_array: 16000000\n\t1 2 3\n\t4 5 6\n", a), oz_ng);
+        EXPECT_TRUE(log.has("[oz_Temp:660]配列[2/16000000]の書式異常:\t4 5 6"));
+        ASSERT_EQ(a.count(), 2);
+        EXPECT_EQ(a.at(1)->y, 5.0f);
+        EXPECT_EQ(g_array_counter.bytes() - before, int32_t(2 * sizeof(Row)));
+    }
+    {
+        // A row its class refuses still ends the scan with the class's answer.
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, "point_array: 900\n\t1 2 3\nnext: 1\n\t7 8 9\n", a), oz_unknown);
+        EXPECT_STREQ(ozHandle::line_buffer(), "next: 1\n");
+    }
+    {
+        // Includes may bring the rows the file itself cannot hold.
+        std::string rows;
+        for (int i = 0; i < 20; ++i) rows += "\t" + std::to_string(i) + " 0 0\n";
+        dir.write("data/public/rows_in.txt", rows);
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, "point_array: 40\n@include rows_in.txt\n@include rows_in.txt\nnext: 1\n", a),
+                  oz_ok);
+        ASSERT_EQ(a.count(), 40);
+        EXPECT_EQ(a.at(27)->x, 7.0f);
+    }
+    EXPECT_EQ(g_array_counter.bytes(), before);
+}
+
 TEST(ArrayText, Writing) {
     ozTestDirectory dir;
     RowArray a;
