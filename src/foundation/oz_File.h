@@ -798,6 +798,12 @@ public:
     void rewind();
     // Binary files ("rb", "wb"): the bytes read or written.
     size_t read_bytes(void* buffer, size_t bytes);
+    // `count` blocks of `size` bytes into the destination: 0, or "@unknown"
+    // when no file is open or fewer blocks than asked were read.
+    ozResult read_blocks(size_t size, size_t count, void* destination) {
+        if (!is_open() || !destination || (size != 0 && count > SIZE_MAX / size)) return oz_unknown;
+        return read_bytes(destination, size * count) == size * count ? oz_ok : oz_unknown;
+    }
     size_t write_bytes(const void* buffer, size_t bytes);
     // Closes the file: 0, or "@ng" when a write or the close failed
     // (reported), "@unknown" when nothing was open.

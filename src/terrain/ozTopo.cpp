@@ -1,20 +1,58 @@
+// The topography controller and the topography file.
+#include <new>
+
 #include "terrain/ozTopo.h"
 
 namespace {
-const char kSource[] = "src\\ozTopo";
+const char kHeader[] = "inc\\ozTopo";
 }
 
+// ---- the topography file ----
+
+ozResult ozTopography::scan(ozHandle& handle) {
+    while (handle.read() == oz_ok) {
+        const char* line = ozHandle::line_buffer();
+        if (field.try_scan(line) != oz_unknown) continue;
+        if (water_line.try_scan(line) != oz_unknown) continue;
+        if (texture_division.try_scan(line) != oz_unknown) continue;
+        if (texture_name.try_scan(line) != oz_unknown) continue;
+        if (center.try_scan(line) != oz_unknown) continue;
+        // The array reads its own element lines; a second array is refused
+        // and its element lines then fall through as unknown lines.
+        if (heights.match(line) == oz_ok) heights.scan(handle);
+    }
+    return oz_ok;
+}
+
+// ---- the controller ----
+
 ozTopographyControll::~ozTopographyControll() {
-    if (topography_) report_error(kSource, __LINE__, "ozTopographyの開放不良");
+    if (topography_) report_error(kHeader, __LINE__, "ozTopographyの開放不良");
+}
+
+ozResult ozTopographyControll::setup(ozHandle& handle, const ozPosition* viewer, ozObjectLink* objects,
+                                     ozGeometrys* geometries, ozTextureLink* textures) {
+    if (topography_) {
+        report_error(kHeader, __LINE__, "ozTopographyControll::setup():多重取得");
+        return oz_ng;
+    }
+    topography_ = new (std::nothrow) ozTopography;
+    if (!topography_) return oz_ng;
+    topography_->scan(handle);
+    const ozResult r = topography_->setup(viewer, objects, geometries, textures);
+    if (r != oz_ok) return r;
+    return oz_ok;
 }
 
 ozResult ozTopographyControll::update(const ozPosition* position) {
-    (void)position;
-    return oz_ok;
+    if (!topography_) return oz_ok;
+    return topography_->exec(position);
 }
 
-ozResult ozTopographyControll::setup(ozHandle&, const ozPosition*, ozObjectLink*, ozGeometrys*, ozTextureLink*) {
+ozResult ozTopographyControll::release() {
+    if (!topography_) return oz_ok;
+    topography_->release();
+    delete topography_;
+    topography_ = nullptr;
     return oz_ok;
 }
-
-ozResult ozTopographyControll::release() { return oz_ok; }
