@@ -178,11 +178,13 @@ ozResult ozInputLocal::bind_pseud(ozActuator* x, ozActuator* y, ozActuator* z, o
 }
 
 ozResult ozInputLocal::total_activate(const char* label) {
-    log("\ntotal_activate(@%s)starting(%x,%x)", oz_text(label), unsigned(g_controll.minimised), unsigned(over_code()));
+    // The word logged is the one whose bits 28 to 31 are tested and changed.
+    log("\ntotal_activate(@%s)starting(%x,%x)", oz_text(label), unsigned(g_controll.minimised),
+        unsigned(config_status));
     // While the configuration dialog runs nothing is taken.
     if (config_status & oz_config_running) {
         config_status |= oz_config_refused;
-        log("abort by config:%x", unsigned(over_code()));
+        log("abort by config:%x", unsigned(config_status));
         return oz_ok;
     }
     ozResult result = oz_ok;
@@ -200,10 +202,10 @@ ozResult ozInputLocal::total_activate(const char* label) {
 
 ozResult ozInputLocal::total_inactivate(const char* label) {
     log("\ntotal_inactivate(@%s)starting(%x,%x)", oz_text(label), unsigned(g_controll.minimised),
-        unsigned(over_code()));
+        unsigned(config_status));
     if (config_status & oz_config_running) {
         config_status &= ~oz_config_refused;
-        log("abort by config:%x", unsigned(over_code()));
+        log("abort by config:%x", unsigned(config_status));
         return oz_ok;
     }
     ozResult result = oz_ok;

@@ -206,4 +206,38 @@ TEST(InputLog, AScriptedSession) {
     EXPECT_TRUE(main_log.has("resource_dec(00000001,00000000,00000000)@5000"));
 }
 
+// While the configuration dialog runs, activation is refused: the lines show
+// the word whose bits 28 to 31 mark the dialog and the refusal, before and
+// after each call.
+TEST(InputLog, ActivationRefusedWhileTheDialogRuns) {
+    ozTestDirectory dir;
+    ozTestLog main_log;
+    ozTestClock clock(5000);
+    ozSysScriptedInstall devices;
+    g_controll.instance_handle = 1;
+    g_controll.window_handle = 7;
+    string_copy(g_controll.input_log, "input.log", sizeof g_controll.input_log);
+    {
+        ozInput input(nullptr);
+        ozInputLocal* local = input.local();
+        ASSERT_NE(local, nullptr);
+        local->config_status |= oz_config_running;
+        EXPECT_EQ(input.activate("game_active"), oz_ok);
+        EXPECT_EQ(local->config_status, 0xf0000000u);
+        EXPECT_EQ(input.inactivate("game_inactive"), oz_ok);
+        EXPECT_EQ(local->config_status, 0x10000000u);
+        local->config_status = 0;
+    }
+    g_controll.input_log[0] = 0;
+    g_controll.instance_handle = 0;
+    g_controll.window_handle = 0;
+    const std::string log = log_of("input.log");
+    EXPECT_NE(log.find("\ntotal_activate(@game_active)starting(0,10000000)\nabort by config:f0000000\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\ntotal_inactivate(@game_inactive)starting(0,f0000000)\nabort by config:10000000\n"),
+              std::string::npos)
+        << log;
+}
+
 }  // namespace
