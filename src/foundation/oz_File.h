@@ -843,6 +843,9 @@ public:
     // Closes and puts the file in place: 0, or "@ng" (reported) when a write,
     // the close or the renaming failed; the old file is then untouched.
     ozResult close() override;
+    // Closes without putting the file in place: the temporary is removed
+    // and the old file stays as it was.
+    void abandon();
 
 private:
     char temporary_[160] = {};

@@ -380,6 +380,14 @@ ozSaveHandle::ozSaveHandle(const char* path, const char* file) : ozClass(ozk_sav
 
 ozSaveHandle::~ozSaveHandle() { close(); }
 
+void ozSaveHandle::abandon() {
+    if (holder_.is_open()) {
+        holder_.close();
+        ozSysFile::remove(temporary_);
+    }
+    answer_ = oz_ng;
+}
+
 ozResult ozSaveHandle::close() {
     if (!holder_.is_open()) return answer_;
     answer_ = ozHandle::close();
