@@ -57,6 +57,11 @@ ozResult ozStencil::fail_load() {
 }
 
 ozResult ozStencil::read(ozHandle& handle) {
+    read_result_ = read_record(handle);
+    return read_result_;
+}
+
+ozResult ozStencil::read_record(ozHandle& handle) {
     const ozResult got = handle.read();
     if (got != oz_ok) {
         report_error(kSource, __LINE__, "ロード失敗");
@@ -97,18 +102,38 @@ ozResult ozStencil::read(ozHandle& handle) {
     half_texel_ = float(0.5 / double(size));
     glyph_u_ = float(double(width) / double(size));
     glyph_v_ = float(double(height) / double(size));
-    glyph_count_ = (size / width) * (size / height);
+    const int64_t glyphs = int64_t(size / width) * int64_t(size / height);
+    glyph_count_ = glyphs > INT32_MAX ? INT32_MAX : int32_t(glyphs);
 
-    rows_ = new (std::nothrow) ozStencilData[size_t(groups)];
-    if (!rows_) return fail_load();
-    group_count_ = groups;
+    // The rows are taken as their lines arrive: a group count the file does
+    // not hold costs no more than the lines that are there.
+    int64_t capacity = handle.line_bound();
+    if (capacity > groups) capacity = groups;
+    if (capacity > 0) {
+        rows_ = new (std::nothrow) ozStencilData[size_t(capacity)];
+        if (!rows_) return fail_load();
+    }
     for (int32_t i = 0; i < groups; ++i) {
         const ozResult line = handle.read();
         if (line != oz_ok) {
             report_error(kSource, __LINE__, "ロード失敗");
             // The rows read stay; the ones not read are not counted.
-            group_count_ = i;
             return line;
+        }
+        if (i == capacity) {
+            // Includes brought more lines than the file could hold.
+            int64_t grown = capacity < 16 ? 16 : capacity * 2;
+            if (grown > groups) grown = groups;
+            auto* more = new (std::nothrow) ozStencilData[size_t(grown)];
+            if (!more) return fail_load();
+            for (int32_t k = 0; k < i; ++k) {
+                more[k].value = rows_[k].value;
+                more[k].first = rows_[k].first;
+                more[k].cells = rows_[k].cells;
+            }
+            delete[] rows_;
+            rows_ = more;
+            capacity = grown;
         }
         char keyword[64] = {};
         ozStencilData& row = rows_[i];
@@ -120,6 +145,7 @@ ozResult ozStencil::read(ozHandle& handle) {
             for (int32_t d = 0; d < 10; ++d) glyph_rect(row.first + d, &digits_[d]);
         }
         if (row.value >= 0 && row.value < oz_glyph_groups) glyph_rect(row.first, &groups_[row.value]);
+        group_count_ = i + 1;
     }
     return oz_ok;
 }

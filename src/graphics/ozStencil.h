@@ -56,6 +56,8 @@ public:
 
     // Reads one record from the handle's next line on.
     ozResult read(ozHandle& handle);
+    // The last read gave the whole record.
+    bool is_loaded() const { return read_result_ == oz_ok; }
     ozResult save(ozHandle& handle);
 
     // Its render mode, then its texture bound.
@@ -97,6 +99,7 @@ public:
 private:
     void free_rows();
     ozResult fail_load();
+    ozResult read_record(ozHandle& handle);
 
     int32_t glyph_width_ = 0;
     int32_t glyph_height_ = 0;
@@ -109,6 +112,7 @@ private:
     uint32_t render_mode_ = oz_render_default;
     ozStencilArea digits_[10];
     ozStencilArea groups_[oz_glyph_groups];
+    ozResult read_result_ = oz_ng;
 };
 
 struct ozStencilAccess {

@@ -32,6 +32,20 @@ bool read_file(const char* path, std::vector<uint8_t>* bytes) {
     return ok;
 }
 
+// Can a file of this many bytes hold an image of width x height at all?
+// Compressed pixels have a floor: deflate packs at most 1032 bytes into
+// one, and a PNG row is at least one bit a pixel, so a PNG holds at most
+// 8256 pixels a byte; every 8 x 8 block of a Huffman-coded JPEG costs at
+// least one bit, 512 pixels a byte. A header that claims more is refused
+// before anything is allocated for it.
+bool fits_file(uint32_t width, uint32_t height, size_t bytes, uint64_t pixels_per_byte) {
+    return uint64_t(width) * uint64_t(height) <= uint64_t(bytes) * pixels_per_byte;
+}
+
+bool within_limit(uint32_t width, uint32_t height) {
+    return width > 0 && height > 0 && width <= kMaxEdge && height <= kMaxEdge;
+}
+
 bool allocate(ozSysImage* image, uint32_t width, uint32_t height) {
     image->width = width;
     image->height = height;
@@ -44,7 +58,7 @@ ozSysCode load_png(const std::vector<uint8_t>& bytes, ozSysImage* image) {
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return oz_dev_invalid_data;
-    if (png.width == 0 || png.height == 0 || png.width > kMaxEdge || png.height > kMaxEdge) {
+    if (!within_limit(png.width, png.height) || !fits_file(png.width, png.height, bytes.size(), 8256)) {
         png_image_free(&png);
         return oz_dev_invalid_data;
     }
@@ -83,10 +97,16 @@ ozSysCode load_jpeg(const std::vector<uint8_t>& bytes, ozSysImage* image) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, const_cast<unsigned char*>(bytes.data()), (unsigned long)bytes.size());
     jpeg_read_header(&info, TRUE);
+    // The decoder itself sizes its buffers by the header: check it first.
+    // (Arithmetic coding has no such floor; the texture limit bounds it.)
+    if (!within_limit(info.image_width, info.image_height) ||
+        (!info.arith_code && !fits_file(info.image_width, info.image_height, bytes.size(), 512))) {
+        jpeg_destroy_decompress(&info);
+        return oz_dev_invalid_data;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    if (info.output_width == 0 || info.output_height == 0 || info.output_width > kMaxEdge ||
-        info.output_height > kMaxEdge || info.output_components != 3) {
+    if (!within_limit(info.output_width, info.output_height) || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         return oz_dev_invalid_data;
     }

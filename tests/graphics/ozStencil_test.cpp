@@ -28,6 +28,7 @@ TEST_F(Stencils, AFontRecordWithItsGroups) {
     write_image("font.png", 256, 256);
     auto stencil = read(kFont);
     EXPECT_STREQ("@text", stencil->name.text());
+    EXPECT_TRUE(stencil->is_loaded());
     EXPECT_EQ(256, stencil->number());
     EXPECT_EQ(256, stencil->glyph_count());
     EXPECT_EQ(4, stencil->group_count());
@@ -115,6 +116,20 @@ TEST_F(Stencils, BadRecordsAreRefusedWithoutACrash) {
     EXPECT_TRUE(missing_log.has("ロード失敗"));
     EXPECT_EQ(1, short_one->group_count());
     EXPECT_STREQ("@a", short_one->name.text());
+    EXPECT_FALSE(short_one->is_loaded());
+    // A count of two hundred million groups with one line costs one row;
+    // rows that an include brings are all taken.
+    auto huge = read("stencil:\t@a 256\t16 16 \t200000000\n\t@alpha\t33\t1\n");
+    EXPECT_EQ(1, huge->group_count());
+    EXPECT_FALSE(huge->is_loaded());
+    std::string groups;
+    for (int i = 0; i < 40; ++i) groups += "\t@numeric\t" + std::to_string(i) + "\t1\n";
+    directory.write("data/public/groups.txt", groups);
+    auto included = read("stencil:\t@a 256\t16 16 \t41\n@include groups.txt\n\t@alpha\t33\t1\n");
+    EXPECT_TRUE(included->is_loaded());
+    ASSERT_EQ(41, included->group_count());
+    EXPECT_EQ(39, included->group_at(39)->first);
+    EXPECT_EQ(oz_glyph_alpha, included->group_at(40)->value);
     EXPECT_EQ(start, ozDrawCounts::now());
 }
 

@@ -151,4 +151,54 @@ TEST(SysImage, RefusesMissingCutAndForeignFiles) {
     }
 }
 
+// The CRC of a PNG chunk (its type and data).
+uint32_t png_crc(const uint8_t* bytes, size_t n) {
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put_be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+TEST(SysImage, AHeaderTheFileCannotHoldIsRefusedAndRealLargeImagesLoad) {
+    ozTestDirectory dir;
+    // A 2 x 2 PNG whose header claims 16384 x 16384: sixty-odd bytes cannot
+    // hold that many pixels.
+    const uint32_t pixels[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(oz_sys_write_png("small.png", 2, 2, pixels));
+    std::vector<uint8_t> png = read_all("small.png");
+    put_be32(png, 16, 16384);
+    put_be32(png, 20, 16384);
+    put_be32(png, 29, png_crc(png.data() + 12, 17));
+    write_all("claims.png", png);
+    // The same for a JPEG's frame header.
+    std::vector<uint8_t> jpg = jpeg(16, 16, 9, 9, 9);
+    for (size_t i = 0; i + 9 < jpg.size(); ++i) {
+        if (jpg[i] == 0xff && jpg[i + 1] == 0xc0) {
+            jpg[i + 5] = jpg[i + 7] = 0x40;  // 16384 high and wide
+            jpg[i + 6] = jpg[i + 8] = 0x00;
+            break;
+        }
+    }
+    write_all("claims.jpg", jpg);
+    for (const char* name : {"claims.png", "claims.jpg"}) {
+        ozSysImage image;
+        EXPECT_EQ(oz_dev_invalid_data, oz_sys_load_image(name, &image)) << name << " " << read_all(name).size();
+        EXPECT_EQ(nullptr, image.pixels) << name;
+    }
+    // Images of one colour pack tightly and still load.
+    std::vector<uint32_t> plain(size_t(2048) * 2048, 0xff336699u);
+    ASSERT_TRUE(oz_sys_write_png("plain.png", 2048, 2048, plain.data()));
+    write_all("plain.jpg", jpeg(1024, 1024, 128, 128, 128));
+    for (const char* name : {"plain.png", "plain.jpg"}) {
+        ozSysImage image;
+        EXPECT_EQ(oz_dev_ok, oz_sys_load_image(name, &image)) << name << " " << read_all(name).size();
+    }
+}
+
 }  // namespace
