@@ -176,6 +176,13 @@ public:
     ozTopographyVertex* vertices = nullptr;
 };
 
+// The rectangle a search slot of the patch cache names.
+struct ozPatchKey {
+    int32_t x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool set = false;
+    bool operator==(const ozPatchKey&) const = default;
+};
+
 // The base of the terrain: the field, the height files, the vertex rule and
 // the ground questions with their cache of 32 patches.
 class ozTopographyJudge : public ozJudge {
@@ -251,6 +258,7 @@ private:
 
     ozTopographyPatch patches_[patch_slots];
     ozTopographyPatch* order_[patch_slots] = {};
+    ozPatchKey keys_[patch_slots];
     int32_t ring_ = 0;
     int64_t patch_vertices_ = 0;
 };

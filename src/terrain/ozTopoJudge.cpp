@@ -49,7 +49,10 @@ ozTopographyJudge::ozTopographyJudge() : ozClass(ozk_topography_judge) {
 }
 
 void ozTopographyJudge::reset_cache() {
-    for (ozTopographyPatch*& slot : order_) slot = nullptr;
+    for (int32_t s = 0; s < patch_slots; ++s) {
+        order_[s] = nullptr;
+        keys_[s] = ozPatchKey{};
+    }
     ring_ = 0;
 }
 
@@ -61,9 +64,11 @@ bool ozTopographyJudge::grid_index(float v, float gap, int32_t& index) {
 }
 
 ozTopographyPatch* ozTopographyJudge::find_patch(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
+    // The rectangles of the slots are searched in a block of their own.
+    const ozPatchKey key{x0, z0, x1, z1, true};
     int32_t found = -1;
     for (int32_t s = 0; s < patch_slots; ++s) {
-        if (order_[s] && order_[s]->is(x0, z0, x1, z1)) {
+        if (keys_[s] == key) {
             found = s;
             break;
         }
@@ -71,7 +76,11 @@ ozTopographyPatch* ozTopographyJudge::find_patch(int32_t x0, int32_t z0, int32_t
     if (found < 0) {
         ozTopographyPatch* record = &patches_[ring_];
         ring_ = (ring_ + 1) % patch_slots;
+        // Slots that named this record name another rectangle from now on.
+        for (int32_t s = 0; s < patch_slots; ++s)
+            if (order_[s] == record) keys_[s] = key;
         order_[patch_slots - 1] = record;
+        keys_[patch_slots - 1] = key;
         found = patch_slots - 1;
         const int64_t width = int64_t(absolute(x1 - x0)) + 1, height = int64_t(absolute(z1 - z0)) + 1;
         const int64_t count = width * height;
@@ -84,6 +93,8 @@ ozTopographyPatch* ozTopographyJudge::find_patch(int32_t x0, int32_t z0, int32_t
                 // A patch that cannot be filled is not kept.
                 record->x0 = record->z0 = record->x1 = record->z1 = 0;
                 record->width = record->height = 0;
+                for (int32_t s = 0; s < patch_slots; ++s)
+                    if (order_[s] == record) keys_[s] = ozPatchKey{};
                 order_[patch_slots - 1] = nullptr;
                 return nullptr;
             }
@@ -103,6 +114,7 @@ ozTopographyPatch* ozTopographyJudge::find_patch(int32_t x0, int32_t z0, int32_t
     }
     if (found > 0) {
         std::swap(order_[found], order_[found - 1]);
+        std::swap(keys_[found], keys_[found - 1]);
         return order_[found - 1];
     }
     return order_[found];
@@ -111,7 +123,15 @@ ozTopographyPatch* ozTopographyJudge::find_patch(int32_t x0, int32_t z0, int32_t
 bool ozTopographyJudge::try_chart(ozTopographyChart& chart, ozCrossVector& query, const ozXyz& reference,
                                   ozCrossAnswer& answer, ozResult& result) {
     const ozTopographyPatch* patch = chart.patch();
+    const ozTopographyVertex* v = patch->vertices;
     const int32_t n = chart.triangle_count();
+    // A query without a start point is judged as a point over the
+    // triangles: one whose extent in x and z lies clearly apart from the
+    // point cannot be over it, and is passed by without its exact test.
+    const bool over = !(query.flag & oz_cross_start);
+    const float margin = 1e-3f * field.spacing;
+    const float px = reference.x, pz = reference.z;
+    int32_t skipped = -1;
     for (int32_t k = 0; k < n; ++k) {
         int32_t* t = chart.triangle(k);
         if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[0] >= patch->count || t[1] >= patch->count ||
@@ -121,8 +141,17 @@ bool ozTopographyJudge::try_chart(ozTopographyChart& chart, ozCrossVector& query
             result = oz_ng;
             return true;
         }
-        const ozTopographyVertex* v = patch->vertices;
-        const ozResult r = ozJudge::cross_triangle(query, &v[t[0]].x, &v[t[1]].x, &v[t[2]].x, answer);
+        const ozTopographyVertex &a = v[t[0]], &b = v[t[1]], &c = v[t[2]];
+        if (over) {
+            const float low_x = std::min(a.x, std::min(b.x, c.x)), high_x = std::max(a.x, std::max(b.x, c.x));
+            const float low_z = std::min(a.z, std::min(b.z, c.z)), high_z = std::max(a.z, std::max(b.z, c.z));
+            if (px < low_x - margin || px > high_x + margin || pz < low_z - margin || pz > high_z + margin) {
+                skipped = k;
+                continue;
+            }
+        }
+        skipped = -1;
+        const ozResult r = ozJudge::cross_triangle(query, &a.x, &b.x, &c.x, answer);
         if (r == oz_hit || r == oz_beyond_y1) {
             if (k > 0) {
                 int32_t* before = chart.triangle(k - 1);
@@ -139,6 +168,12 @@ bool ozTopographyJudge::try_chart(ozTopographyChart& chart, ozCrossVector& query
             return true;
         }
         result = r;
+    }
+    // Nothing took the query: the answer is the last triangle's, as if
+    // every triangle had been judged.
+    if (skipped >= 0) {
+        const int32_t* t = chart.triangle(skipped);
+        result = ozJudge::cross_triangle(query, &v[t[0]].x, &v[t[1]].x, &v[t[2]].x, answer);
     }
     return false;
 }
@@ -224,8 +259,17 @@ ozResult ozTopographyJudge::judge(ozCrossVector& query, ozCrossAnswer& answer) {
 ozResult ozTopographyJudge::judge_point(const ozXyz* point, float* height) {
     const ozResult checked = field.check_point(point);
     if (checked != oz_beyond_y0 && checked != oz_hit) return checked;
-    ozCrossVector query(kHeightQuery, nullptr, point, nullptr);
-    ozCrossAnswer answer(query, 0.0f);
+    // One query and answer serve every height question (main thread only).
+    static ozCrossVector query;
+    static ozCrossAnswer answer;
+    query.flag = kHeightQuery;
+    query.self = nullptr;
+    query.start.zero();
+    query.vector.zero();
+    query.end.assign(*point);
+    answer.clear();
+    answer.point.assign(*point);
+    answer.point.y = 0.0f;
     const ozResult r = judge(query, answer);
     if (height) *height = answer.point.y;
     return r;
