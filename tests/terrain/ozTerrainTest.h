@@ -8,27 +8,9 @@
 #include <vector>
 
 #include "graphics/ozGraphicsData.h"
+#include "ozTerrainFiles.h"
 #include "graphics/ozVisi.h"
 #include "terrain/ozTopo.h"
-
-// The bytes of a height file: rows from the largest grid z down, each from
-// the smallest grid x, little-endian.
-inline std::string height_bytes(const std::vector<int16_t>& samples) {
-    std::string bytes;
-    for (int16_t s : samples) {
-        bytes += char(uint16_t(s) & 0xff);
-        bytes += char(uint16_t(s) >> 8);
-    }
-    return bytes;
-}
-
-// A vertex of the terrain as the vertex rule gives it, worked out apart
-// from the engine: the jitter is one step of the generator seeded with
-// the seed, scaled to 0.3 spacing.
-inline double expected_jitter(int64_t seed, double spacing) {
-    const int32_t product = int32_t(uint32_t(int32_t(seed)) * 52037u + 20993u);
-    return double(product % 4096) * float(0.3 * spacing) / 4096.0;
-}
 
 struct TerrainFixture : DataFixture {
     ozTextureLink textures;

@@ -1,0 +1,146 @@
+// The picture of a small terrain on the real backend, headless: two hills
+// and a hollow of sea over a grid of 10 m, drawn with the sample data's
+// terrain texture under a haze, seen from above its southern edge, compared
+// with its golden picture (a small tolerance allows for rounding in the
+// rasteriser). OZ_UPDATE_GOLDEN=1 writes the picture as the new golden.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ozGlobal.h"
+#include "graphics/ozFog.h"
+#include "graphics/ozVisi.h"
+#include "support/ozTestSupport.h"
+#include "terrain/ozTopo.h"
+#include "ozTerrainFiles.h"
+
+namespace {
+
+const int g_environment = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return 0;
+}();
+
+intptr_t procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
+    return ozSysWindow::default_procedure(window, message, word, param);
+}
+
+const std::string kSourceRoot = OZ_TEST_DATA "/../..";
+
+struct TerrainPicture : ::testing::Test {
+    ozTestDirectory directory;
+    ozTestDialog dialog;
+    ozTestLog log;
+    std::unique_ptr<ozDraw> draw;
+    ozTextureLink textures;
+    ozStencilLink stencils;
+    ozObjectLink objects;
+    ozGeometrys geometries;
+
+    void TearDown() override {
+        g_topography.release();
+        g_visible_material.leave();
+        objects.release_all();
+        textures.release_all();
+        draw.reset();
+        ozSysWindow::current().unregister_class("Brenvolta");
+    }
+};
+
+TEST_F(TerrainPicture, HillsAndASeaUnderAHaze) {
+    namespace fs = std::filesystem;
+    fs::create_directories(directory.path() + "/data/public/terrain");
+    fs::copy_file(kSourceRoot + "/data/public/terrain/land.png", directory.path() + "/data/public/terrain/land.png");
+    // Grid -16 .. 15 both ways: two hills north, a hollow below sea level
+    // in the south-west.
+    std::vector<int16_t> samples;
+    for (int j = 15; j >= -16; --j) {
+        for (int i = -16; i <= 15; ++i) {
+            const double h = 75 * std::exp(-((i - 5) * (i - 5) + (j - 6) * (j - 6)) / 30.0) +
+                             45 * std::exp(-((i + 8) * (i + 8) + (j - 9) * (j - 9)) / 18.0) -
+                             40 * std::exp(-((i + 6) * (i + 6) + (j + 7) * (j + 7)) / 25.0) + 4;
+            samples.push_back(int16_t(std::lround(h)));
+        }
+    }
+    directory.write("data/public/terrain/hills_-16_-16_32x32.bin", height_bytes(samples));
+    directory.write("data/public/terrain/hills.txt",
+                    "field:\t-160 -160 -60 100 -20\t4 8 10\n"
+                    "texture_name: LAND\ntexture_division: 256\nwater_line: 0.8\n"
+                    "topography_array: 1\n\tterrain\\hills_-16_-16_32x32.bin\n");
+
+    g_controll.texture_limit = 64;
+    g_controll.options.vertex_buffer = oz_on;
+    g_controll.draw_width = 256;
+    g_controll.draw_height = 192;
+    g_controll.draw_near = 1.0f;
+    g_controll.draw_far = 1000.0f;
+    g_controll.draw_angle = 1.0f;
+    g_controll.draw_scale = 1.0f;
+    g_controll.eye = ozXyz(-10, 170, -260);
+    g_controll.gaze = ozXyz(0, 0, 20);
+    g_controll.upper = ozXyz(0, 1, 0);
+    g_controll.screen_scale = 192;
+    g_controll.screen_offset_x = 32;
+    g_controll.screen_offset_y = 0;
+    {
+        ozTestDevelop develop;
+        draw = std::make_unique<ozDraw>(1, 0, procedure);
+    }
+    ASSERT_NE(nullptr, g_canvas.device()) << log.text();
+    ASSERT_EQ(oz_ok, draw->set_projection());
+    textures.append(new ozTexture("LAND", 256, "terrain\\land.png"));
+
+    ozHandle file("terrain", "hills.txt", "r");
+    ozPosition viewer;
+    ASSERT_EQ(oz_ok, g_topography.setup(file, &viewer, &objects, &geometries, &textures)) << log.text();
+    ozFog haze;
+    ASSERT_EQ(oz_ok, haze.scan("fog: 160 176 192 250 600\n"));
+    ASSERT_EQ(oz_ok, haze.setup());
+
+    ASSERT_EQ(oz_ok, draw->pre_update());
+    haze.enable();
+    ASSERT_EQ(oz_ok, g_visible_material.draw(0));
+    haze.disable();
+    ASSERT_EQ(oz_ok, draw->post_update());
+    for (const auto& box : dialog.boxes) ADD_FAILURE() << box.text;
+
+    const uint32_t w = uint32_t(g_controll.draw_width), h = uint32_t(g_controll.draw_height);
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    ASSERT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), w, h));
+    for (uint32_t& p : pixels) p |= 0xff000000u;
+    const std::string golden = std::string(OZ_TEST_DATA) + "/golden/terrain_hills.png";
+    if (const char* update = std::getenv("OZ_UPDATE_GOLDEN"); update && *update == '1') {
+        fs::create_directories(std::string(OZ_TEST_DATA) + "/golden");
+        ASSERT_TRUE(oz_sys_write_png(golden.c_str(), w, h, pixels.data()));
+        haze.setdown();
+        return;
+    }
+    ozSysImage expected;
+    ASSERT_EQ(oz_dev_ok, oz_sys_load_image(golden.c_str(), &expected)) << golden;
+    ASSERT_EQ(w, expected.width);
+    ASSERT_EQ(h, expected.height);
+    // Every channel within 24 levels, but for a few pixels on edges.
+    size_t off = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d = std::max(d, std::abs(int((pixels[i] >> shift) & 255) - int((expected.pixels[i] >> shift) & 255)));
+        if (d > 24) ++off;
+    }
+    const std::string written = directory.path() + "/../terrain_hills_actual.png";
+    if (off > pixels.size() / 200) oz_sys_write_png(written.c_str(), w, h, pixels.data());
+    EXPECT_LE(off, pixels.size() / 200) << "picture in " << written;
+    // Ground covers most of the picture: most pixels are not the clear
+    // colour.
+    size_t ground = 0;
+    for (uint32_t p : pixels) ground += (p & 0xffffffu) != (pixels[0] & 0xffffffu);
+    EXPECT_GT(ground, pixels.size() / 3);
+    haze.setdown();
+}
+
+}  // namespace
