@@ -1,117 +1,474 @@
-// Active bodies as far as the subjects need them, and the active module's
-// start, passes and ends.
+// Active bodies: setup, enter and leave with the part visibles, one frame
+// of a body, and the box check the sensing asks.
 #include "actors/ozActi.h"
 
+#include <cmath>
+#include <new>
+
+#include "actors/ozActiGlance.h"
+#include "actors/ozHit.h"
+#include "audio/ozAudio.h"
 #include "foundation/ozGlobal.h"
+#include "foundation/ozJudge.h"
+#include "foundation/ozMath.h"
 #include "graphics/ozEffect.h"
+#include "graphics/ozGauge.h"
 
 namespace {
 const char kSource[] = "src\\ozActi";
+
+// The world judge of an "@air" body: the segment ending at its location
+// along its velocity of one frame, itself excluded; the player's query also
+// judges cells above the ground's top.
+constexpr uint32_t kWorldJudge = 0x20400000u;
+constexpr uint32_t kPlayerJudge = 0x01000000u;
+
+// Audio kinds of the frame.
+constexpr int32_t kAfterburnerOn = 3;
+constexpr int32_t kAfterburnerOff = 4;
+constexpr int32_t kBurstLong = 2;
+
+// Burst kind of a body that burnt out.
+constexpr int32_t kExplosionBurst = 1;
+
+// The visible kinds of a part: the part itself, and its mirrored twin.
+constexpr bool kPlain = false;
+constexpr bool kMirrored = true;
+
+void add_scaled(ozXyz& self, const ozXyz& a, float s) {
+    self.x = float(double(self.x) + double(a.x) * s);
+    self.y = float(double(self.y) + double(a.y) * s);
+    self.z = float(double(self.z) + double(a.z) * s);
 }
 
-ozActive::ozActive() : ozClass(ozk_active) { joint.value = this; }
+// Toward zero, to a whole multiple of the step.
+float snapped(float value, float step) {
+    if (!(step > 0.0f) || !std::isfinite(value)) return value;
+    return float(std::trunc(double(value) / double(step)) * double(step));
+}
+}  // namespace
+
+ozActive::ozActive() : ozClass(ozk_active) {
+    init_chains();
+    set_chain_values(this);
+}
 
 ozActive::~ozActive() {
+    release_visibles();
+    release_chains();
+}
+
+void ozActive::init_chains() {
+    chain.clear();
+    joint.clear();
+}
+
+void ozActive::release_chains() {
     joint.unlink();
-    object_ = nullptr;
-    texture_ = nullptr;
+    chain.unlink_all();
+    joint.clear();
+    chain.clear();
 }
 
-ozResult ozActive::setup(const char*, ozObjectLink* objects, const char* object_name, ozTextureLink* textures,
-                         const char* texture_name) {
-    object_ = objects ? objects->find(object_name) : nullptr;
-    if (!object_) {
-        report_errorf(kSource, __LINE__, "object(%s)がみつかりませんでした", oz_text(object_name));
-        return oz_unknown;
+void ozActive::set_chain_values(void* value) {
+    chain.value = value;
+    joint.value = value;
+}
+
+ozResult ozActive::setup(const char* subject_name, ozObjectLink* objects, const char* object_name,
+                         ozTextureLink* textures, const char* texture_name) {
+    // Weapons are set up here once the armaments exist.
+    return ozAviate::setup(subject_name, objects, object_name, textures, texture_name);
+}
+
+ozResult ozActive::setdown() { return ozAviate::setdown(); }
+
+// ---------------------------------------------------------------------------
+// Enter and leave
+
+ozResult ozActive::enter(int32_t trail_argument, uint32_t flag, const ozPosition& at, const ozColor& colour) {
+    const ozResult entered = ozAviate::enter(flag | 1u, at, &colour, trail_argument);
+    if (entered == oz_finish) return oz_ok;
+    ozObject* object = silhouette.object;
+    if (!object) return oz_ng;
+    const ozResult r = make_visibles();
+    if (r != oz_ok) {
+        // Nothing half made stays registered or in play.
+        release_visibles();
+        flag_ &= ~1u;
+        return r;
     }
-    texture_ = nullptr;
-    if (texture_name) {
-        texture_ = textures ? textures->find_texture(texture_name) : nullptr;
-        if (!texture_) {
-            report_errorf(kSource, __LINE__, "texture(%s)がみつかりませんでした", texture_name);
-            return oz_unknown;
-        }
-    }
-    return oz_ok;
-}
-
-ozResult ozActive::setdown() {
-    object_ = nullptr;
-    texture_ = nullptr;
-    return oz_ok;
-}
-
-ozResult ozActive::enter(int32_t, uint32_t flag, const ozPosition& start, const ozColor&) {
-    position() = start;
-    set_down(false);
-    flag_ = flag | 1u;
-    report.enter(flag_);
     return oz_ok;
 }
 
 ozResult ozActive::leave(const char* name) {
-    if (is_entered()) {
-        ozAircraftReportValues values;
-        values.location.assign(position().posture.location);
-        values.velocity.assign(position().dynamics.velocity);
-        values.forward.assign(position().posture.forward);
-        values.side.assign(position().posture.side);
-        values.height = position().last_height;
-        values.speed = position().dynamics.speed;
-        report.aviate_report(flag_, name, values);
+    if (silhouette.object) {
+        release_visibles();
+        flag_ &= ~1u;
+        return ozAviate::leave(name);
     }
     flag_ &= ~1u;
     return oz_ok;
 }
 
-ozResult ozActive::exec(const ozAir&, ozAviate*, ozMemoEntry*, int32_t, ozResult) {
+ozResult ozActive::make_visibles() {
+    ozObject* object = silhouette.object;
+    release_visibles();
+    visibles_ = new (std::nothrow) ozVisibleLink();
+    if (!visibles_) return oz_ng;
+    ozResult r = g_visible_material.add_list(visibles_);
+    if (r != oz_ok) {
+        delete visibles_;
+        visibles_ = nullptr;
+        return r;
+    }
+    for (ozPart* part = object->parts.first(); part; part = ozPartLink::next_of(part)) {
+        if (!part->geometry()) continue;
+        r = make_part_visible(*part, kPlain);
+        if (r == oz_ok && (part->flag.get() & oz_part_right)) r = make_part_visible(*part, kMirrored);
+        if (oz_failed(r)) return r;
+    }
+    return oz_ok;
+}
+
+ozResult ozActive::make_part_visible(ozPart& part, bool mirrored) {
+    ozGeometry* geometry = part.geometry();
+    if (!geometry->is_ready()) {
+        report_error(kSource, __LINE__, "ozGeometryの準備ができていません。");
+        // The body is drawn without the part.
+        return oz_unknown;
+    }
+    const char* part_name = oz_text(part.name.text());
+    ozTexture* texture = silhouette.body;
+    if (part.flag.get() & oz_body_individual) {
+        char name[64];
+        if (get_argument(part_name, "texture", sizeof name, name) != oz_ok || !name[0]) {
+            report_errorf(kSource, __LINE__, "part(%s):texureの個別指定がありません", part_name);
+            return oz_unknown;
+        }
+        ozTextureLink* textures = g_active.textures();
+        texture = textures ? textures->find_texture(name) : nullptr;
+        if (!texture) {
+            report_errorf(kSource, __LINE__, "part(%s):個別指定のtexture(%s)がありません", part_name, name);
+            return oz_unknown;
+        }
+    }
+    // A part whose surfaces all lack a map shows nothing (it only collides).
+    if (geometry->count(ozk_visible) == 0) return oz_ok;
+    const uint32_t flags = part.flag.get() | flag_ | geometry->flags();
+    auto* visible = new (std::nothrow) ozVisible(part_name, mirrored, flags, &position, geometry->count(ozk_visible),
+                                                 part.render.word(), colour().argb(), texture);
+    if (!visible || !visible->essence()) {
+        report_error(kSource, __LINE__, "ozVisibleの生成に失敗しました。");
+        delete visible;
+        return oz_ng;
+    }
+    visibles_->append(visible);
+    visible->bind_frame(part);
+    if (!visible->is_built()) {
+        const ozResult r = fill_visible(*visible, part, mirrored);
+        if (r != oz_ok) return r;
+    }
+    const ozResult entered = visible->enter();
+    if (entered != oz_ok) {
+        report_errorf(kSource, __LINE__, "既存のozVisible(%s)のenterに失敗(%x)しました", part_name, unsigned(entered));
+        return entered;
+    }
+    if (visible->flags() & oz_visible_gauge) g_gauge.bind_part(name(), part_name, visible);
+    // The parts of an "@offset" object repeat around the player in steps of
+    // the object's box.
+    const ozObject* object = silhouette.object;
+    ozActive* player = g_active.player();
+    if ((object->flag.get() & oz_body_offset) && player) {
+        const ozArea& box = object->constants.box;
+        visible->set_relative(part.offset.location, &player->position.posture.location,
+                              box.maximum().x - box.minimum().x, box.maximum().z - box.minimum().z);
+    }
+    char snap[64];
+    if (get_argument(part_name, "snap", sizeof snap, snap) == oz_ok && snap[0]) {
+        float step = 0.0f;
+        if (scan_fields(snap, "%f", step) == 1 && step > 0.0f) {
+            g_active.snap_holder = this;
+            g_active.snap_step = step;
+        }
+    } else if (string_compare(part_name, "@velocity") == 0) {
+        g_active.velocity_holder = this;
+    }
+    return oz_ok;
+}
+
+ozResult ozActive::fill_visible(ozVisible& visible, const ozPart& part, bool mirrored) {
+    ozGeometry* geometry = part.geometry();
+    const int32_t per = visible.vertices_per_element();
+    const int32_t surfaces = geometry->count(ozk_visible);
+    const int32_t capacity = visible.query(ozk_brush);
+    if (per <= 0 || int64_t(per) * surfaces > int64_t(capacity)) {
+        report_error(kSource, __LINE__, "visibleに過大なデータ量を設定しようとしました。");
+        return oz_ng;
+    }
+    int32_t saved = 0;
+    visible.suspend(&saved);
+    const bool fill = geometry->is_fill();
+    int32_t vertex = 0;
+    for (ozSurfaceArray* array = geometry->surface_arrays.first(); array;
+         array = ozSurfaceArrayLink::next_of(array)) {
+        for (int32_t s = 0; s < array->count(ozk_default) && s < array->count(ozk_surface); ++s) {
+            const ozSurface* surface = array->at(s);
+            // Surfaces without a map are not drawn (they still collide).
+            if (!surface || !surface->is_mapped()) continue;
+            const uint32_t colour = fill ? geometry->fill_color(*surface) : visible.colour();
+            for (int32_t k = 0; k < per; ++k) {
+                // Mirrored twins walk their corners backwards.
+                const int32_t which = mirrored ? (per - 1 - k) % 3 : k % 3;
+                const ozCorner* corner = surface->corner(which);
+                if (!corner) {
+                    report_error(kSource, __LINE__, "cornerの取得に失敗しました。");
+                    visible.resume(saved);
+                    return oz_ng;
+                }
+                const ozPoint* point = corner->point();
+                if (!point) {
+                    report_error(kSource, __LINE__, "pointの取得に失敗しました。");
+                    visible.resume(saved);
+                    return oz_ng;
+                }
+                ozXyz at = point->position;
+                if (mirrored) at.x = -at.x;
+                visible.set_vertex(vertex++, at, colour, corner->uv().u, corner->uv().v);
+            }
+        }
+    }
+    visible.set_built(1);
+    return visible.resume(saved);
+}
+
+void ozActive::release_visibles() {
+    if (!visibles_) return;
+    g_visible_material.remove_list(visibles_);
+    for (ozVisible* v = visibles_->first(); v; v = ozVisibleLink::next_of(v)) {
+        if (v->flags() & oz_visible_gauge) g_gauge.unregister(v);
+        if (v->is_entered()) v->leave();
+    }
+    if (g_active.snap_holder == this) g_active.snap_holder = nullptr;
+    if (g_active.velocity_holder == this) g_active.velocity_holder = nullptr;
+    delete visibles_;
+    visibles_ = nullptr;
+}
+
+ozResult ozActive::setup_visible() {
+    if (!visibles_ || !silhouette.object) return oz_ok;
+    ozVisible* v = visibles_->first();
+    for (ozPart* part = silhouette.object->parts.first(); part && v; part = ozPartLink::next_of(part)) {
+        if (!part->geometry() || !part->geometry()->is_ready()) continue;
+        for (int twin = 0; twin < ((part->flag.get() & oz_part_right) ? 2 : 1) && v; ++twin) {
+            if (fill_visible(*v, *part, twin == 1) != oz_ok) {
+                report_error(kSource, __LINE__, "visibleの変換に失敗しました");
+                return oz_ng;
+            }
+            v = ozVisibleLink::next_of(v);
+        }
+    }
+    return oz_ok;
+}
+
+ozVisible* ozActive::visible_at(int32_t n) const {
+    if (!visibles_) return nullptr;
+    for (ozVisible* v = visibles_->first(); v; v = ozVisibleLink::next_of(v)) {
+        if (v->flags() & oz_visible_mirror) continue;
+        if (n-- == 0) return v;
+    }
+    return nullptr;
+}
+
+ozVisible* ozActive::find_visible(const char* part_name) const {
+    if (!visibles_ || !part_name) return nullptr;
+    for (ozVisible* v = visibles_->first(); v; v = ozVisibleLink::next_of(v)) {
+        const ozVisibleEssence* e = v->essence();
+        if (e && e->name.is_set() && string_compare(e->name.text(), part_name) == 0) return v;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// One frame
+
+ozResult ozActive::exec(const ozAir& air, ozAviate* target, ozMemoEntry* targets, int32_t marker1,
+                        ozResult marker2) {
+    (void)target;
+    (void)targets;
+    (void)marker1;
+    (void)marker2;
     if (!is_entered()) {
         report.in_play = 0;
         return oz_unknown;
     }
-    report.record_aviate(flag_, position().dynamics.speed, 1.0f, 0.0f);
+    const bool self = g_active.player() == this;
+    const bool down = is_down();
+    const uint32_t f = flag_;
+    const uint32_t kind = f & oz_category_field;
+    ozXyz& at = position.posture.location;
+
+    // World judge.
+    bool contact = false;
+    float ground = at.y;
+    if (kind != 0 && !(f & (oz_body_shadow | oz_body_gauge | oz_body_2d))) {
+        if (!is_air()) {
+            contact = true;
+        } else {
+            ozXyz step;
+            set_scaled(step, position.dynamics.velocity, oz_frame_time);
+            ozCrossVector query(kWorldJudge | (self ? kPlayerJudge : 0u), this, &at, &step);
+            ozCrossAnswer answer(query, 0.0f);
+            const ozResult judged = g_hit.judge(query, answer);
+            contact = judged == oz_hit;
+            ground = answer.point.y;
+        }
+    }
+
+    // Flight.
+    if (kind != 0) {
+        if (!is_air()) {
+            if (!down) steer_ground();
+        } else if (!down || !contact) {
+            if (!(f & (oz_body_shadow | oz_body_2d | oz_body_eye))) {
+                if (!(f & oz_body_vacuum)) update(air);
+                move(f);
+            }
+            if ((f & oz_body_static_turn) != oz_body_static_turn && !down) steer();
+        }
+    }
+
+    if (!down) fire(self);
+
+    // The bodies attached to this one, the camera bodies among them.
+    ozXyz frame[3] = {position.posture.up, position.posture.forward, position.posture.side};
+    ozXyz eye, aim, view_up;
+    if (self && g_player_glance) g_player_glance->update(down ? 1 : 0, this, frame, eye, aim, view_up);
+    place_attached(frame, eye, aim, view_up);
+
+    // Camera feeds.
+    if (f & oz_body_eye) g_controll.eye = at;
+    if (f & oz_body_gaze) g_controll.gaze = at;
+    if (f & oz_body_upper) g_controll.upper = position.posture.up;
+
+    // Flames, contrails, smoke and markers are drawn once the effects are.
+
+    if (is_air()) ground_touch(self, contact, ground);
+    position.last_height = float(double(at.y) - double(ground));
+
+    uint32_t status = 0;
+    if (!down) status |= 1u;
+    if (hit_flag) status |= 8u;
+    hit_flag = 0;
+    report.in_play = status;
+    record_report(0.0f);
+
+    if (!(status & 1u) && !(status & 4u)) {
+        g_effect.bursts.request(kExplosionBurst, at, 2.0f * burst_size());
+        return oz_empty;
+    }
+    if (self && !down) {
+        const int32_t sound = engine.is_afterburner() != 0.0f ? kAfterburnerOn : kAfterburnerOff;
+        if (sound != g_active.engine_sound) {
+            g_audio.play(1, sound);
+            g_active.engine_sound = sound;
+        }
+    }
     return oz_ok;
+}
+
+void ozActive::fire(bool self) {
+    if (first_switch.state() == oz_push && self) g_audio.play(1, kAfterburnerOn);
+    if (first_switch.state() == oz_pull && self) g_audio.play(1, kAfterburnerOff);
+    first_switch.settle();
+    // The guns and the missiles fire here once the armaments exist.
+    gun_switch.settle();
+    missile_switch.settle();
+}
+
+void ozActive::place_attached(const ozXyz frame[3], const ozXyz& eye, const ozXyz& aim, const ozXyz& view_up) {
+    const ozXyz& at = position.posture.location;
+    for (ozJoint* j = chain.next; j; j = j->next) {
+        auto* body = static_cast<ozActive*>(j->value);
+        if (!body || body == this) continue;
+        ozPosture& p = body->position.posture;
+        const uint32_t bf = body->flag();
+        if (bf & oz_body_shadow) {
+            p.location = at;
+            p.up = frame[0];
+            p.forward = frame[1];
+            p.side = frame[2];
+        }
+        if (body == g_active.snap_holder) {
+            p.location.x = snapped(p.location.x, g_active.snap_step);
+            p.location.y = snapped(p.location.y, g_active.snap_step);
+            p.location.z = snapped(p.location.z, g_active.snap_step);
+        }
+        if (body == g_active.velocity_holder) {
+            add_scaled(p.location, eye, 1.0f);
+            p.forward = position.dynamics.direction;
+        }
+        if (bf & oz_body_gaze) set_sum(p.location, at, aim);
+        if (bf & oz_body_eye) {
+            set_sum(p.location, at, eye);
+            p.up = view_up;
+        }
+        if (bf & oz_body_upper) add(p.up, view_up);
+    }
+}
+
+void ozActive::ground_touch(bool self, bool contact, float contact_height) {
+    if (!contact) return;
+    if (!is_down()) {
+        report.count_third(flag_);
+        log_located(kSource, __LINE__, format_message("aviate(%s)が破壊されました", oz_text(subject_name())));
+        destroy_at(contact_height);
+        if (self) {
+            g_audio.stop_loops();
+            g_audio.play(1, kBurstLong);
+        }
+    }
+    crash_at(contact_height);
 }
 
 // ---------------------------------------------------------------------------
+// Sensing and the hit manager's callback
 
-ozActiveMaterial::ozActiveMaterial() : ozClass(ozk_active_material) {
-    log_located(kSource, __LINE__, "active start");
+ozResult ozActive::aircraft_box_check(ozBoxCheck& out) const {
+    const ozObject* object = silhouette.object;
+    if (!object) return oz_ng;
+    const ozAircraftConstans& c = object->constants;
+    const float h = c.box.maximum().y;
+    if (h < 0.0f) {
+        report_errorf(kSource, __LINE__, "機体(%s)のbox(%f)の異常", name(), double(h));
+        return oz_ng;
+    }
+    out.radar = c.radar;
+    out.radar_second = c.radar;
+    // The weapons' ranges come with the armaments.
+    out.first_range.zero();
+    out.second_range.zero();
+    out.last_range = 0.0f;
+    if (c.radar.x == 0.0f) return oz_ok;
+    const bool behind = g_player_glance && g_player_glance->looking && g_player_glance->view.look.z < 0.0f &&
+                        g_active.player() == this;
+    if (behind && c.rear_radar.x != 0.0f) {
+        out.radar.x = std::fmin(out.radar.x, c.rear_radar.x);
+        out.radar.y = std::fmin(out.radar.y, c.rear_radar.y);
+        out.radar.z = std::fmin(out.radar.z, c.rear_radar.z);
+        out.radar_second = out.radar;
+    }
+    return oz_unknown;
 }
 
-ozActiveMaterial::~ozActiveMaterial() {
-    end3();
-    log_located(kSource, __LINE__, "active end");
-}
-
-ozResult ozActiveMaterial::start(ozActive* player, ozActive* focused, const ozAirData*, ozTextureLink* textures,
-                                 ozStencilLink* stencils, const ozEffectArgument& argument) {
-    player_ = player;
-    focused_ = focused;
-    textures_ = textures;
-    g_registry.player.set(player);
-    engine_sound_ = 24;
-    return g_effect.setup(textures, stencils, argument);
-}
-
-ozResult ozActiveMaterial::exec0() { return g_effect.prepare(); }
-
-ozResult ozActiveMaterial::exec1(ozAviate*, ozMemoEntry*) { return g_effect.exec(); }
-
-ozResult ozActiveMaterial::judge() { return oz_ok; }
-
-ozResult ozActiveMaterial::draw() { return oz_ok; }
-
-ozResult ozActiveMaterial::end1() {
-    g_registry.player.clear();
+ozResult ozActive::obstacle_destroyed(ozRefer* owner) {
+    // Obstacles are owned by flying bodies.
+    auto* body = static_cast<ozAviate*>(owner);
+    if (!body) return oz_unknown;
+    const ozObject* object = body->object();
+    if ((object && (object->flag.get() & oz_body_huge)) || body->is_down()) return oz_ok;
+    log_located(kSource, __LINE__, format_message("obstacle(%s)が破壊されました", oz_text(body->subject_name())));
+    body->report.count_third(body->flag());
+    body->destroy();
     return oz_ok;
-}
-
-ozResult ozActiveMaterial::end2() { return g_effect.leave(); }
-
-void ozActiveMaterial::end3() {
-    player_ = nullptr;
-    focused_ = nullptr;
-    textures_ = nullptr;
-    engine_sound_ = 24;
 }

@@ -1,11 +1,18 @@
 // Active bodies and the active module.
 //
 // An active body is what a subject puts into the world: its flying body,
-// the object that gives its shape and weapons, and its place in the chain
-// of bodies attached to another. So far a body takes its object at setup,
-// its position when it enters, counts its frames in its report and leaves;
-// it is not drawn and does not fly. The module publishes the player's body
-// and starts and ends the effect module for a mission.
+// the visibles of its object's parts, its place in the chain of bodies
+// attached to another, and what it does each frame: the world judge, the
+// flight model, the switches, the bodies attached to it (the camera bodies
+// among them), the camera feeds, ground touch and its end when it is
+// destroyed. The module holds what the bodies share, publishes the player's
+// body, fills the HUD after every subject ran and draws the world's layers
+// in their order.
+//
+//   subject.active.setup("PLAYER", &objects, "JET", &textures, "JET_TEX");
+//   subject.active.enter(0, flag, start, colour);   // visibles made
+//   subject.active.exec(air, target, entries, 0, oz_holiday);  // a frame
+//   subject.active.leave("PLAYER");
 #pragma once
 #include <cstdint>
 
@@ -16,6 +23,7 @@
 #include "foundation/oz_Temp.h"
 #include "graphics/ozColor.h"
 #include "graphics/ozTexture.h"
+#include "graphics/ozVisi.h"
 
 class ozStencilLink;
 class ozEffectArgument;
@@ -28,6 +36,29 @@ struct ozMemoEntry {
 };
 constexpr int32_t oz_memo_entries = 8;
 
+// Flag bits of a body that its frame reads.
+constexpr uint32_t oz_body_upper = 0x00000200u;
+constexpr uint32_t oz_body_eye = 0x00000400u;
+constexpr uint32_t oz_body_gaze = 0x00000800u;
+constexpr uint32_t oz_body_2d = 0x00001000u;
+constexpr uint32_t oz_body_gauge = 0x00002000u;
+constexpr uint32_t oz_body_shadow = 0x00004000u;
+constexpr uint32_t oz_body_offset = 0x00008000u;
+constexpr uint32_t oz_body_individual = 0x00000100u;
+constexpr uint32_t oz_body_huge = 0x00000008u;
+constexpr uint32_t oz_body_vacuum = 0x00800000u;
+constexpr uint32_t oz_body_static_turn = 0x00070000u;
+
+// What the box check gives the sensing: the radar values, the two weapon
+// range triples and the last range, each lifted by the box's height.
+struct ozBoxCheck {
+    ozXyz radar;
+    ozXyz radar_second;
+    ozXyz first_range;
+    ozXyz second_range;
+    float last_range = 0.0f;
+};
+
 class ozActive : public ozAviate {
 public:
     ozActive();
@@ -35,33 +66,53 @@ public:
     ozActive(const ozActive&) = delete;
     ozActive& operator=(const ozActive&) = delete;
 
-    // Takes the object of that name from the list (and the texture of that
-    // name, when given): 0, or "@unknown" with a report when the object is
-    // missing.
+    // The two joints: the head of the chain of attached bodies, and this
+    // body's link in the chain it joined.
+    void init_chains();
+    void release_chains();
+    void set_chain_values(void* value);
+
+    // The flying body set up with the object and texture of those names.
     ozResult setup(const char* subject_name, ozObjectLink* objects, const char* object_name, ozTextureLink* textures,
                    const char* texture_name);
     ozResult setdown();
-    // Into play at the position with the subject's flag word and colour.
-    ozResult enter(int32_t start, uint32_t flag, const ozPosition& position, const ozColor& color);
+    // Into play at the position with the subject's flag word and colour:
+    // the part visibles made and registered. 0, or the failure.
+    ozResult enter(int32_t trail_argument, uint32_t flag, const ozPosition& at, const ozColor& colour);
     ozResult leave(const char* name);
-    // One frame: 0 go on; "@unknown" not entered.
+    // One frame: 0 go on; "@unknown" not entered; "@empty" burnt out.
     ozResult exec(const ozAir& air, ozAviate* target, ozMemoEntry* targets, int32_t marker1, ozResult marker2);
 
-    bool is_entered() const { return (flag_ & 1u) != 0; }
-    ozObject* object() const { return object_; }
-    ozTexture* texture() const { return texture_; }
-    uint32_t flag() const { return flag_; }
-    // The flying body of this active body.
-    ozAviate& aviate() { return *this; }
+    // Every part visible filled again from its geometry.
+    ozResult setup_visible();
+    // The n-th visible that is not a mirrored twin, or none.
+    ozVisible* visible_at(int32_t n) const;
+    // The visible of that part name, or none.
+    ozVisible* find_visible(const char* part_name) const;
+    // The sensing's view of the body's box (see ozBoxCheck): "@plus", or
+    // "@minus" with the rear values while the player looks behind, 0 without
+    // radar, "@unknown" without weapons, "@ng" for a box below 0.
+    ozResult aircraft_box_check(ozBoxCheck& out) const;
+    // The hit manager's word that an obstacle was destroyed.
+    static ozResult obstacle_destroyed(ozRefer* owner);
 
-    // The link of this body in the chain it joined, and the head of the
-    // chain of the bodies attached to it.
+    ozVisibleLink* visibles() const { return visibles_; }
+
+    ozJoint chain;
     ozJoint joint;
+    // The hit manager's entry of this body, none while not registered.
+    void* obstacle = nullptr;
 
 private:
-    ozObject* object_ = nullptr;
-    ozTexture* texture_ = nullptr;
-    uint32_t flag_ = 0;
+    ozResult make_visibles();
+    ozResult make_part_visible(ozPart& part, bool mirrored);
+    ozResult fill_visible(ozVisible& visible, const ozPart& part, bool mirrored);
+    void release_visibles();
+    void place_attached(const ozXyz frame[3], const ozXyz& eye, const ozXyz& aim, const ozXyz& view_up);
+    void fire(bool self);
+    void ground_touch(bool self, bool contact, float contact_height);
+
+    ozVisibleLink* visibles_ = nullptr;
 };
 
 class ozActiveMaterial : public virtual ozClass {
@@ -71,28 +122,42 @@ public:
     ozActiveMaterial(const ozActiveMaterial&) = delete;
     ozActiveMaterial& operator=(const ozActiveMaterial&) = delete;
 
-    // Publishes the player's body and starts the effect module.
+    // Publishes the player's body and starts the visible and effect modules.
     ozResult start(ozActive* player, ozActive* focused, const ozAirData* air, ozTextureLink* textures,
                    ozStencilLink* stencils, const ozEffectArgument& argument);
     ozResult exec0();
+    // The player's HUD, after every subject ran.
     ozResult exec1(ozAviate* fallback, ozMemoEntry* targets);
     ozResult judge();
+    // The world's layers in their order.
     ozResult draw();
     // The three ends of a mission, in this order.
     ozResult end1();
     ozResult end2();
     void end3();
+    // The engine sound of the player's thrust again (a dialog closed).
+    void restore_afterburner_sound();
 
     ozActive* player() const { return player_; }
     ozActive* focused() const { return focused_; }
-    // The initial-state check of a mission's end: always yes.
-    bool is_initial() const { return true; }
+    ozTextureLink* textures() const { return textures_; }
+    // Back in its cleared state.
+    bool is_initial() const { return !player_ && !focused_ && !textures_; }
+
+    ozActive* snap_holder = nullptr;
+    ozActive* velocity_holder = nullptr;
+    float snap_step = 0.0f;
+    // The audio kind last played as the player's engine sound (24: none).
+    int32_t engine_sound = 24;
+    // The last fire result of the gun switch.
+    ozResult last_fire = oz_unknown;
 
 private:
+    void show_texts(const ozAviate& body, const ozAviate* target);
+
     ozActive* player_ = nullptr;
     ozActive* focused_ = nullptr;
     ozTextureLink* textures_ = nullptr;
-    int32_t engine_sound_ = 24;
 };
 
 extern ozActiveMaterial g_active;

@@ -1,5 +1,9 @@
 #include "actors/ozHit.h"
 
+namespace {
+const char kSource[] = "src\\ozHit";
+}
+
 ozResult ozHit::setup(ozField* field, ozComplexLink* complexes, ozObject* object, ozContactFunction,
                       ozDestroyedFunction) {
     if (field && field_) {
@@ -24,4 +28,19 @@ ozResult ozHit::setdown() {
     delete complexes_;
     complexes_ = nullptr;
     return oz_ok;
+}
+
+ozResult ozHit::judge(ozCrossVector& query, ozCrossAnswer& answer) {
+    if (!query.has_point()) {
+        report_errorf(kSource, __LINE__, "judgeのflag(%x)が不正", unsigned(query.flag));
+        return oz_ng;
+    }
+    answer = ozCrossAnswer(query, 0.0f);
+    ozXyz at;
+    query.point(at);
+    // The flat ground: a reference point below height 0 is in the ground.
+    const ozResult ground = at.y < 0.0f ? oz_hit : oz_holiday;
+    const ozResult r = ozJudge::dispatch(query, answer.point, ground);
+    if (oz_failed(r)) return oz_ng;
+    return r == oz_hit ? oz_hit : oz_holiday;
 }

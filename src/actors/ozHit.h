@@ -1,7 +1,8 @@
 // The hit manager: every collision query of a mission and its ground data.
 //
 // So far it keeps the ground field and the complexes of the mission's
-// ground object between setup and setdown.
+// ground object between setup and setdown, and answers queries against the
+// flat ground at height 0.
 #pragma once
 #include "foundation/oz.h"
 #include "foundation/ozJudge.h"
@@ -27,6 +28,10 @@ public:
                    ozDestroyedFunction destroyed_told);
     // The ground released, the callbacks cleared. 0.
     ozResult setdown();
+    // The query against the ground: "@hit" (the query's moving point moved
+    // onto the hit), "@holiday", or "@ng" for a query without points. The
+    // answer's point is the query's reference point at the ground's height.
+    ozResult judge(ozCrossVector& query, ozCrossAnswer& answer);
     // No ground data is held.
     bool is_initial() const { return !field_ && !complexes_; }
     ozField* field() const { return field_; }

@@ -39,13 +39,12 @@ ozSubject::ozSubject(ozHandle& handle, const char* path_text) : ozClass(ozk_subj
     clear();
     logic_ = nullptr;
     serial_ = 0;
-    active.joint.value = this;
     if (scan(handle) == oz_ok) serial_ = g_controll.next_subject++;
 }
 
 ozSubject::~ozSubject() {
-    // Out of the chain it joined, and every body attached behind it let go.
-    active.joint.unlink_all();
+    // Out of the chain it joined, and every body attached to it let go.
+    active.release_chains();
     logic_ = nullptr;
     serial_ = 0;
 }
@@ -129,7 +128,11 @@ ozResult ozSubject::enter(int32_t start, const ozPosition& at) {
     ozResult r = active.enter(start, flag.get(), at, color);
     if (r != oz_ok) return r;
     r = resolve_relation();
-    if (r != oz_ok) return r;
+    if (r != oz_ok) {
+        // The body does not stay in the world without its subject in play.
+        active.leave(name.text());
+        return r;
+    }
     flag.set(oz_subject_entered);
     return oz_ok;
 }
@@ -139,7 +142,7 @@ ozResult ozSubject::leave() {
     log();
     if (!is_entered()) return oz_unknown;
     if (category() != 0 && active.is_down()) {
-        const ozXyz& at = active.position().posture.location;
+        const ozXyz& at = active.position.posture.location;
         g_effect.bursts.request(kWreckBurst, at, 2.0f * active.burst_size());
         g_effect.bursts.request(kDebrisBurst, at, 40.0f);
         g_audio.play(1, kBurstMiddleSound);
@@ -158,10 +161,10 @@ ozResult ozSubject::resolve_relation() {
         report_errorf(kSource, __LINE__, "リレーションの対象(%s)がみつかりません。", relation);
         return oz_ng;
     }
-    return active.joint.ring(&head->active.joint);
+    return active.joint.ring(&head->active.chain);
 }
 
-const ozPosition& ozSubject::position() const { return is_entered() ? active.position() : start_position; }
+const ozPosition& ozSubject::position() const { return is_entered() ? active.position : start_position; }
 
 bool ozSubject::is_locking(const ozAviate*) const { return false; }
 
@@ -242,6 +245,11 @@ ozResult ozSubjectMaterial::lock_state(const ozSubject* subject) const {
         if (entry.body == body) return entry.locked ? oz_lock_locked : oz_lock_listed;
     }
     return oz_holiday;
+}
+
+ozVisible* ozSubjectMaterial::find_visible(const char* subject_name, const char* visible_name) const {
+    const ozSubject* subject = find(subject_name);
+    return subject ? subject->active.find_visible(visible_name) : nullptr;
 }
 
 int32_t ozSubjectMaterial::is_target(const ozSubject* subject) const {

@@ -123,6 +123,14 @@ public:
     // "@holiday" when already in play.
     ozResult enter(int32_t start, const ozPosition& at);
     ozResult enter(int32_t start) { return enter(start, start_position); }
+    // For the editor: the body's posture and visibles.
+    void set_posture(const ozXyz& forward, const ozXyz& up, const ozXyz& side) {
+        active.position.posture.forward = forward;
+        active.position.posture.up = up;
+        active.position.posture.side = side;
+    }
+    ozResult setup_visible() { return active.setup_visible(); }
+    ozVisible* visible_at(int32_t n) const { return active.visible_at(n); }
     // Out of play: 0; "@unknown" when not in play.
     ozResult leave();
     // Joins the relation chain of the subject its relation names.
@@ -139,7 +147,7 @@ public:
     const ozXyz& location() const { return position().posture.location; }
     bool is_entered() const { return (flag.get() & oz_subject_entered) != 0; }
     bool is_destroyed() const { return active.is_down(); }
-    float life() const { return active.life(); }
+    float life() const { return active.current_life(); }
     uint32_t develop_bit() const { return flag.get() & oz_subject_develop; }
     uint32_t category() const { return flag.get() & oz_category_field; }
     void get_report(ozAviateResult& out) const { active.report.get(out); }
@@ -204,6 +212,8 @@ public:
     // the player.
     ozResult lock_state(const ozSubject* subject) const;
     int32_t is_target(const ozSubject* subject) const;
+    // The visible of that name of the named subject's body, or none.
+    ozVisible* find_visible(const char* subject_name, const char* visible_name) const;
     int32_t is_detected(const ozSubject* subject) const;
 
     ozSubject* player() const { return player_; }

@@ -49,7 +49,7 @@ ozResult ozSubject::exec(int32_t frame) {
     if (!is_entered()) return oz_ok;
 
     ozAir air;
-    const ozPosition& at = active.position();
+    const ozPosition& at = active.position;
     if (const ozAirData* data = g_subject.air()) data->compute(air, at.posture.location.y, at.dynamics.speed);
 
     if (kind != 0) {

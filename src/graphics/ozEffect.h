@@ -44,6 +44,35 @@ public:
     float radar_range = 100000.0f;
 };
 
+// The camera basis every billboard is built on: the view's side, up and
+// forward axes, the level axes beside the view, and the roll of the view's
+// up axis on the screen.
+class ozEffectAngles : public virtual ozClass {
+public:
+    ozEffectAngles() : ozClass(ozk_effect_angles) { reset(); }
+    ozEffectAngles(const ozEffectAngles&) = delete;
+    ozEffectAngles& operator=(const ozEffectAngles&) = delete;
+
+    // The world axes, no roll; the level axes keep what they held.
+    void reset();
+    // The basis from the configuration's eye and gaze points; the roll from
+    // the matrix when one is given. 0.
+    ozResult update(const ozDrawMatrix* matrix);
+    // x side + y up + z forward.
+    ozXyz to_world(const ozXyz& local) const;
+
+    ozXyz up;
+    ozXyz side;
+    ozXyz level_up;
+    ozXyz level_side;
+    ozXyz forward;
+    float roll_sine = 0.0f;
+    float roll_cosine = 1.0f;
+};
+
+// The number of effect frames prepared since the start (never reset).
+extern uint32_t effect_frame_counter;
+
 // The queue of explosion bursts.
 class ozBurstArray {
 public:
@@ -80,7 +109,8 @@ public:
     ozResult exec();
     void set_radar_range(float range) { radar_range_ = range; }
 
-    ozResult draw_angles();
+    // The camera basis from the screen matrix.
+    ozResult draw_angles(const ozDrawMatrix* screen);
     ozResult draw_clouds();
     ozResult draw_smoke();
     ozResult draw_bursts();
@@ -95,7 +125,10 @@ public:
     float radar_range() const { return radar_range_; }
     int32_t cloud_lines() const { return int32_t(clouds_.size()); }
 
+    ozEffectAngles angles;
     ozBurstArray bursts;
+    // The mission's fog, taken from the argument at setup.
+    ozFog* fog = nullptr;
 
 private:
     std::vector<std::string> clouds_;

@@ -1,7 +1,12 @@
 // The function-key panel: the cells and handlers of the function modes.
 #include "shell/ozFunc.h"
 
+#include <cmath>
+
+#include "actors/ozActi.h"
+#include "actors/ozSubj.h"
 #include "foundation/ozGlobal.h"
+#include "graphics/ozEffect.h"
 #include "graphics/ozGauge.h"
 #include "input/ozInput.h"
 #include "shell/ozMenu.h"
@@ -27,34 +32,62 @@ ozResult step_radar(bool up) {
     float range = 0.0f;
     scan_fields(argument, "%f", range);
     c.radar_range = range;
-    // The effect manager's target markers take the range once effects are
-    // drawn.
+    g_effect.set_radar_range(range);
     return oz_ok;
 }
+
+// x to the power n, keeping the sign of x when n is even. A response below
+// 1 leaves the stick as it is: a stick that loses its sign could not roll
+// or pitch one way at all.
+float shaped(float x, int32_t n) {
+    if (n < 1) return x;
+    double y = x;
+    for (int32_t i = 1; i < n; ++i) y *= x;
+    if (n % 2 == 0 && x < 0.0f) y = -y;
+    return float(y);
+}
+
+// The hat code of the view cells.
+int32_t hat_code_of(ozActiveGlance& g) {
+    ozControll& c = g_controll;
+    if (g.reset_request) {
+        g.reset_request = 0;
+        return 10;
+    }
+    if (g.view_shift.is_nonzero()) {
+        c.longitude = g.longitude.value();
+        c.latitude = g.latitude.value();
+        return 12;
+    }
+    if (g.view_reset.is_nonzero()) return 10;
+    if (g.view_six.is_nonzero()) return 11;
+    int32_t code = 0;
+    const float h = g.hat.value();
+    if (h >= 0.0f) {
+        // A reading that is not finite counts as centred.
+        const double k = double(h) * 8.0 + 1.5;
+        code = std::isfinite(k) && k < 9.0 ? int32_t(k) : 0;
+    }
+    if (code == 0) {
+        const bool up = g.view_up.is_nonzero(), down = g.view_down.is_nonzero();
+        const bool left = g.view_left.is_nonzero(), right = g.view_right.is_nonzero();
+        if (up)
+            code = right ? 2 : left ? 8 : 1;
+        else if (down)
+            code = right ? 4 : left ? 6 : 5;
+        else if (right)
+            code = 3;
+        else if (left)
+            code = 7;
+    }
+    if (code == 0 && c.options.hat_switch != oz_off) {
+        c.longitude = g.longitude.value();
+        c.latitude = g.latitude.value();
+        code = 13;
+    }
+    return code;
+}
 }  // namespace
-
-// ---- the look-around state ----
-
-void ozActiveGlance::look_ahead() {
-    looking = 0;
-    up = ozXyz(0.0f, 1.0f, 0.0f);
-    look = ozXyz(0.0f, 0.0f, 1.0f);
-    longitude.reset();
-    latitude.reset();
-    g_controll.longitude = 0.0f;
-    g_controll.latitude = 0.0f;
-}
-
-void ozActiveGlance::reset(uint32_t request) {
-    if (ozInput* input = g_registry.input.get()) input->reset_pseudo();
-    reset_request = request;
-    for (ozActuator* cell : {&third_axis, &fourth_axis, &view_up, &view_down, &view_left, &view_right,
-                             &view_reset, &view_six, &view_shift})
-        cell->reset();
-    hat.set_value(-1.0f);
-    g_controll.hat_code = 0;
-    look_ahead();
-}
 
 void ozFunctionFlight::reset() {
     for (ozActuator* cell : {&aileron, &elevator, &rudder, &auxiliary, &gun, &missile}) cell->reset();
@@ -68,9 +101,13 @@ void ozFunctionFlight::reset() {
 ozFuncMaterial::ozFuncMaterial() : ozClass(ozk_func_material) {
     log_located(kSource, __LINE__, "func start");
     reset();
+    g_player_glance = &flight.glance;
 }
 
-ozFuncMaterial::~ozFuncMaterial() { reset(); }
+ozFuncMaterial::~ozFuncMaterial() {
+    if (g_player_glance == &flight.glance) g_player_glance = nullptr;
+    reset();
+}
 
 void ozFuncMaterial::reset() {
     mode_ = 13;
@@ -209,15 +246,29 @@ ozResult menu_escape(ozAssign* assign) {
 ozResult menu_always(ozAssign*) { return oz_ok; }
 
 ozResult flight_escape(ozAssign* assign) {
-    // A destroyed player's aircraft asks "MISSION FAILED" instead, once
-    // missions have subjects.
-    if (pressed(assign)) g_over().set(oz_abort_check);
+    if (!pressed(assign)) return oz_ok;
+    // With the player's aircraft destroyed there is nothing to abort.
+    const ozSubject* player = g_subject.player();
+    g_over().set(player && player->is_destroyed() ? oz_fail_check : oz_abort_check);
     return oz_ok;
 }
 
 ozResult flight_always(ozAssign*) {
-    // The flight functions write the player's control block here once
-    // missions fly an aircraft.
+    if (ozActive* player = g_registry.player.get()) g_func.apply_flight(*player);
+    return oz_ok;
+}
+
+ozResult ozFuncMaterial::apply_flight(ozAircraft& aircraft) {
+    ozFunctionFlight& f = flight;
+    const int32_t n = g_controll.response;
+    aircraft.aileron.set_position(shaped(f.aileron.value(), n));
+    aircraft.elevator.set_position_middle(shaped(f.elevator.value(), n));
+    aircraft.rudder.set_position(shaped(f.rudder.value(), n));
+    aircraft.engine.set_throttle(f.throttle.value());
+    aircraft.first_switch.set(f.auxiliary.is_nonzero());
+    aircraft.gun_switch.set(f.gun.is_nonzero());
+    aircraft.missile_switch.set(f.missile.is_nonzero());
+    g_controll.hat_code = hat_code_of(f.glance);
     return oz_ok;
 }
 

@@ -13,6 +13,8 @@
 
 #include "foundation/oz.h"
 #include "foundation/ozMath.h"
+#include "actors/ozActiGlance.h"
+#include "foundation/ozAircraft.h"
 #include "input/ozAssign.h"
 
 class ozInput;
@@ -63,41 +65,6 @@ public:
     ozFunctionMenu() : ozClass(ozk_function_menu) {}
 };
 
-// The look-around state: the view's frame and its twelve input cells. The
-// flight functions turn the cells into the view each frame.
-class ozActiveGlance : public virtual ozClass {
-public:
-    ozActiveGlance() : ozClass(ozk_active_glance) { look_ahead(); }
-    ozActiveGlance(const ozActiveGlance&) = delete;
-    ozActiveGlance& operator=(const ozActiveGlance&) = delete;
-
-    // The pseudo cursor's bounds reset, the request kept, every cell at
-    // rest (the hat centred), the hat code 0, and the view ahead.
-    void reset(uint32_t request);
-    // Straight ahead: up (0, 1, 0), look (0, 0, 1), longitude and latitude 0.
-    void look_ahead();
-
-    uint32_t reset_request = 0;
-    uint32_t looking = 0;
-    ozXyz up{0.0f, 1.0f, 0.0f};
-    ozXyz look{0.0f, 0.0f, 1.0f};
-    float weight = 0.0f;
-    float horizontal = 1.0f;
-    float drop = 0.0f;
-    ozActuator longitude;   // "@view_left/right"
-    ozActuator latitude;    // "@view_up/down"
-    ozActuator third_axis;
-    ozActuator fourth_axis;
-    ozActuator view_up;
-    ozActuator view_down;
-    ozActuator view_left;
-    ozActuator view_right;
-    ozActuator hat;         // -1: centred; else a fraction of a turn clockwise
-    ozActuator view_reset;
-    ozActuator view_six;
-    ozActuator view_shift;
-};
-
 class ozFunctionFlight : public ozFunctionStandard {
 public:
     ozFunctionFlight() : ozClass(ozk_function_flight) { reset(); }
@@ -146,6 +113,10 @@ public:
     ozResult set_label(int32_t id, const char* text);
     const char* label(int32_t id) const;
     void set_hook(ozFuncHook hook, uintptr_t context);
+    // The flight function: the stick, throttle and trigger cells into the
+    // aircraft's controls (the stick shaped by the response), the view
+    // cells into the hat code. 0.
+    ozResult apply_flight(ozAircraft& aircraft);
     void reset();
     bool is_initial() const { return true; }
 

@@ -247,8 +247,8 @@ ozResult ozMission::setup(const char* path, const char* aircraft_title, const ch
 
 ozResult ozMission::exec() {
     if (ozSubject* player = g_subject.player()) {
-        const ozResult paged = g_topography.update(&player->active.position());
-        if (oz_failed(paged)) return paged;
+        // A rebuild that fails is tried again next frame; the frame goes on.
+        g_topography.update(&player->active.position);
     }
     if (g_registry.log.frame_logging())
         log_located(kSource, __LINE__, format_message("ozMission::exec0(%d)", int(g_controll.frame_counter)));

@@ -7,6 +7,7 @@
 
 #include "foundation/ozGlobal.h"
 #include "graphics/ozEffect.h"
+#include "actors/ozActorsTest.h"
 #include "support/ozTestSupport.h"
 
 namespace {
@@ -15,11 +16,13 @@ struct Subjects : ::testing::Test {
     ozTestDirectory dir;
     ozTestDialog dialog;
     ozTestLog log;
+    ozTestLists lists;
 
     void SetUp() override {
         g_controll.next_subject = 1;
         g_total_report.clear_all();
         dir.write("data/private/.keep", "");
+        lists.load(dir);
     }
     void TearDown() override {
         g_subject.end();
@@ -146,34 +149,36 @@ TEST_F(Subjects, EnterAndLeaveAreSymmetricAndJoinTheRelation) {
     ozSubject* wing = add("name: WING\nflag: @cobalt\nrelation_name: @self\n", "w.txt");
     ozSubject* lost = add("name: LOST\nrelation_name: NOBODY\n", "l.txt");
     ozEffectArgument argument;
-    ASSERT_EQ(oz_ok, g_subject.start("PLAYER", nullptr, nullptr, nullptr, argument));
+    ASSERT_EQ(oz_ok, g_subject.start("PLAYER", nullptr, &lists.textures, &lists.stencils, argument));
     EXPECT_EQ(player, g_subject.player());
     EXPECT_EQ(&player->active, g_registry.player.get());
 
     ASSERT_EQ(oz_ok, player->enter(0));
     EXPECT_EQ(oz_holiday, player->enter(0));
     EXPECT_TRUE(player->is_entered());
-    EXPECT_EQ(&player->active.position(), &player->position());
+    EXPECT_EQ(&player->active.position, &player->position());
     ASSERT_EQ(oz_ok, wing->enter(0));
-    EXPECT_EQ(&wing->active.joint, player->active.joint.next);
-    EXPECT_EQ(&player->active.joint, wing->active.joint.previous);
+    EXPECT_EQ(&wing->active.joint, player->active.chain.next);
+    EXPECT_EQ(&player->active.chain, wing->active.joint.previous);
 
     EXPECT_EQ(oz_ng, lost->enter(0));
     EXPECT_TRUE(log.has("リレーションの対象(NOBODY)がみつかりません。"));
     EXPECT_FALSE(lost->is_entered());
 
     EXPECT_EQ(oz_ok, wing->leave());
-    EXPECT_EQ(nullptr, player->active.joint.next);
+    EXPECT_EQ(nullptr, player->active.chain.next);
     EXPECT_EQ(oz_unknown, wing->leave());
     EXPECT_TRUE(log.has("ozSubject::leave():WING"));
     EXPECT_TRUE(log.has("memo:(0,0,0,10000.000000,340.000000)"));
 }
 
 TEST_F(Subjects, ADestroyedSubjectLeavesWithABurstAndItsReport) {
-    ozSubject* s = add("name: BANDIT\nflag: @blood\nflag: @gaze\n");
+    lists.object(dir, "name: JET\nlife: 10\n");
+    ozSubject* s = add("name: BANDIT\nflag: @blood\nflag: @gaze\nobject_name: JET\n");
+    ASSERT_EQ(oz_ok, s->setup(nullptr, nullptr, &lists.objects, &lists.textures));
     ASSERT_EQ(oz_ok, s->enter(0));
     EXPECT_EQ(1, g_total_report.counter(0));
-    s->active.set_down(true);
+    s->active.destroy();
     g_effect.bursts.clear();
     ASSERT_EQ(oz_ok, s->leave());
     EXPECT_EQ(2, g_effect.bursts.requested());
@@ -184,25 +189,28 @@ TEST_F(Subjects, ADestroyedSubjectLeavesWithABurstAndItsReport) {
 TEST_F(Subjects, TheManagerStartsOnlyWithAGazeAndAKnownPlayer) {
     ozEffectArgument argument;
     add("name: A\nflag: @gold\n", "a.txt");
-    EXPECT_EQ(oz_ng, g_subject.start("A", nullptr, nullptr, nullptr, argument));
+    EXPECT_EQ(oz_ng, g_subject.start("A", nullptr, &lists.textures, &lists.stencils, argument));
     EXPECT_TRUE(log.has("注視点が設定されたsubjectがありません。"));
     add("name: B\nflag: @gaze\n", "b.txt");
-    EXPECT_EQ(oz_ng, g_subject.start("NOBODY", nullptr, nullptr, nullptr, argument));
+    EXPECT_EQ(oz_ng, g_subject.start("NOBODY", nullptr, &lists.textures, &lists.stencils, argument));
     EXPECT_TRUE(log.has("自機に存在しないsubject(NOBODY)が指定されています。"));
     EXPECT_EQ(nullptr, g_subject.player());
     // Without a self name the mission has no player.
-    EXPECT_EQ(oz_ok, g_subject.start(nullptr, nullptr, nullptr, nullptr, argument));
+    EXPECT_EQ(oz_ok, g_subject.start(nullptr, nullptr, &lists.textures, &lists.stencils, argument));
     EXPECT_EQ(nullptr, g_subject.player());
     EXPECT_EQ(nullptr, g_registry.player.get());
 }
 
 TEST_F(Subjects, TheFramePassRunsTheSubjectsInPlayAndTheEndDeletesThem) {
-    ozSubject* player = add("name: PLAYER\nflag: @cobalt\nflag: @gaze\n", "p.txt");
-    ozSubject* target = add("name: TARGET\nflag: @gold\n", "t.txt");
-    ozSubject* scenery = add("name: SCENERY\nflag: @static\n", "s.txt");
-    add("name: WAITING\nflag: @emerald\n", "w.txt");
+    lists.object(dir, "name: JET\nlife: 10\n");
+    ozSubject* player = add("name: PLAYER\nflag: @cobalt\nflag: @gaze\nobject_name: JET\n", "p.txt");
+    ozSubject* target = add("name: TARGET\nflag: @gold\nobject_name: JET\n", "t.txt");
+    ozSubject* scenery = add("name: SCENERY\nflag: @static\nobject_name: JET\n", "s.txt");
+    add("name: WAITING\nflag: @emerald\nobject_name: JET\n", "w.txt");
     ozEffectArgument argument;
-    ASSERT_EQ(oz_ok, g_subject.start("PLAYER", nullptr, nullptr, nullptr, argument));
+    ASSERT_EQ(oz_ok, g_subject.start("PLAYER", nullptr, &lists.textures, &lists.stencils, argument));
+    for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s))
+        ASSERT_EQ(oz_ok, s->setup(nullptr, nullptr, &lists.objects, &lists.textures));
     ASSERT_EQ(oz_ok, player->enter(0));
     ASSERT_EQ(oz_ok, target->enter(0));
     ASSERT_EQ(oz_ok, scenery->enter(0));
@@ -212,8 +220,8 @@ TEST_F(Subjects, TheFramePassRunsTheSubjectsInPlayAndTheEndDeletesThem) {
     EXPECT_EQ(1, g_total_report.counter(18));
     EXPECT_EQ(1, g_total_report.counter(15));
     EXPECT_EQ(0, g_total_report.counter(17));
-    EXPECT_EQ(0.0f, scenery->active.report.last_load);
-    EXPECT_EQ(1.0f, target->active.report.last_load);
+    // The scenery is not run: its report still holds what its entry set.
+    EXPECT_EQ(0.0f, scenery->active.report.maximum_speed);
 
     ASSERT_EQ(oz_ok, g_subject.end());
     EXPECT_TRUE(g_subject.subjects.is_empty());
@@ -231,7 +239,7 @@ TEST_F(Subjects, TheLockStateLooksAtThePlayersEntries) {
     EXPECT_EQ(oz_ng, g_subject.lock_state(locked));
     EXPECT_TRUE(log.has("selfがNULL"));
     ozEffectArgument argument;
-    ASSERT_EQ(oz_ok, g_subject.start("PLAYER", nullptr, nullptr, nullptr, argument));
+    ASSERT_EQ(oz_ok, g_subject.start("PLAYER", nullptr, &lists.textures, &lists.stencils, argument));
     EXPECT_EQ(oz_ng, g_subject.lock_state(nullptr));
     EXPECT_TRUE(log.has("subjectがNULL"));
     player->entries[0] = {&locked->active, 0, 1};

@@ -10,6 +10,7 @@
 #include "foundation/ozGlobal.h"
 #include "graphics/ozEffect.h"
 #include "input/ozAssign.h"
+#include "actors/ozActorsTest.h"
 #include "support/ozTestSupport.h"
 
 namespace {
@@ -18,6 +19,7 @@ struct Triggers : ::testing::Test {
     ozTestDirectory dir;
     ozTestDialog dialog;
     ozTestLog log;
+    ozTestLists lists;
     ozTriggerLink link;
 
     void SetUp() override {
@@ -26,6 +28,7 @@ struct Triggers : ::testing::Test {
         g_total_report.clear_all();
         g_over().clear();
         dir.write("data/private/.keep", "");
+        lists.load(dir);
     }
     void TearDown() override {
         link.release_all();
@@ -63,7 +66,7 @@ struct Triggers : ::testing::Test {
     ozSubject* start_player(const std::string& extra = "") {
         ozSubject* p = subject("name: P\nflag: @cobalt\nflag: @gaze\n" + extra, "p.txt");
         ozEffectArgument argument;
-        EXPECT_EQ(oz_ok, g_subject.start("P", nullptr, nullptr, nullptr, argument));
+        EXPECT_EQ(oz_ok, g_subject.start("P", nullptr, &lists.textures, &lists.stencils, argument));
         return p;
     }
     static std::string at(float x, float y, float z) {
@@ -196,7 +199,7 @@ TEST_F(Triggers, SetupBindsConditionAndActionSubjects) {
     ozSubject* g1 = subject("name: G1\nflag: @gold\ntrigger_name: 1\n\tFINISH\n", "g1.txt");
     ozSubject* g2 = subject("name: G2\nflag: @gold\n", "g2.txt");
     subject("name: S\nflag: @silver\n", "s.txt");
-    g2->active.set_down(true);
+    g2->active.destroy();
     ozTrigger* watch = trigger("name: WATCH\ncondition: @higher 10 @gold\naction: @leave a b 0\n", "w.txt");
     ozTrigger* finish = trigger("name: FINISH\ncondition: @fixed_target 2\naction: @finish a b 0\n", "f.txt");
     trigger("name: OTHER\ncondition: @fixed_target 5\naction: @abort a b 0\n", "o.txt");
@@ -282,7 +285,7 @@ TEST_F(Triggers, SpatialConditionsTestTheConditionSubjectsLocation) {
         EXPECT_EQ(c.answer, t->exec_condition(s, p));
     }
     // A destroyed subject is nowhere.
-    s->active.set_down(true);
+    s->active.destroy();
     EXPECT_EQ(oz_continue, trigger("condition: @higher -100\n")->exec_condition(s, p));
 }
 
@@ -435,7 +438,7 @@ TEST_F(Triggers, EnteringADestroyedSubjectCountsAndEntersNothingWithoutSigma) {
     ozSubject* p = start_player("trigger_name: 1\n\tE\n");
     ozTrigger* t = trigger("name: E\ncondition: @timer 0\naction: @enter a b 0\nrepeat: 3\n");
     ASSERT_EQ(oz_ok, link.setup(0));
-    p->active.set_down(true);
+    p->active.destroy();
     EXPECT_EQ(oz_ok, link.exec(0));
     EXPECT_EQ(1, t->fired());
     EXPECT_EQ(2, t->repeat_count());
@@ -447,7 +450,7 @@ TEST_F(Triggers, EnteringADestroyedSubjectCountsAndEntersNothingWithoutSigma) {
     EXPECT_TRUE(p->is_entered());
     EXPECT_EQ(2, t->fired());
     // In play and whole: not pending.
-    p->active.set_down(false);
+    p->active.life.set(1.0f);
     EXPECT_EQ(1, t->count_pending());
 }
 
@@ -467,7 +470,7 @@ TEST_F(Triggers, APassWithoutAPlayerFails) {
     ozSubject* gaze = subject("name: G\nflag: @gaze\n", "g.txt");
     (void)gaze;
     ozEffectArgument argument;
-    ASSERT_EQ(oz_ok, g_subject.start(nullptr, nullptr, nullptr, nullptr, argument));
+    ASSERT_EQ(oz_ok, g_subject.start(nullptr, nullptr, &lists.textures, &lists.stencils, argument));
     trigger("name: T\ncondition: @timer 0\naction: @finish a b 0\n");
     EXPECT_EQ(oz_ng, link.exec(0));
     EXPECT_TRUE(log.has("trigger(T)でselfのsubjectがNULL"));
