@@ -142,10 +142,10 @@ ozResult ozLandform::check() {
     } else if (f.initial_altitude < f.minimum_altitude) {
         report_errorf(kSource, __LINE__, "初期高度(%f)が最低高度(%f)より低くなっています。",
                       double(f.initial_altitude), double(f.minimum_altitude));
-    } else if (texture_division.value() < 1) {
+    } else if (texture_division.division() < 1) {
         // The texture coordinates step by 1 / division.
         report_errorf(kSource, __LINE__, "テクスチャの分割数(%d)が1より小さくなっています。",
-                      int(texture_division.value()));
+                      int(texture_division.division()));
     } else {
         return oz_ok;
     }

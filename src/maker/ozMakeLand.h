@@ -16,6 +16,7 @@
 #include "foundation/ozMath.h"
 #include "foundation/ozObj.h"
 #include "maker/ozMake.h"
+#include "terrain/ozTopo.h"
 
 // ---------------------------------------------------------------------------
 // One-value records of the landform file
@@ -393,8 +394,8 @@ public:
     ozLandformFilename landform_filename;
     ozNameRecord topography_filename{ozk_topography_filename, "topography_filename:\t%s\n"};
     ozField field;
-    ozMakeWord texture_division{ozk_texture_division, "texture_division: %d\n", 128};
-    ozMakeFloat water_line{ozk_water_link, "water_line: %f\n", 1.0f};
+    ozTextureDivision texture_division;
+    ozWaterLine water_line;
     ozFlag flag;
     ozSeed seed;
     ozPeak peak;

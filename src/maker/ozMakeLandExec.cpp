@@ -217,17 +217,17 @@ ozResult ozLandform::set_topography(ozLandformMatrix& m) {
         report_error(kSource, __LINE__, "set_topography():データの読み込みに失敗しました");
         return oz_unknown;
     }
-    size_t read = 0;
+    ozResult read = oz_unknown;
     {
         ozHandle file(found.text(), "rb");
         if (!file.is_open()) {
             report_errorf(kSource, __LINE__, "set_topography():ファイル(%s)を開けません", oz_text(name));
             return oz_unknown;
         }
-        read = file.read_bytes(bytes.data(), bytes.size());
+        read = file.read_blocks(2, samples, bytes.data());
     }
     // A short file changes no height.
-    if (read != bytes.size()) {
+    if (read != oz_ok) {
         report_error(kSource, __LINE__, "set_topography():データの読み込みに失敗しました");
         return oz_unknown;
     }
@@ -276,7 +276,7 @@ void ozLandform::clamp(ozLandformMatrix& m) const {
 }
 
 void ozLandform::shade(ozLandformMatrix& m) const {
-    const double half = 0.5 / double(texture_division.value());
+    const double half = 0.5 / double(texture_division.division());
     const double lo = half, hi = 1.0 - half;
     const double low = field.minimum_altitude, high = field.maximum_altitude;
     const double base0 = low > 0.0 ? low : 0.0;
