@@ -3,6 +3,9 @@
 #include "foundation/ozJudge.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 const char kSource[] = "src\\ozJudge";
@@ -106,10 +109,16 @@ inline bool apart(float s, float e, float a, float b, float c) {
     return (t_high + margin < low) | (t_low - margin > high);
 }
 
+// Three coordinates without the record around them, for the box test's
+// inner steps.
+struct ozPlainXyz {
+    float x, y, z;
+};
+
 // Does the line through s and e pass the box by more than rounding could
 // bridge? A separating axis across the line (v x an axis) decides it
 // without a division; only boxes the line may cross are judged face by face.
-inline bool passes_by(const ozXyz& s, const ozXyz& e, const ozXyz& lo, const ozXyz& hi) {
+inline bool passes_by(const ozPlainXyz& s, const ozPlainXyz& e, const ozPlainXyz& lo, const ozPlainXyz& hi) {
     const double vx = double(e.x) - s.x, vy = double(e.y) - s.y, vz = double(e.z) - s.z;
     const double cx = (double(lo.x) + hi.x) * 0.5, cy = (double(lo.y) + hi.y) * 0.5, cz = (double(lo.z) + hi.z) * 0.5;
     const double rx = (double(hi.x) - lo.x) * 0.5, ry = (double(hi.y) - lo.y) * 0.5, rz = (double(hi.z) - lo.z) * 0.5;
@@ -124,15 +133,6 @@ inline bool passes_by(const ozXyz& s, const ozXyz& e, const ozXyz& lo, const ozX
     return x | y | z;
 }
 
-// Both ends of a segment strictly beyond one face of the box: no face can
-// be crossed between them. For a ray (no end bound), the start beyond the
-// face and the ray running away from it.
-inline bool beyond(float s, float e, float low, float high, bool segment) {
-    // Worked out without branches: these tests decide nothing in most cases.
-    const float below = segment ? low : s;
-    const float above = segment ? high : s;
-    return ((s < low) & (segment ? e < below : e <= below)) | ((s > high) & (segment ? e > above : e >= above));
-}
 }  // namespace
 
 // ---- queries ----
@@ -414,70 +414,14 @@ ozResult ozJudge::segment_triangle(const ozXyz& s, const ozXyz& v, const float* 
     return answer.code;
 }
 
-ozResult ozJudge::segment_area(const ozCrossVector& query, const ozArea& area, ozCrossAnswer& answer) {
-    // The start and end of the forms with a start point, as the segment
-    // forms give them.
-    switch (query.form()) {
-        case oz_cross_start: {
-            ozXyz e;
-            e.x = f(double(query.start.x) + query.vector.x);
-            e.y = f(double(query.start.y) + query.vector.y);
-            e.z = f(double(query.start.z) + query.vector.z);
-            return segment_box(query.flag, query.start, e, area, answer);
-        }
-        case oz_cross_start | oz_cross_end:
-        case oz_cross_start | oz_cross_end | oz_cross_point:
-            return segment_box(query.flag, query.start, query.end, area, answer);
-        case oz_cross_start | oz_cross_point:
-            return segment_box(query.flag, query.start, query.start, area, answer);
-        default:
-            break;
-    }
-    ozXyz s, v, e;
-    const uint32_t flag = query.segment(&s, &v, &e);
-    if (flag & oz_cross_start) return segment_box(flag, s, e, area, answer);
-    if (!area.contains(e)) return oz_holiday;
-    if (flag & oz_cross_point) {
-        answer.point.assign(e);
-        answer.point.y = area.maximum().y;
-        return oz_hit;
-    }
-    // Where the segment ending at e enters the box.
-    ozXyz q, d;
-    difference(q, e, v);
-    d.assign(v);
-    for (int i = 0; i < 3; ++i) {
-        const float component = axis(d, i);
-        if (component == 0.0f) continue;
-        const float face = component > 0.0f ? axis(area.minimum(), i) : axis(area.maximum(), i);
-        const float qi = axis(q, i), pi = axis(e, i);
-        const bool between = (qi < face && face < pi) || (pi < face && face < qi);
-        if (!between) continue;
-        const double scale = (double(pi) - face) / component;
-        d.x = f(d.x * scale);
-        d.y = f(d.y * scale);
-        d.z = f(d.z * scale);
-        difference(q, e, d);
-        axis(q, i) = face;
-    }
-    answer.point.assign(q);
-    return oz_hit;
-}
-
-ozResult ozJudge::segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, const ozArea& area,
-                              ozCrossAnswer& answer) {
-    const ozXyz& lo = area.minimum();
-    const ozXyz& hi = area.maximum();
-    if (!(hi.x > lo.x && hi.y > lo.y && hi.z > lo.z)) {
-        report_errorf(kSource, __LINE__, "areの値(%f,%f,%f)(%f,%f,%f)の異常", double(lo.x), double(lo.y), double(lo.z),
-                      double(hi.x), double(hi.y), double(hi.z));
-        return oz_ng;
-    }
-    ++answer.box_tests;
+namespace {
+// The faces the segment crosses, once the quick tests have not ruled the
+// box out; kept apart so that the quick tests, which decide most boxes,
+// run without this part's frame.
+__attribute__((noinline)) ozResult cross_faces(uint32_t flag, const ozPlainXyz& s, const ozPlainXyz& e,
+                                               const ozPlainXyz& lo, const ozPlainXyz& hi, ozCrossAnswer& answer) {
+    if (passes_by(s, e, lo, hi)) return answer.code;
     const bool segment = (flag & oz_cross_end) != 0;
-    if (beyond(s.x, e.x, lo.x, hi.x, segment) || beyond(s.z, e.z, lo.z, hi.z, segment) ||
-        beyond(s.y, e.y, lo.y, hi.y, segment) || passes_by(s, e, lo, hi))
-        return answer.code;
     // Faces: the axis, the face coordinate, and the two other axes.
     struct Face {
         int axis;
@@ -523,6 +467,124 @@ ozResult ozJudge::segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, con
         if (!(flag & oz_cross_all_faces)) break;
     }
     return answer.code;
+}
+
+// Four float lanes (x, y, z and an unused fourth) and the masks their
+// comparisons give, so that the quick tests of the three axes run side by
+// side.
+typedef float ozLanes __attribute__((vector_size(16)));
+typedef int32_t ozLaneMask __attribute__((vector_size(16)));
+
+inline ozLanes lanes(const ozXyz& p) {
+#if defined(__SSE2__)
+    // Two loads and one move: built lane by lane, the vector would go
+    // through memory.
+    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p.x));
+    return ozLanes(_mm_movelh_ps(xy, _mm_load_ss(&p.z)));
+#else
+    return ozLanes{p.x, p.y, p.z, 0.0f};
+#endif
+}
+inline ozPlainXyz plain(ozLanes v) {
+    return {v[0], v[1], v[2]};
+}
+// One bit per axis whose lane is set.
+inline int axis_bits(ozLaneMask m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(__m128(m)) & 7;
+#else
+    return (m[0] & 1) | (m[1] & 2) | (m[2] & 4);
+#endif
+}
+
+// The box test up to the quick rejections, inline in both callers; a ray
+// (no end bound) or a segment. A box is ruled out when, on some axis, both
+// ends of a segment lie strictly beyond one face, or the start of a ray lies
+// beyond a face and the ray runs away from it: no face can be crossed then.
+// The three axes are tested side by side, with one branch.
+template <bool segment>
+inline ozResult box_test(uint32_t flag, ozLanes s, ozLanes e, const ozArea& area, ozCrossAnswer& answer) {
+    const ozLanes lo = lanes(area.minimum()), hi = lanes(area.maximum());
+    if (axis_bits(hi > lo) != 7) [[unlikely]] {
+        report_errorf(kSource, __LINE__, "areの値(%f,%f,%f)(%f,%f,%f)の異常", double(lo[0]), double(lo[1]), double(lo[2]),
+                      double(hi[0]), double(hi[1]), double(hi[2]));
+        return oz_ng;
+    }
+    ++answer.box_tests;
+    ozLaneMask out;
+    if constexpr (segment) {
+        out = ((s < lo) & (e < lo)) | ((s > hi) & (e > hi));
+    } else {
+        out = ((s < lo) & (e <= s)) | ((s > hi) & (e >= s));
+    }
+    if (axis_bits(out)) return answer.code;
+    return cross_faces(flag, plain(s), plain(e), plain(lo), plain(hi), answer);
+}
+
+inline ozResult box_test(uint32_t flag, const ozXyz& s, const ozXyz& e, const ozArea& area, ozCrossAnswer& answer) {
+    return (flag & oz_cross_end) ? box_test<true>(flag, lanes(s), lanes(e), area, answer)
+                                 : box_test<false>(flag, lanes(s), lanes(e), area, answer);
+}
+
+// The forms without a start point: a segment ending at the point, or the
+// point itself.
+__attribute__((noinline)) ozResult end_forms(const ozCrossVector& query, const ozArea& area, ozCrossAnswer& answer) {
+    ozXyz s, v, e;
+    const uint32_t flag = query.segment(&s, &v, &e);
+    if (flag & oz_cross_start) return box_test(flag, s, e, area, answer);
+    if (!area.contains(e)) return oz_holiday;
+    if (flag & oz_cross_point) {
+        answer.point.assign(e);
+        answer.point.y = area.maximum().y;
+        return oz_hit;
+    }
+    // Where the segment ending at e enters the box.
+    ozXyz q, d;
+    difference(q, e, v);
+    d.assign(v);
+    for (int i = 0; i < 3; ++i) {
+        const float component = axis(d, i);
+        if (component == 0.0f) continue;
+        const float face = component > 0.0f ? axis(area.minimum(), i) : axis(area.maximum(), i);
+        const float qi = axis(q, i), pi = axis(e, i);
+        const bool between = (qi < face && face < pi) || (pi < face && face < qi);
+        if (!between) continue;
+        const double scale = (double(pi) - face) / component;
+        d.x = f(d.x * scale);
+        d.y = f(d.y * scale);
+        d.z = f(d.z * scale);
+        difference(q, e, d);
+        axis(q, i) = face;
+    }
+    answer.point.assign(q);
+    return oz_hit;
+}
+
+}  // namespace
+
+ozResult ozJudge::segment_area(const ozCrossVector& query, const ozArea& area, ozCrossAnswer& answer) {
+    // The start and end of the forms with a start point, as the segment
+    // forms give them.
+    switch (query.form()) {
+        case oz_cross_start: {
+            // The end is start + vector; the sum of two floats rounded once
+            // to a float is the float sum.
+            const ozLanes start = lanes(query.start);
+            return box_test<false>(query.flag, start, start + lanes(query.vector), area, answer);
+        }
+        case oz_cross_start | oz_cross_end:
+        case oz_cross_start | oz_cross_end | oz_cross_point:
+            return box_test(query.flag, query.start, query.end, area, answer);
+        case oz_cross_start | oz_cross_point:
+            return box_test(query.flag, query.start, query.start, area, answer);
+        default:
+            return end_forms(query, area, answer);
+    }
+}
+
+ozResult ozJudge::segment_box(uint32_t flag, const ozXyz& s, const ozXyz& e, const ozArea& area,
+                              ozCrossAnswer& answer) {
+    return box_test(flag, s, e, area, answer);
 }
 
 // ---- box tests and the dispatch ----
