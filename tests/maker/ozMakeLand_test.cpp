@@ -274,3 +274,29 @@ TEST_F(Land, TextureCoordinatesFollowHeightAndWaterLine) {
     EXPECT_FLOAT_EQ(rows[16][4], 0.5f);   // sea level
     EXPECT_FLOAT_EQ(rows[0][3], 0.996f);  // edges face nowhere
 }
+
+TEST_F(Land, TheSampleMakeScriptWritesAWorldTheGameReads) {
+    const std::filesystem::path sample = std::filesystem::path(OZ_TEST_DATA) / ".." / ".." / "data" / "public";
+    std::filesystem::create_directories("data/public/mission");
+    for (const char* name : {"mission/campaign2_make.txt", "mission/campaign2_land.txt"})
+        std::filesystem::copy_file(sample / name, std::filesystem::path("data/public") / name);
+    folder("mission/campaign2");
+    ozMakeFilename make;
+    make.set("mission\\campaign2_make.txt");
+    ASSERT_EQ(make.make_script(""), oz_ok);
+    EXPECT_EQ(reports("]"), reports("landform end"));  // nothing else was reported
+
+    ozGeometrys geometries;
+    ozHandle handle("", "mission\\campaign2\\land_obj.txt", "r");
+    ozObject object(handle, "", geometries);
+    ASSERT_EQ(object.load_result(), oz_ok);
+    EXPECT_EQ(object.parts.count(), 64 + 2 + 6);
+    ASSERT_NE(object.complexes(), nullptr);
+    EXPECT_EQ(object.complexes()->count(), 2);
+    for (const char* name : {"land_sbj.txt", "tank1_sbj.txt", "tank2_sbj.txt"}) {
+        ozHandle file("mission\\campaign2", name, "r");
+        ozSubject subject(file, "");
+        ASSERT_TRUE(subject.name.is_set()) << name;
+        EXPECT_STREQ(subject.trigger_names.at(0)->text(), "initial") << name;
+    }
+}
