@@ -1,0 +1,101 @@
+# Runs the real program headless on a copy of the sample data set whose
+# training mission is flown over the valley terrain: the player starts low
+# and flies east into the side of the valley. The flight must end on the
+# ground-touch path, the terrain must page on the way, and the game must end
+# with 0, no message box and every counter balanced. Then the same mission
+# with a topography file that is not there and one whose field cannot be
+# built: their reports, the menu stays, nothing is left behind.
+#   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/data/private/mission)
+file(COPY ${DATA}/public DESTINATION ${WORK}/data)
+set(mission ${WORK}/data/public/mission)
+
+function(write_mission topography)
+  file(WRITE ${mission}/training.txt
+    "name: TRAINING\nself_name: PLAYER\n"
+    "air_filename:\tmission\\training_air.txt\n"
+    "object_filename: mission\\training_jet.txt\n"
+    "texture:\tJET_TEX\t64\tmission\\training.png\n"
+    "texture:\tLAND\t256\tterrain\\land.png\n"
+    "stencil_filename: stencil\\text.txt\n"
+    "trigger_filename: mission\\hill_start.txt\n"
+    "subject_filename: mission\\hill_player.txt\n"
+    "subject_filename: mission\\hill_eye.txt\n"
+    "topography_filename:\t${topography}\n"
+    "fog: 150 170 200 3000 24000\n")
+endfunction()
+# 500 m up, 1.5 km east of the valley's axis, flying east at 200 m/s: the
+# ground rises to 500 m within 700 m.
+file(WRITE ${mission}/hill_player.txt
+  "name: PLAYER\nflag: @cobalt\nflag: @gaze\n"
+  "position:\t1500 500 -9000\t\t200 0 0\t\t1 0 0\t\t0 1 0\n"
+  "trigger_name: 1\n\tSTART\nobject_name: TRAINING_JET\ntexture_name: JET_TEX\n")
+file(WRITE ${mission}/hill_eye.txt
+  "name: EYE\nflag: @eye_subject\n"
+  "position:\t1490 500 -9000\t\t0 0 0\t\t1 0 0\t\t0 1 0\n"
+  "trigger_name: 1\n\tSTART\nrelation_name: @self\n")
+file(WRITE ${mission}/hill_start.txt
+  "name: START\ncondition: @timer\t\t\t0\naction: @enter start start 0\nrepeat: 0\nsigma: 2\n")
+# MISSIONS opens, TRAINING asks "ENGAGE?", yes starts it.
+string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
+           "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
+           "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
+set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
+
+function(fail text)
+  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
+endfunction()
+
+function(play)
+  file(WRITE ${WORK}/script.txt "${engage}300 close\n")
+  file(REMOVE ${WORK}/game.log ${WORK}/mission.log ${WORK}/frame.log)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+  set(err "${err}" PARENT_SCOPE)
+  if(NOT rc EQUAL 0)
+    fail("exit ${rc}")
+  endif()
+  file(READ ${WORK}/game.log log)
+  if(NOT log MATCHES "game end")
+    fail("no game end in the game log:\n${log}")
+  endif()
+  string(REGEX MATCHALL "カウンター\\([^)]*\\):現在\\( *[-0-9]+\\)" counters "${log}")
+  foreach(counter IN LISTS counters)
+    if(NOT counter MATCHES "現在\\(   0\\)$")
+      fail("unbalanced: ${counter}")
+    endif()
+  endforeach()
+  if(log MATCHES "ミスマッチ|開放不良|開放不足|過剰開放|初期状態ではありません")
+    fail("the mission left something behind:\n${log}")
+  endif()
+endfunction()
+
+write_mission("terrain\\ridge.txt")
+play()
+if(err MATCHES "MessageBox")
+  fail("a message box was shown")
+endif()
+file(READ ${WORK}/frame.log frames)
+if(NOT frames MATCHES "ozTopography::exec\\(\\):B\\[ -8, \\+7,-13, \\+2\\],C\\[ -7, \\+8,-13, \\+2\\]")
+  fail("the terrain did not page eastward:\n${frames}")
+endif()
+if(NOT frames MATCHES "aviate\\(PLAYER\\)が破壊されました")
+  fail("the flight into the hill did not end on the ground")
+endif()
+
+write_mission("terrain\\gone.txt")
+play()
+if(NOT err MATCHES "地形データのファイル\\(,terrain\\\\gone.txt\\)が開けません")
+  fail("no report of the missing topography file")
+endif()
+
+file(WRITE ${WORK}/data/public/terrain/flat.txt "field:\t0 0 -100 0 0\t4 4 100\ntexture_name: LAND\n")
+write_mission("terrain\\flat.txt")
+play()
+foreach(want "計算失敗" "地形データをsetupできません")
+  if(NOT err MATCHES "${want}")
+    fail("no ${want}")
+  endif()
+endforeach()
