@@ -342,8 +342,12 @@ ozResult ozFacilityMatrix::scan_line(const char* line, int index) {
             report_matrix_format(__LINE__, line);
             return oz_unknown;
         }
+        // Every cell becomes a part file of its own.
         const int64_t cells = int64_t(columns) * int64_t(rows);
-        if (cells > int64_t(INT32_MAX) / int64_t(sizeof(float))) return oz_ng;
+        if (cells > (int64_t(1) << 20)) {
+            report_matrix_format(__LINE__, line);
+            return oz_unknown;
+        }
         const int32_t found = table_value(facility_type_table, keyword);
         // Boxes of an unknown type, or of parameters their type cannot
         // take, could not be drawn: the matrix is refused.

@@ -11,8 +11,9 @@ namespace {
 
 const char kSource[] = "src\\ozMake";
 
-// The largest grid the maker builds (8193 x 8193 points).
-constexpr int64_t kPointLimit = int64_t(1) << 26;
+// The largest grid the maker builds (4096 x 4096 points, 400 MB): 16 x 16
+// parts of the largest part a geometry file can hold fit.
+constexpr int64_t kPointLimit = int64_t(1) << 24;
 
 // A generator of at most 8191 states that discards this many draws in a
 // row has gone round its cycle: it can never give another.

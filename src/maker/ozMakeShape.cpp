@@ -28,9 +28,14 @@ struct ozShapeLine {
     char file[64] = "";
 };
 
-// A line with every field and a segment count of at least one; the others
-// are reported and write nothing.
-bool parse(const char* line, const char* format, ozShapeLine& s, int fields) {
+// Points are named by 16-bit indices in a geometry file: a shape of more
+// could not be read back.
+constexpr int64_t kMostPoints = 0x10000;
+
+// A line with every field and a segment count of at least one that gives
+// at most kMostPoints points (points per segment, and points besides); the
+// others are reported and write nothing.
+bool parse(const char* line, const char* format, ozShapeLine& s, int fields, int per_segment, int besides) {
     int got = 0;
     if (fields == 7) {
         got = scan_fields(line, format, s.keyword, s.n, s.cx, s.cy, s.cz, s.r, s.file);
@@ -39,7 +44,7 @@ bool parse(const char* line, const char* format, ozShapeLine& s, int fields) {
     } else {
         got = scan_fields(line, format, s.keyword, s.n, s.cx, s.cy, s.cz, s.r, s.a, s.b, s.file);
     }
-    if (got != fields || s.n < 1) {
+    if (got != fields || s.n < 1 || int64_t(s.n) * per_segment + besides > kMostPoints) {
         report_make_arguments(kSource, __LINE__, line);
         return false;
     }
@@ -65,7 +70,7 @@ void write_points_as_surfaces(ozMakeHandle& file, int32_t count) {
 
 void ozMake::make_cage(const char* line) {
     ozShapeLine s;
-    if (!parse(line, "%s %d  %f %f %f  %f %s\n", s, 7)) return;
+    if (!parse(line, "%s %d  %f %f %f  %f %s\n", s, 7, 1, 1)) return;
     ozMakeHandle file("", s.file);
     if (!file.is_open()) return;
     write_head(file, "@cage");
@@ -82,7 +87,7 @@ void ozMake::make_cage(const char* line) {
 
 void ozMake::make_stair(const char* line) {
     ozShapeLine s;
-    if (!parse(line, "%s %d  %f %f %f  %f %f %f  %s\n", s, 9)) return;
+    if (!parse(line, "%s %d  %f %f %f  %f %f %f  %s\n", s, 9, 4, 0)) return;
     ozMakeHandle file("", s.file);
     if (!file.is_open()) return;
     write_head(file, "@stair");
@@ -100,7 +105,7 @@ void ozMake::make_stair(const char* line) {
 
 void ozMake::make_arc(const char* line) {
     ozShapeLine s;
-    if (!parse(line, "%s %d  %f %f %f  %f %s\n", s, 7)) return;
+    if (!parse(line, "%s %d  %f %f %f  %f %s\n", s, 7, 1, 1)) return;
     ozMakeHandle file("", s.file);
     if (!file.is_open()) return;
     write_head(file, "@arc");
@@ -115,7 +120,7 @@ void ozMake::make_arc(const char* line) {
 
 void ozMake::make_fan(const char* line) {
     ozShapeLine s;
-    if (!parse(line, "%s %d  %f %f %f  %f %s\n", s, 7)) return;
+    if (!parse(line, "%s %d  %f %f %f  %f %s\n", s, 7, 1, 2)) return;
     ozMakeHandle file("", s.file);
     if (!file.is_open()) return;
     write_head(file, "@fan");
@@ -133,7 +138,7 @@ void ozMake::make_fan(const char* line) {
 
 void ozMake::make_shell(const char* line) {
     ozShapeLine s;
-    if (!parse(line, "%s %d  %f %f %f  %f %f  %s\n", s, 8)) return;
+    if (!parse(line, "%s %d  %f %f %f  %f %f  %s\n", s, 8, 2, 0)) return;
     ozMakeHandle file("", s.file);
     if (!file.is_open()) return;
     write_head(file, "@shell");
@@ -158,7 +163,7 @@ void ozMake::make_sky(const char* line) {
     const int got = scan_fields(line, "@sky %d  %f %f %f  %f %f  %d  %s %s\n", n, a, b, c, h, s, m, upper_name,
                                 lower_name);
     // The map spans m - 2 of m steps: m must leave at least one.
-    if (got != 9 || n < 1 || m < 3) {
+    if (got != 9 || n < 1 || m < 3 || int64_t(n) * 2 + 1 > kMostPoints) {
         report_make_arguments(kSource, __LINE__, line);
         return;
     }

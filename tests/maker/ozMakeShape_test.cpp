@@ -93,6 +93,8 @@ TEST_F(Shape, RefusedLinesAndUnopenedFilesLeaveEveryFileAsItWas) {
         "@fan -3 0 0 0 10 negative.txt",     // negative segments
         "@stair 3 0 0 0 1 1 stair.txt",      // a field short
         "@sky 8 1 2 3 0 1 2 up.txt low.txt",  // texture division 2: no step left
+        "@stair 16385 0 0 0 1 1 2 big.txt",   // more points than 16-bit indices name
+        "@cage 2147483647 0 0 0 1 big.txt",
         "@shell 4 0 0 0 1 2 a123456789012345678901234567890123456789012345678901234567890123.txt",
     };
     for (const char* line : refused) {
