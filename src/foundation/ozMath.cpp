@@ -111,6 +111,37 @@ float root_stepwise(float x) {
     return r;
 }
 
+namespace {
+// The stepwise scaling of a power of 2, 2^k, by its biased exponent: the
+// table index of the scaled argument (0.25, 0.5, 1, 2 or 4) and the power
+// of 2 that scales its root back.
+struct ozPowerRoots {
+    int16_t index[256] = {};
+    float scale[256] = {};
+    constexpr ozPowerRoots() {
+        for (int biased = 1; biased < 255; ++biased) {
+            const int k = biased - 127;
+            const int above = ((k + 1) >> 1) - 1;
+            const int below = (k >> 1) + 1;
+            const int e = (above > 0 ? above : 0) + (below < 0 ? below : 0);
+            const int j = k - 2 * e;  // -2 .. 2
+            // trunc((2^j - 0.25) * 999) = floor((2^(j+2) - 1) * 999 / 4)
+            index[biased] = int16_t(((1 << (j + 2)) - 1) * 999 / 4);
+            scale[biased] = std::bit_cast<float>(uint32_t(127 + e) << 23);
+        }
+    }
+};
+constexpr ozPowerRoots kPowerRoots{};
+}  // namespace
+
+float root_rare(float x) {
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    const uint32_t biased = bits >> 23;
+    if ((bits & 0x7fffffu) == 0 && biased - 1u < 0xfeu)
+        return g_approx_data.roots[kPowerRoots.index[biased]] * kPowerRoots.scale[biased];
+    return root_stepwise(x);
+}
+
 // ---- vectors ----
 
 float length_squared(const ozXyz& v) {

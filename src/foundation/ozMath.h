@@ -7,6 +7,7 @@
 // stored before it is used again.
 #pragma once
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/oz.h"
@@ -49,28 +50,41 @@ inline float root(float x);
 // The table root worked out step by step, the way the table is defined;
 // `root` answers the same through the float's exponent.
 float root_stepwise(float x);
+// `root` of the arguments its quick way leaves: powers of 2 (from a table of
+// their stepwise roots) and everything that is not a normal positive float.
+float root_rare(float x);
 
 namespace oz_math_detail {
-// For a normal positive float by its biased exponent and whether its
-// mantissa is zero: e, the power of 4 that brings it into 0.25 .. 4 (above
-// 4: into (1, 4]; below 0.25: into [0.25, 1)), kept as e << 23 to scale the
-// root back; and 999 << (the scaled argument's exponent + 2), which turns
-// (2^23 + mantissa) into 2^25 (scaled - 0.25) * 999 plus a constant.
+// Per sign and biased exponent of the argument (bits >> 23), for the normal
+// positive floats: e, the power of 4 that brings the argument into the
+// table's range (above 4: into (1, 4]; below 0.25: into [0.25, 1)); the
+// factor 999 << (exponent of the scaled argument + 2) and the offset that
+// together turn the low 24 bits of the argument into 2^25 times the table
+// index, (scaled - 0.25) * 999, exactly; and 2^e, which scales the table
+// root back exactly. Zero, subnormal, negative, infinite and NaN arguments
+// have an offset that sends the index past the table.
 struct ozRootScale {
-    struct Entry {
-        uint32_t exponent = 0;
-        uint32_t factor = 0;
-    };
-    Entry entry[512];
-    constexpr ozRootScale() : entry() {
+    uint64_t factor[512];
+    uint64_t offset[512];
+    float scale[512];
+    constexpr ozRootScale() : factor(), offset(), scale() {
+        for (int bits = 0; bits < 512; ++bits) {
+            factor[bits] = 0;
+            offset[bits] = uint64_t(1) << 63;
+            scale[bits] = 0.0f;
+        }
         for (int biased = 1; biased < 255; ++biased) {
-            for (int zero = 0; zero < 2; ++zero) {
-                const int k = biased - 127;
-                const int above = ((k + 1 + (zero ? 0 : 1)) >> 1) - 1;
-                const int below = (k >> 1) + 1;
-                const int e = (above > 0 ? above : 0) + (below < 0 ? below : 0);
-                entry[biased * 2 + zero] = {uint32_t(e) << 23, 999u << (k - 2 * e + 2)};
-            }
+            const int k = biased - 127;
+            // For a mantissa that is not zero (a zero one is taken apart).
+            const int above = k >> 1;
+            const int below = (k >> 1) + 1;
+            const int e = (above > 0 ? above : 0) + (below < 0 ? below : 0);
+            const uint64_t f = uint64_t(999) << (k - 2 * e + 2);
+            factor[biased] = f;
+            // The low 24 bits hold the implicit 1 only for an odd biased
+            // exponent; for an even one it is added here.
+            offset[biased] = (uint64_t(1 - (biased & 1)) << 23) * f - (uint64_t(999) << 23);
+            scale[biased] = std::bit_cast<float>(uint32_t(127 + e) << 23);
         }
     }
 };
@@ -81,15 +95,17 @@ inline float root(float x) {
     // The argument is scaled by a power of 4 read off its exponent and the
     // table root scaled back by the matching power of 2. Both scalings are
     // exact, and the index trunc((scaled - 0.25) * 999) is worked exactly in
-    // integers, so this answers what the stepwise scaling answers. Zero,
-    // negative, subnormal and non-finite arguments take the stepwise way.
+    // integers, so this answers what the stepwise scaling answers. Powers of
+    // 2 (a zero mantissa, where the scaling stops at 4 instead of 1) and
+    // arguments that are zero, subnormal, negative or not finite take the
+    // stepwise way.
     const uint32_t bits = std::bit_cast<uint32_t>(x);
-    const uint32_t biased = bits >> 23;
-    if (biased - 1u >= 0xfeu) return root_stepwise(x);
-    const uint32_t mantissa = bits & 0x7fffffu;
-    const auto& scale = oz_math_detail::kRootScale.entry[biased * 2 + (mantissa == 0)];
-    const uint64_t index = (uint64_t(0x800000u | mantissa) * scale.factor - uint64_t(999u) * 0x800000u) >> 25;
-    return std::bit_cast<float>(std::bit_cast<uint32_t>(g_approx_data.roots[index]) + scale.exponent);
+    const uint32_t key = bits >> 23;
+    const auto& table = oz_math_detail::kRootScale;
+    const uint64_t index = ((bits & 0xffffffu) * table.factor[key] + table.offset[key]) >> 25;
+    if ((bits & 0x7fffffu) == 0 || index >= uint64_t(ozApproxData::root_count)) [[unlikely]]
+        return root_rare(x);
+    return g_approx_data.roots[index] * table.scale[key];
 }
 
 // Table cosine of an angle in degrees (NaN for an angle that is not finite).
@@ -312,7 +328,36 @@ public:
     void to_world_direction(const ozXyz& p, ozXyz& out) const { through<false>(data_, p, out); }
     void to_local_direction(const ozXyz& p, ozXyz& out) const { through<false>(data_ + 4, p, out); }
 
+    // Many points at once, each answered as the one-point form answers it:
+    // `count` points of three floats read every `in_stride` bytes from `in`
+    // and written every `out_stride` bytes to `out` (the same points, or
+    // points apart from them), such as vertices inside a larger record.
+    void to_world(const float* in, size_t in_stride, float* out, size_t out_stride, size_t count) const {
+        through_many<true>(data_, in, in_stride, out, out_stride, count);
+    }
+    void to_local(const float* in, size_t in_stride, float* out, size_t out_stride, size_t count) const {
+        through_many<true>(data_ + 4, in, in_stride, out, out_stride, count);
+    }
+    void to_world_direction(const float* in, size_t in_stride, float* out, size_t out_stride, size_t count) const {
+        through_many<false>(data_, in, in_stride, out, out_stride, count);
+    }
+    void to_local_direction(const float* in, size_t in_stride, float* out, size_t out_stride, size_t count) const {
+        through_many<false>(data_ + 4, in, in_stride, out, out_stride, count);
+    }
+    // An array of points into another (or the same) array.
+    void to_world(const ozXyz* in, ozXyz* out, size_t count) const {
+        to_world(&in->x, sizeof(ozXyz), &out->x, sizeof(ozXyz), count);
+    }
+    void to_local(const ozXyz* in, ozXyz* out, size_t count) const {
+        to_local(&in->x, sizeof(ozXyz), &out->x, sizeof(ozXyz), count);
+    }
+
 private:
+    // Two points at a time, each column worked for both as a pair.
+    template <bool translate>
+    static void through_many(const float* m, const float* in, size_t in_stride, float* out, size_t out_stride,
+                             size_t count);
+
     // Rows of 8 floats. The x and y columns are worked as a pair; the
     // result cannot overlap the block, so the block stays in registers
     // across a loop of calls.

@@ -420,6 +420,65 @@ ozResult ozShaftMatrix::set(uint32_t flags, const ozPosture& posture, const ozOf
     return inserted;
 }
 
+template <bool translate>
+void ozShaftMatrix::through_many(const float* m, const float* in, size_t in_stride, float* out, size_t out_stride,
+                                 size_t count) {
+    typedef double pair __attribute__((vector_size(16)));
+    // The matrix as pairs of one element each, kept in registers across
+    // the loop (the points may not overlap the block).
+    const pair a0 = {m[0], m[0]}, a1 = {m[1], m[1]}, a2 = {m[2], m[2]};
+    const pair b0 = {m[8], m[8]}, b1 = {m[9], m[9]}, b2 = {m[10], m[10]};
+    const pair c0 = {m[16], m[16]}, c1 = {m[17], m[17]}, c2 = {m[18], m[18]};
+    const pair t0 = {m[24], m[24]}, t1 = {m[25], m[25]}, t2 = {m[26], m[26]};
+    // Strides are in bytes; the coordinates are read and written as the
+    // floats they are.
+    auto at = [](const float* base, size_t bytes) {
+        return reinterpret_cast<const float*>(reinterpret_cast<const unsigned char*>(base) + bytes);
+    };
+    auto at_out = [](float* base, size_t bytes) {
+        return reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(base) + bytes);
+    };
+    // Both points are read before either is written, so a point may be
+    // written over itself.
+    for (; count >= 2; count -= 2, in = at(in, 2 * in_stride), out = at_out(out, 2 * out_stride)) {
+        const float* p = in;
+        const float* q = at(in, in_stride);
+        const pair x = {p[0], q[0]}, y = {p[1], q[1]}, z = {p[2], q[2]};
+        pair rx = x * a0 + y * b0 + z * c0;
+        pair ry = x * a1 + y * b1 + z * c1;
+        pair rz = x * a2 + y * b2 + z * c2;
+        if constexpr (translate) {
+            rx += t0;
+            ry += t1;
+            rz += t2;
+        }
+        float* first = out;
+        float* second = at_out(out, out_stride);
+        first[0] = float(rx[0]);
+        first[1] = float(ry[0]);
+        first[2] = float(rz[0]);
+        second[0] = float(rx[1]);
+        second[1] = float(ry[1]);
+        second[2] = float(rz[1]);
+    }
+    if (count) {
+        const double x = in[0], y = in[1], z = in[2];
+        double r[3] = {x * m[0] + y * m[8] + z * m[16], x * m[1] + y * m[9] + z * m[17],
+                       x * m[2] + y * m[10] + z * m[18]};
+        if constexpr (translate) {
+            r[0] += m[24];
+            r[1] += m[25];
+            r[2] += m[26];
+        }
+        out[0] = float(r[0]);
+        out[1] = float(r[1]);
+        out[2] = float(r[2]);
+    }
+}
+
+template void ozShaftMatrix::through_many<true>(const float*, const float*, size_t, float*, size_t, size_t);
+template void ozShaftMatrix::through_many<false>(const float*, const float*, size_t, float*, size_t, size_t);
+
 // ---- matrix with a block of its own ----
 
 ozOwnedMatrix::ozOwnedMatrix(int32_t rows, int32_t columns) : ozClass(ozk_matrix) {

@@ -168,6 +168,73 @@ TEST(ShaftMatrix, ForwardAndBack) {
     for (int i = 0; i < 32; ++i) EXPECT_TRUE(std::isfinite(shaft.value(i)));
 }
 
+// The batch forms answer what the one-point forms answer, bit for bit: over
+// an array of points (an odd count, so the last point goes alone), over
+// vertices inside larger records, and written over the points themselves.
+TEST(ShaftMatrix, ManyPointsAsOne) {
+    ozShaftMatrix& shaft = g_mathematics.shaft_matrix();
+    ozPosture posture;
+    posture.location = ozXyz(120, -40, 3000);
+    posture.forward = ozXyz(0.3f, 0.2f, 0.9f);
+    posture.up = ozXyz(0.1f, 1.0f, -0.2f);
+    posture.orthonormalize();
+    ozOffset offset;
+    offset.location = ozXyz(0.5f, -1, 2);
+    offset.scale = ozXyz(2, 1, 3);
+    ASSERT_EQ(shaft.set(0, posture, &offset), oz_ok);
+    std::vector<ozXyz> points;
+    ozRandom r(7);
+    for (int i = 0; i < 7; ++i) points.emplace_back(r.random_spread(1000), r.random_spread(1000), r.random_spread(1e6f));
+    auto same = [](const float* a, const ozXyz& b) { return a[0] == b.x && a[1] == b.y && a[2] == b.z; };
+
+    using One = void (ozShaftMatrix::*)(const ozXyz&, ozXyz&) const;
+    using Many = void (ozShaftMatrix::*)(const float*, size_t, float*, size_t, size_t) const;
+    const struct {
+        One one;
+        Many many;
+    } forms[] = {{&ozShaftMatrix::to_world, &ozShaftMatrix::to_world},
+                 {&ozShaftMatrix::to_local, &ozShaftMatrix::to_local},
+                 {&ozShaftMatrix::to_world_direction, &ozShaftMatrix::to_world_direction},
+                 {&ozShaftMatrix::to_local_direction, &ozShaftMatrix::to_local_direction}};
+    for (const auto& form : forms) {
+        std::vector<ozXyz> expected(points.size());
+        for (size_t i = 0; i < points.size(); ++i) (shaft.*form.one)(points[i], expected[i]);
+        // Vertices of 24 bytes with the point at byte 4.
+        struct Vertex {
+            uint32_t before;
+            float xyz[3];
+            float after[2];
+        };
+        std::vector<Vertex> vertices(points.size(), Vertex{0xabcdef01u, {}, {7, 8}});
+        for (size_t i = 0; i < points.size(); ++i) {
+            vertices[i].xyz[0] = points[i].x;
+            vertices[i].xyz[1] = points[i].y;
+            vertices[i].xyz[2] = points[i].z;
+        }
+        std::vector<Vertex> out(points.size(), Vertex{1, {}, {2, 3}});
+        (shaft.*form.many)(vertices[0].xyz, sizeof(Vertex), out[0].xyz, sizeof(Vertex), points.size());
+        (shaft.*form.many)(vertices[0].xyz, sizeof(Vertex), vertices[0].xyz, sizeof(Vertex), points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_TRUE(same(out[i].xyz, expected[i])) << i;
+            EXPECT_TRUE(same(vertices[i].xyz, expected[i])) << i;
+            EXPECT_EQ(out[i].before, 1u);
+            EXPECT_EQ(out[i].after[0], 2.0f);
+            EXPECT_EQ(vertices[i].before, 0xabcdef01u);
+            EXPECT_EQ(vertices[i].after[1], 8.0f);
+        }
+    }
+    // Arrays of points.
+    std::vector<ozXyz> world(points.size()), back(points.size());
+    shaft.to_world(points.data(), world.data(), points.size());
+    shaft.to_local(world.data(), back.data(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        ozXyz w, b;
+        shaft.to_world(points[i], w);
+        shaft.to_local(w, b);
+        EXPECT_TRUE(same(&world[i].x, w) && same(&back[i].x, b)) << i;
+    }
+}
+
 TEST(Workspace, RegisteredWithItsMatrices) {
     EXPECT_EQ(g_registry.maths.get(), &g_mathematics);
     EXPECT_TRUE(g_mathematics.identity_matrix().is_identity());

@@ -111,6 +111,29 @@ TEST(Tables, Root) {
     for (const Case& c : cases) EXPECT_EQ(root(c.x), c.expected) << c.x;
 }
 
+// The root's answers across the range, powers of 2 and the ends of the
+// table included, as the table and its scaling have always given them.
+TEST(Tables, RootKeepsItsAnswers) {
+    struct Case {
+        float x;
+        float expected;
+    };
+    const Case cases[] = {
+        {9.99999935e-39f, 9.99580497e-20f}, {3.00000001e-30f, 1.73137028e-15f}, {9.99999968e-21f, 9.99406183e-11f},
+        {1.00000001e-10f, 9.99418899e-06f}, {9.99999975e-06f, 0.00315898214f}, {0.00100000005f, 0.03156095f},
+        {0.0625f, 0.25f},                   {0.200000003f, 0.446932018f},      {0.25f, 0.5f},
+        {0.250000089f, 0.5f},               {0.300000012f, 0.546808362f},      {0.5f, 0.706397057f},
+        {0.699999988f, 0.836058736f},       {1.0f, 0.999495029f},              {1.00000012f, 0.999495029f},
+        {1.5f, 1.2239337f},                 {2.0f, 1.41351938f},               {3.0f, 1.73117435f},
+        {3.99999976f, 1.99897277f},         {4.0f, 1.99897277f},               {4.00000048f, 1.99899006f},
+        {5.0f, 2.23517513f},                {10.0f, 3.16038036f},              {16.0f, 3.99794555f},
+        {25.0f, 4.99762583f},               {100.0f, 9.99525166f},             {1000.0f, 31.6051598f},
+        {12345.6777f, 111.053627f},         {65536.0f, 255.868515f},           {1000000.0f, 999.50293f},
+        {3.3e+09f, 57413.793f},             {1.00000002e+20f, 9.99540224e+09f}, {1.00000002e+30f, 9.99446809e+14f},
+        {3.00000001e+38f, 1.73117721e+19f}};
+    for (const Case& c : cases) EXPECT_EQ(root(c.x), c.expected) << c.x;
+}
+
 TEST(Tables, RootOfBadArguments) {
     ozTestLog log;
     EXPECT_EQ(root(-1.0f), 0.0f);
