@@ -430,9 +430,12 @@ public:
     void difficulty(int32_t time);
     float air_superiority(ozResult end);
 
-    // The select file; nothing for no name. It is written only after the
-    // menu was loaded whole, so a broken menu file never costs the times.
+    // The select file; nothing for no name. It is written only after a
+    // complete menu load: every line of the menu file read (includes too),
+    // cells and their stencil there, the select file restored and the menu
+    // set up. A broken menu file never costs the times.
     ozResult save_record(const char* name);
+    bool is_complete() const { return loaded_ && set_up_; }
     ozResult save(const char* directory, ozHandle& handle, const char* select_name);
     // Everything of the menus deleted; the cursors at the centre.
     void release();
@@ -465,6 +468,8 @@ private:
     ozSubMenu* dialog_ = nullptr;
     // The menu file was read whole and the select file restored.
     bool loaded_ = false;
+    // The cells were set up.
+    bool set_up_ = false;
     ozResult dialog_code_ = 0;
     char dialog_title_[65] = {};
 };

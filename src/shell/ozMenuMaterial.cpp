@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "actors/ozActi.h"
 #include "audio/ozAudio.h"
 #include "foundation/ozGlobal.h"
 #include "shell/ozFunc.h"
@@ -46,14 +47,34 @@ void ozMenuMaterial::reset_cursors() {
 
 ozResult ozMenuMaterial::load(const char* directory, ozHandle& handle, const char* select_name) {
     loaded_ = false;
+    set_up_ = false;
     const ozResult r = menu_.load(directory, handle, &stencil_, frame_.texture, arrow_.texture);
     if (r != oz_ok) return r;
+    // A menu that lacks lines, cells or its font is shown as far as it goes
+    // but never decides what the select file keeps.
+    bool complete = true;
+    if (!handle.read_whole()) {
+        report_errorf(kSource, __LINE__, "メニュー・ファイル(%s)を最後まで読めませんでした", handle.text());
+        complete = false;
+    }
+    if (menu_.cells.count() < 1) {
+        report_errorf(kSource, __LINE__, "メニュー・ファイル(%s)にメニューがありません", handle.text());
+        complete = false;
+    }
+    if (!stencil_ || !stencil_->is_loaded()) {
+        report_errorf(kSource, __LINE__, "メニュー・ファイル(%s)のステンシルを読めません", handle.text());
+        complete = false;
+    }
     const ozResult restored = menu_.restore_record(select_name);
-    loaded_ = restored == oz_ok;
+    loaded_ = complete && restored == oz_ok;
     return restored;
 }
 
-ozResult ozMenuMaterial::setup() { return menu_.setup(stencil_); }
+ozResult ozMenuMaterial::setup() {
+    const ozResult r = menu_.setup(stencil_);
+    set_up_ = r == oz_ok;
+    return r;
+}
 
 ozResult ozMenuMaterial::enter() {
     ozInput* input = g_registry.input.get();
@@ -102,9 +123,8 @@ int32_t ozMenuMaterial::on_input(char* buffer, size_t size) {
             post(oz_abort);
             break;
         case oz_menu_continue:
-            // The engine sound of the player's aircraft comes back here
-            // once missions fly one.
             close_sub_menu();
+            g_active.restore_afterburner_sound();
             break;
         case oz_menu_start:
             close_sub_menu();
@@ -251,7 +271,7 @@ float ozMenuMaterial::air_superiority(ozResult end) { return menu_.air_superiori
 
 ozResult ozMenuMaterial::save_record(const char* name) {
     if (!name || !name[0]) return oz_ok;
-    if (!loaded_) {
+    if (!is_complete()) {
         log_located(kSource, __LINE__, format_message("選択ファイル(%s)は書き換えません(メニューが未完了)", name));
         return oz_ok;
     }
@@ -288,6 +308,7 @@ void ozMenuMaterial::release() {
     }
     reset_cursors();
     loaded_ = false;
+    set_up_ = false;
     dialog_code_ = 0;
     dialog_title_[0] = 0;
 }

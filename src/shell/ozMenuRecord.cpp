@@ -120,6 +120,12 @@ float ozMenu::air_superiority(ozResult end) {
 
 ozResult ozMenu::seva_record(const char* name) {
     if (!name || !name[0]) return oz_ok;
+    // Like every data name, the select file stays below the folder the game
+    // runs from: an absolute name or ".." could replace any file.
+    if (!ozSysFile::is_confined(name)) {
+        report_errorf(kSource, __LINE__, "ozMenu::seva_record():ファイル(%s)が開けません", name);
+        return oz_ok;
+    }
     // The lines go to a file beside the select file, which replaces it only
     // when every line was written: a failed write leaves the old times.
     // They are written as they are, so that a name such as "M1.50" reads
@@ -159,7 +165,7 @@ ozResult ozMenu::seva_record(const char* name) {
 }
 
 ozResult ozMenu::restore_record(const char* name) {
-    if (!name || !name[0]) return oz_ok;
+    if (!name || !name[0] || !ozSysFile::is_confined(name)) return oz_ok;
     ozHandle handle(name, "r");
     if (!handle.is_open()) return oz_ok;
     ozMenuSelection probe;

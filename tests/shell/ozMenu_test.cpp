@@ -2,6 +2,7 @@
 // commands, the mission grid, the dialogs and the cursor, progress, and the
 // select file.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -536,6 +537,71 @@ TEST_F(MenuWorld, ABrokenMenuNeverRewritesTheSelectFile) {
     EXPECT_EQ(oz_ok, g_menu.save_record("missing/select.txt"));
     EXPECT_TRUE(log.has("ozMenu::seva_record():ファイル(missing/select.txt)が開けません"));
     EXPECT_EQ(kept, read_file("select.txt"));
+}
+
+TEST_F(MenuWorld, OnlyACompleteMenuLoadRewritesTheSelectFile) {
+    const std::string kept = "selection: @audio OFF\nengage_time:\tLATER\t5000 0 0 0 0\n";
+    const std::string cells =
+        "menu:\t4\n\tS 0 @selector @audio\n\t\tON 0 @select @on\n\t\tOFF 0 @select @off\n\tLATER 0 @engage\n";
+    const std::string head = kMenuHead;
+    std::filesystem::create_directories("data/public/folder.txt");
+    dir.write("data/public/part.txt", cells);
+    dir.write("data/public/nofont.txt", "stencil:\t@text 256\t16 16 \t3\n\t@alpha\t32\t1\n");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"empty", "", "にメニューがありません"},
+        {"garbage", "\x01\x02 garbage\n%%%%\nzzz: 1 2 3\n", "にメニューがありません"},
+        {"cut in the head", "stencil_filename: font.txt\ntexture:\t@win", "ozTexture:データ(texture:\t@win)の異常です"},
+        {"self include", head + "@include menu.txt\n" + cells, "を最後まで読めませんでした"},
+        {"missing include", head + cells + "@include gone.txt\n", "を最後まで読めませんでした"},
+        {"include with ..", head + cells + "@include ..\\x.txt\n", "を最後まで読めませんでした"},
+        {"include of a folder", head + cells + "@include folder.txt\n", "を最後まで読めませんでした"},
+        {"missing stencil", "stencil_filename: nothing.txt\n" + cells, "のステンシルを読めません"},
+        {"cut stencil", "stencil_filename: nofont.txt\n" + cells, "のステンシルを読めません"},
+        {"long line", head + cells + std::string(300, 'x') + "\n", "を最後まで読めませんでした"},
+    };
+    for (const Case& c : cases) {
+        ozTestLog case_log;
+        dir.write("select.txt", kept);
+        dir.write("data/public/menu.txt", c.text);
+        {
+            ozHandle file("", "menu.txt", "r");
+            if (g_menu.load("", file, "select.txt") == oz_ok) g_menu.setup();
+        }
+        EXPECT_FALSE(g_menu.is_complete()) << c.what;
+        EXPECT_TRUE(case_log.has(c.report)) << c.what << case_log.text();
+        EXPECT_EQ(oz_ok, g_menu.save_record("select.txt")) << c.what;
+        EXPECT_TRUE(case_log.has("選択ファイル(select.txt)は書き換えません")) << c.what;
+        EXPECT_EQ(kept, read_file("select.txt")) << c.what;
+        g_menu.release();
+    }
+    // A whole menu, its cells through an include, keeps the times it read.
+    dir.write("select.txt", kept);
+    ASSERT_EQ(oz_ok, load("@include part.txt\n", "select.txt"));
+    EXPECT_TRUE(g_menu.is_complete());
+    EXPECT_EQ(oz_ok, g_menu.save_record("select.txt"));
+    EXPECT_EQ(kept, read_file("select.txt"));
+}
+
+TEST_F(MenuWorld, ASelectFileNamedOutsideTheGameFolderIsNeitherReadNorWritten) {
+    const std::string kept = "engage_time:\tLATER\t5000 0 0 0 0\n";
+    dir.write("outside.txt", kept);
+    std::filesystem::create_directories("sub");
+    const std::string absolute = dir.path() + "/outside.txt";
+    for (const std::string& name : {std::string("sub/../outside.txt"), std::string("sub\\..\\outside.txt"), absolute}) {
+        ozTestLog case_log;
+        ASSERT_EQ(oz_ok, load("menu:\t1\n\tLATER 0 @engage\n", name.c_str())) << name;
+        EXPECT_EQ(0, named("LATER")->results[0]) << name;
+        named("LATER")->results[0] = 7;
+        EXPECT_EQ(oz_ok, g_menu.save_record(name.c_str()));
+        EXPECT_TRUE(case_log.has("ozMenu::seva_record():ファイル(" + name + ")が開けません")) << name;
+        g_menu.release();
+    }
+    EXPECT_EQ(kept, read_file("outside.txt"));
 }
 
 TEST_F(MenuWorld, TheMenuFileIsWrittenBack) {
