@@ -88,6 +88,15 @@ ozResult ozPart::load(ozHandle& handle, const char* directory, const char* part_
             return oz_ng;
         }
     }
+    // A file that did not read to its end (a failed include, a lost line)
+    // is used as far as it went but never written back over the data.
+    whole_ = handle.read_whole();
+    // An empty file, or one cut to its comments, is no part.
+    if (!name.is_set() && !geometry_filename.is_set()) {
+        format_message("ozPart(%s):読み込みデータ(%s)の判別に失敗しました", oz_text(part_filename.text()), "");
+        report_error(kSource, __LINE__, message_buffer());
+        return oz_ng;
+    }
     return oz_ok;
 }
 
@@ -124,6 +133,12 @@ ozResult ozPart::save(ozHandle* given) {
     ozSaveHandle* own = nullptr;
     ozHandle* handle = given;
     if (!handle) {
+        if (!whole_) {
+            // Its own file would shadow the one it was read from for good.
+            log_located(kSource, __LINE__,
+                        format_message("ozPart(%s):最後まで読めなかったため書き戻しません", oz_text(part_filename.text())));
+            return oz_ok;
+        }
         own = new (std::nothrow) ozSaveHandle(path.text(), part_filename.text());
         if (!own) return oz_ng;
         handle = own;

@@ -111,13 +111,18 @@ public:
     // Forgets the geometry (the list keeps it).
     virtual void clear() { geometry_ = nullptr; }
 
-    // Reads the rest of the open part file: 0, or "@ng" with a report.
+    // Reads the rest of the open part file: 0, or "@ng" with a report (also
+    // for a file that gives neither a name nor a geometry).
     ozResult load(ozHandle& handle, const char* directory, const char* part_file, const ozName* object_name,
                   ozGeometrys& geometries);
     // Writes the part file through the handle, or through a save handle on
     // the private root with the part's path and file name when none is
-    // given: 0, or "@ng" when it could not be opened or written.
+    // given: 0, or "@ng" when it could not be opened or written. A part
+    // whose file did not read whole is not written to a file of its own
+    // (logged, 0).
     ozResult save(ozHandle* handle);
+    // Its file was read to the end with every line.
+    bool is_whole() const { return whole_; }
 
     // 1 for "@default" and "@part"; else the geometry's count (0 without).
     int32_t count(int32_t kind);
@@ -145,6 +150,7 @@ private:
 
     ozGeometry* geometry_ = nullptr;
     ozResult load_result_ = oz_ok;
+    bool whole_ = true;
 };
 
 // The parts of an object in file order.

@@ -168,6 +168,9 @@ TEST(Object, BadInputFailsTheLoadCleanly) {
         {"part_filename: lost.txt\n",
          "part(lost)のgeomery_filename(data\\protected\\objects\\nowhere.txt)をloadできませんでした"},
         {"part_filename: bad_geometry.txt\n", "bad_geometryのgeomery_filenameをloadできませんでした"},
+        // Neither a name nor a geometry: no part.
+        {"part_filename: empty_part.txt\n", "ozPart(empty_part.txt):読み込みデータ()の判別に失敗しました"},
+        {"part_filename: comment_part.txt\n", "ozPart(comment_part.txt):読み込みデータ()の判別に失敗しました"},
     };
     for (const auto& c : cases) {
         ozTestLog log;
@@ -177,6 +180,8 @@ TEST(Object, BadInputFailsTheLoadCleanly) {
         s.dir.write("data/public/objects/lost.txt", "name: lost\ngeometry_filename: nowhere.txt\n");
         s.dir.write("data/public/objects/bad_geometry.txt", "name: bad_geometry\ngeometry_filename: empty.txt\n");
         s.dir.write("data/public/objects/empty.txt", "point_array: 1\n\t0 0 0\n");
+        s.dir.write("data/public/objects/empty_part.txt", "");
+        s.dir.write("data/public/objects/comment_part.txt", "# the tail, cut after its comment\n");
         ozGeometrys list;
         ozObject* object = s.read("bad.txt", list);
         EXPECT_EQ(object->load_result(), oz_ng) << c.text;
@@ -185,6 +190,36 @@ TEST(Object, BadInputFailsTheLoadCleanly) {
         EXPECT_EQ(object->parts.count(), 0) << c.text;
         delete object;
     }
+}
+
+TEST(Object, PartsThatDidNotReadWholeAreNeverWrittenBack) {
+    ozTestLog log;
+    Sample s;
+    // The player's copy of the wing, whose include is gone, and of the tail,
+    // cut to its comment.
+    const std::string wing = "name: wing@right\ngeometry_filename: panel.txt\n@include gone.txt\nrender:\t@bright\n";
+    const std::string tail = "# the tail turned a quarter about y\n";
+    s.dir.write("data/private/objects/wing_right.txt", wing);
+    {
+        ozGeometrys list;
+        ozObject* object = s.read("jet.txt", list);
+        ASSERT_EQ(object->load_result(), oz_ok);
+        EXPECT_FALSE(object->parts.first()->is_whole());
+        EXPECT_TRUE(ozPartLink::next_of(object->parts.first())->is_whole());
+        save_object(*object);
+        EXPECT_TRUE(log.has("ozPart(wing_right.txt):最後まで読めなかったため書き戻しません"));
+        delete object;
+    }
+    EXPECT_EQ(s.dir.read("data/private/objects/wing_right.txt"), wing);
+    EXPECT_NE(s.dir.read("data/private/objects/tail.txt"), "");  // a whole part is written back
+    s.dir.write("data/private/objects/tail.txt", tail);
+    g_failure = oz_ok;
+    ozGeometrys list;
+    ozObject* object = s.read("jet.txt", list);
+    EXPECT_EQ(object->load_result(), oz_ng);
+    delete object;
+    EXPECT_EQ(s.dir.read("data/private/objects/wing_right.txt"), wing);
+    EXPECT_EQ(s.dir.read("data/private/objects/tail.txt"), tail);
 }
 
 TEST(Object, LinesOfNoRecordAndHalfRecordsAreSkipped) {
