@@ -39,7 +39,18 @@ ozResult over_code() { return g_controll_alive ? g_controll.over.get() : g_over_
 namespace {
 const char kLogSource[] = "src\\ozGame";
 
-void keep_name(char* out, const char* name) { string_copy(out, name, 65); }
+// A log name is kept only when it stays below the folder the game runs
+// from; an absolute name or ".." could replace any file, so the game goes on
+// without that log.
+void keep_name(char* out, const char* name) {
+    out[0] = 0;
+    if (!name) return;
+    if (!ozSysFile::is_confined(name)) {
+        report_errorf(kLogSource, __LINE__, "ログファイル(%s)を開けません", name);
+        return;
+    }
+    string_copy(out, name, 65);
+}
 }  // namespace
 
 ozLogFiles::ozLogFiles() = default;

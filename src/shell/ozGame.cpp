@@ -166,10 +166,12 @@ ozResult ozGame::load(ozHandle* handle) {
 
 ozResult ozGame::create_menu() {
     ozControll& c = g_controll;
-    // The input layer opens its own log.
-    string_copy(c.input_log, c.input_log_name.text(), sizeof c.input_log);
-    if (g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(), c.mission_log.or_none(),
-                             c.game_log.or_none(), c.full_log.or_none()) != oz_ok) {
+    const ozResult logs = g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(),
+                                               c.mission_log.or_none(), c.game_log.or_none(), c.full_log.or_none());
+    // The input layer opens its own log, by the name the router kept (a
+    // name that could leave the game's folder is not kept).
+    string_copy(c.input_log, oz_text(g_registry.log.input_name()), sizeof c.input_log);
+    if (logs != oz_ok) {
         // The game goes on without its log; the report reaches stderr.
         report_errorf(kSource, __LINE__, "ログファイル(%s)を開けません", c.game_log.text());
     }
@@ -228,7 +230,11 @@ ozGame::~ozGame() {
 }
 
 void ozGame::finish() {
-    if (mission) mission->setdown(result_file.or_none());
+    if (mission) {
+        frame_report.print();
+        g_audio.stop_all();
+        set_mission_down();
+    }
     g_menu.release_menu();
 }
 

@@ -107,6 +107,12 @@ public:
     ozFrameReport frame_report;
 
 private:
+    // How every way out of a running mission ends it (the menu's abort, a
+    // finish or failure, the window's close and the signals that post it):
+    // the mission written back under the game path, then its setdown with
+    // the record file.
+    void set_mission_down();
+
     ozNameRecord menu_file_{ozk_menu_filename, "menu_filename:\t%s\n"};
 };
 

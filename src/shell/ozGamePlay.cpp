@@ -307,7 +307,9 @@ ozResult ozGame::start_mission() {
                        result_file.or_none());
     if (r != oz_ok) {
         report_errorf(kSource, __LINE__, "ミッションのセットアップに失敗(%x)", unsigned(r));
-        mission->setdown(result_file.or_none());
+        // A mission that never ran leaves the record of the last attempt
+        // as it was.
+        mission->setdown(nullptr);
         delete mission;
         mission = nullptr;
         return r;
@@ -321,23 +323,31 @@ ozResult ozGame::start_mission() {
 }
 
 ozResult ozGame::end_mission() {
-    const char* result = result_file.or_none();
     frame_report.print();
     g_audio.stop_all();
     g_controll.options.audio = oz_on;
     if (!mission) return oz_ok;
-    if (result) {
-        ozSaveHandle file(path.text(), result);
-        mission->save(file);
-        file.close();
-    }
-    mission->setdown(result);
+    set_mission_down();
     delete mission;
     mission = nullptr;
     check_initial();
     reset();
     g_menu.enter();
     return oz_ok;
+}
+
+void ozGame::set_mission_down() {
+    const char* result = result_file.or_none();
+    if (result) {
+        // A write-back that stopped part way is dropped: the last whole one
+        // stays.
+        ozSaveHandle file(path.text(), result);
+        if (mission->save(file) == oz_ok)
+            file.close();
+        else
+            file.abandon();
+    }
+    mission->setdown(result);
 }
 
 void ozGame::check_initial() {

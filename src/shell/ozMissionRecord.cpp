@@ -60,7 +60,7 @@ ozResult ozMission::set_sigma_count(ozSubject* subject, int32_t change) {
 
 ozResult ozMission::restore_record(const char* file) {
     g_total_report.clear_all();
-    if (!file || !file[0]) return oz_ok;
+    if (!file || !file[0] || !ozSysFile::is_confined(file)) return oz_ok;
     ozHandle handle(file, "r");
     if (!handle.is_open()) return oz_ok;
     const char* line = ozHandle::line_buffer();
@@ -158,6 +158,12 @@ ozResult ozMission::restore_record(const char* file) {
 ozResult ozMission::store_record(uint32_t mark, const char* file) {
     const ozResult status = mark != 0 ? oz_finish : g_over().get();
     if (!file || !file[0]) return oz_ok;
+    // The record stays below the folder the game runs from: an absolute name
+    // or ".." could replace any file.
+    if (!ozSysFile::is_confined(file)) {
+        report_errorf(kSource, __LINE__, "記録ファイル(%s)を作成できません", file);
+        return oz_ok;
+    }
 
     char temporary[oz_buffer_size];
     if (print_fields(temporary, sizeof temporary, "%s.~oz", file) != oz_ok) return oz_ok;

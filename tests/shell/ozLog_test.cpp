@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -83,6 +84,28 @@ TEST_F(LogRouting, LogsThatCannotBeOpened) {
     // Without a log nothing is named for the switches either.
     EXPECT_EQ(oz_ok, router.setup(nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(router.is_open());
+}
+
+TEST_F(LogRouting, LogsNamedOutsideTheGameFolderAreNotKept) {
+    const std::string absolute = dir.path() + "/abs.log";
+    // With no log open the reports reach stderr.
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(oz_ok, router.setup("sub/../input.log", "..\\frame.log", absolute.c_str(), "sub\\..\\game.log",
+                                  nullptr));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nullptr, router.input_name());
+    EXPECT_EQ(nullptr, router.frame_name());
+    EXPECT_EQ(nullptr, router.mission_name());
+    EXPECT_EQ(nullptr, router.game_name());
+    EXPECT_FALSE(router.is_open());
+    for (const std::string& name : {std::string("sub/../input.log"), std::string("..\\frame.log"), absolute,
+                                    std::string("sub\\..\\game.log")})
+        EXPECT_NE(std::string::npos, said.find("ログファイル(" + name + ")を開けません")) << name << said;
+    // A full log outside is dropped too; the game log takes its place.
+    ASSERT_EQ(oz_ok, router.setup(nullptr, nullptr, nullptr, "game.log", absolute.c_str()));
+    EXPECT_EQ(nullptr, router.full_name());
+    EXPECT_TRUE(router.is_open());
+    EXPECT_FALSE(std::filesystem::exists(absolute));
 }
 
 struct LoadingScreen : ::testing::Test {

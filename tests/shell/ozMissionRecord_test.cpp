@@ -183,4 +183,20 @@ TEST_F(RecordWorld, AFailedWriteKeepsTheLastRecord) {
     EXPECT_EQ(oz_ok, mission->restore_record(nullptr));
 }
 
+TEST_F(RecordWorld, ARecordNamedOutsideTheGameFolderIsNeitherReadNorWritten) {
+    const std::string last = record("@abort", "life:\tTARGET\t9\t4\t3\n");
+    dir.write("result.txt", last);
+    std::filesystem::create_directories("sub");
+    for (const std::string& name : {std::string("sub/../result.txt"), dir.path() + "/result.txt"}) {
+        ASSERT_EQ(oz_ok, load_mission());
+        ASSERT_EQ(oz_ok, setup("OWN", "@own", "", name.c_str()));
+        EXPECT_EQ(0, result_of("TARGET").destructions) << name;
+        EXPECT_EQ(oz_ok, mission->store_record(0, name.c_str()));
+        EXPECT_TRUE(has("記録ファイル(" + name + ")を作成できません")) << name;
+        mission->setdown(nullptr);
+        mission.reset();
+    }
+    EXPECT_EQ(last, dir.read("result.txt"));
+}
+
 }  // namespace
