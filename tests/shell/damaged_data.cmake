@@ -1,0 +1,182 @@
+# Runs the real program headless on damaged copies of the sample data set and
+# checks that what the player keeps (the select file, the record file, the
+# private copies) is never lost, that names the game writes stay inside its
+# folder, that a mission ended by a signal is written back like an aborted
+# one, and that every damaged run reports what it met and still ends with 0.
+#   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
+set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
+set(kept_record "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\nsigma_count:\tNOPE\t1\n")
+set(kept_part "# the player's own jet, cut after its first line\n")
+
+function(fail text)
+  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
+endfunction()
+
+# A fresh copy of the data set with the player's kept files in place.
+function(fresh)
+  file(REMOVE_RECURSE ${WORK})
+  file(COPY ${DATA}/public DESTINATION ${WORK}/data)
+  # The folders that parts are written back into (writing makes none).
+  file(GLOB folders LIST_DIRECTORIES true RELATIVE ${DATA}/public ${DATA}/public/*)
+  foreach(folder IN LISTS folders)
+    if(IS_DIRECTORY ${DATA}/public/${folder})
+      file(MAKE_DIRECTORY ${WORK}/data/private/${folder})
+    endif()
+  endforeach()
+  file(WRITE ${WORK}/select.txt "${kept_select}")
+  file(WRITE ${WORK}/result.txt "${kept_record}")
+endfunction()
+
+# Runs the game with a script of events; the exit code must be 0.
+macro(play script)
+  file(WRITE ${WORK}/script.txt "${script}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM} ${ARGN}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    fail("exit ${rc}")
+  endif()
+endmacro()
+
+function(expect_file name text)
+  if(NOT EXISTS ${WORK}/${name})
+    fail("${name} is gone")
+  endif()
+  file(READ ${WORK}/${name} now)
+  if(NOT now STREQUAL text)
+    fail("${name} changed:\n${now}")
+  endif()
+endfunction()
+
+function(expect_said pattern)
+  if(NOT RUN)
+    set(RUN ${WORK})
+  endif()
+  file(GLOB logs ${RUN}/*.log)
+  set(all "${err}")
+  foreach(log IN LISTS logs)
+    file(READ ${log} text)
+    string(APPEND all "${text}")
+  endforeach()
+  if(NOT all MATCHES "${pattern}")
+    fail("not reported: ${pattern}")
+  endif()
+endfunction()
+
+# Into the training mission: MISSIONS opens, TRAINING asks "ENGAGE?", yes.
+string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
+           "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
+           "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
+
+# "MISSION ABORT?" by Escape, and yes.
+string(CONCAT abort "60 key KESCAPE down\n61 key KESCAPE up\n"
+                    "66 mouse move -55 17\n68 mouse button 0 down\n69 mouse button 0 up\n")
+
+# 1. A menu file that is empty, or whose include fails, is no complete menu:
+#    the select file stays as it was.
+foreach(damage empty include)
+  fresh()
+  if(damage STREQUAL "empty")
+    file(WRITE ${WORK}/data/public/menu/menu.txt "")
+  else()
+    file(APPEND ${WORK}/data/public/menu/menu.txt "@include ..\\outside.txt\n")
+  endif()
+  play("30 close\n")
+  expect_file(select.txt "${kept_select}")
+  expect_said("選択ファイル\\(select.txt\\)は書き換えません")
+endforeach()
+expect_said("menu.txt\\)を最後まで読めませんでした")
+
+# 2. A mission whose setup fails (the record names a trigger the mission
+#    does not have) stores no record: the last attempt's stays.
+fresh()
+play("${engage}100 close\n")
+expect_file(result.txt "${kept_record}")
+expect_said("result.txtに存在しないtrigger名\\(NOPE\\)")
+expect_said("ミッションのセットアップに失敗")
+if(EXISTS ${WORK}/data/private/result.txt)
+  fail("a mission that never ran was written back")
+endif()
+
+# 3. A part file cut to its comment is refused; the mission does not start
+#    and the player's copy is not written over.
+fresh()
+file(REMOVE ${WORK}/result.txt)
+file(WRITE ${WORK}/data/private/mission/training_jet_body.txt "${kept_part}")
+play("${engage}${abort}100 close\n")
+expect_file(data/private/mission/training_jet_body.txt "${kept_part}")
+expect_said("ozPart\\(training_jet_body.txt\\):読み込みデータ\\(\\)の判別に失敗しました")
+file(GLOB_RECURSE written ${WORK}/data/private/*)
+list(LENGTH written count)
+if(NOT count EQUAL 1)
+  fail("files written back: ${written}")
+endif()
+
+# 4. Names the game writes that leave its folder are refused, and the game
+#    goes on without those files.
+fresh()
+file(MAKE_DIRECTORY ${WORK}/game)
+file(READ ${WORK}/data/public/game.txt game)
+string(REPLACE "select_filename:\tselect.txt" "select_filename:\t..\\select.txt" game "${game}")
+string(REPLACE "result_filename:\tresult.txt" "result_filename:\t${WORK}/result.txt" game "${game}")
+string(REPLACE "game_log:\tgame.log" "game_log:\t../game.log" game "${game}")
+file(COPY ${WORK}/data DESTINATION ${WORK}/game)
+file(WRITE ${WORK}/game/data/public/game.txt "${game}")
+file(WRITE ${WORK}/game/script.txt "${engage}${abort}100 close\n")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
+  WORKING_DIRECTORY ${WORK}/game RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  fail("exit ${rc} with names outside the game's folder")
+endif()
+expect_file(select.txt "${kept_select}")
+expect_file(result.txt "${kept_record}")
+if(EXISTS ${WORK}/game.log)
+  fail("a log was written outside the game's folder")
+endif()
+set(RUN ${WORK}/game)
+expect_said("ログファイル\\(../game.log\\)を開けません")
+expect_said("ozMenu::seva_record\\(\\):ファイル\\(\\.\\.\\\\select.txt\\)が開けません")
+expect_said("記録ファイル\\(${WORK}/result.txt\\)を作成できません")
+unset(RUN)
+
+# 7. A command line of options only names no game file: "game.txt" is not
+#    taken, and the game says so.
+fresh()
+play("" -Pdata/public/)
+expect_said("MessageBox\\[Brenvolta\\]: データファイル\\(\\)を開けませんでした")
+
+# 8. A mission ended by the window's close is written back and recorded like
+#    one ended through "MISSION ABORT?"; so is one ended by SIGTERM, which
+#    posts that close.
+fresh()
+file(REMOVE ${WORK}/result.txt)
+play("${engage}60 close\n")
+if(NOT EXISTS ${WORK}/data/private/result.txt OR NOT EXISTS ${WORK}/result.txt)
+  fail("a mission ended by a close was not written back and recorded")
+endif()
+file(READ ${WORK}/result.txt record)
+if(NOT record MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: ")
+  fail("record file:\n${record}")
+endif()
+expect_said("input=[0-9]+,trigger=[0-9]+,exec=[0-9]+,judge=[0-9]+,update=[0-9]+,count=[0-9]+")
+
+find_program(SH sh)
+if(SH)
+  fresh()
+  file(REMOVE ${WORK}/result.txt)
+  file(WRITE ${WORK}/script.txt "${engage}")
+  # The signal comes once the mission flies (its frame log is open).
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=1000000 ${SH} -c
+            "\"$0\" & pid=$!; n=0; while [ ! -e frame.log ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done; sleep 0.5; kill -TERM $pid; wait $pid"
+            ${PROGRAM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    fail("exit ${rc} after SIGTERM")
+  endif()
+  if(NOT EXISTS ${WORK}/data/private/result.txt OR NOT EXISTS ${WORK}/result.txt)
+    fail("a mission ended by SIGTERM was not written back and recorded")
+  endif()
+endif()
