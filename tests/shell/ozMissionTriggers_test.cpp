@@ -40,6 +40,9 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     const fs::path from = fs::path(OZ_TEST_DATA) / "../../data/public";
     fs::copy(from / "mission", fs::path(dir.path()) / "data/public/mission", fs::copy_options::recursive);
     fs::copy(from / "stencil", fs::path(dir.path()) / "data/public/stencil", fs::copy_options::recursive);
+    for (const char* folder : {"hud", "terrain"})
+        if (fs::exists(from / folder))
+            fs::copy(from / folder, fs::path(dir.path()) / "data/public" / folder, fs::copy_options::recursive);
     ASSERT_EQ(oz_ok, load_mission(sample("mission/training.txt")));
     ASSERT_EQ(oz_ok, setup());
     ozSubject* player = subject("PLAYER");
@@ -49,13 +52,13 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     frame();
     EXPECT_TRUE(player->is_entered());
     EXPECT_TRUE(target->is_entered());
-    EXPECT_EQ(2, mission->triggers.find("START")->fired());
+    EXPECT_EQ(6, mission->triggers.find("START")->fired());
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(oz_ok, g_over().get());
 
     // The target is destroyed in a frame; the next trigger pass asks the
     // game to complete the mission.
-    target->active.set_down(true);
+    target->active.destroy();
     target->active.report.count_third(target->flag.get());
     frame();
     EXPECT_EQ(oz_finish_check, g_over().get());

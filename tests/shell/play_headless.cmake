@@ -4,7 +4,7 @@
 # game file that is not there: its box, the exit box, and still 0.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data/private/mission)
+file(MAKE_DIRECTORY ${WORK}/data/private/mission ${WORK}/data/private/hud)
 file(COPY ${DATA}/public DESTINATION ${WORK}/data)
 file(WRITE ${WORK}/close.txt "# the player closes the window\n30 close\n")
 
