@@ -115,6 +115,17 @@ private:
     ozVisibleLink* visibles_ = nullptr;
 };
 
+// The four position texts of the HUD: about the target when there is one,
+// else the body's own place and the mission time.
+struct ozHudTexts {
+    char x[80] = {};
+    char y[80] = {};
+    char z[80] = {};
+    char time[80] = {};
+    int32_t blink = 0;
+    void fill(const ozAviate& body, const ozAviate* target);
+};
+
 class ozActiveMaterial : public virtual ozClass {
 public:
     ozActiveMaterial();
@@ -153,8 +164,6 @@ public:
     ozResult last_fire = oz_unknown;
 
 private:
-    void show_texts(const ozAviate& body, const ozAviate* target);
-
     ozActive* player_ = nullptr;
     ozActive* focused_ = nullptr;
     ozTextureLink* textures_ = nullptr;

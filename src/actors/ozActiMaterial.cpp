@@ -106,38 +106,35 @@ ozResult ozActiveMaterial::exec1(ozAviate* fallback, ozMemoEntry* targets) {
         return oz_ok;
     }
     const ozAviate* target = targets && targets[0].body ? targets[0].body : fallback;
-    show_texts(*body, target);
+    ozHudTexts texts;
+    texts.fill(*body, target);
+    g_gauge.set_text(ozk_x_position, texts.x, texts.blink);
+    g_gauge.set_text(ozk_y_position, texts.y, texts.blink);
+    g_gauge.set_text(ozk_z_position, texts.z, texts.blink);
+    g_gauge.set_text(ozk_time, texts.time, texts.blink);
     // The weapon rows are built here once the armaments exist.
     return oz_ok;
 }
 
-void ozActiveMaterial::show_texts(const ozAviate& body, const ozAviate* target) {
-    char text[80];
+void ozHudTexts::fill(const ozAviate& body, const ozAviate* target) {
     const ozXyz& at = body.position.posture.location;
     if (target) {
-        const int32_t blink = (target->flag() & kBlinkingTarget) == kBlinkingTarget ? 1 : 0;
+        blink = (target->flag() & kBlinkingTarget) == kBlinkingTarget ? 1 : 0;
         const ozXyz& there = target->position.posture.location;
-        const char* object_name = target->object() && target->object()->object_name() ? target->object()->object_name()
-                                                                                      : "BOGGY";
-        const char* subject_name = target->subject_name() ? target->subject_name() : "JOHN DOE";
-        g_gauge.set_text(ozk_x_position, object_name, blink);
-        g_gauge.set_text(ozk_y_position, subject_name, blink);
+        const ozObject* object = target->object();
+        string_copy(x, object && object->object_name() ? object->object_name() : "BOGGY", sizeof x);
+        string_copy(y, target->subject_name() ? target->subject_name() : "JOHN DOE", sizeof y);
         ozXyz d;
         set_difference(d, there, at);
-        print_fields(text, sizeof text, "DST:%d", whole(root(length_squared(d))));
-        g_gauge.set_text(ozk_z_position, text, blink);
-        print_fields(text, sizeof text, "ALT:%d", whole(there.y));
-        g_gauge.set_text(ozk_time, text, blink);
+        print_fields(z, sizeof z, "DST:%d", whole(root(length_squared(d))));
+        print_fields(time, sizeof time, "ALT:%d", whole(there.y));
         return;
     }
-    print_fields(text, sizeof text, "X:%d", whole(at.x));
-    g_gauge.set_text(ozk_x_position, text, 0);
-    print_fields(text, sizeof text, "Y:%d", whole(at.y));
-    g_gauge.set_text(ozk_y_position, text, 0);
-    print_fields(text, sizeof text, "Z:%d", whole(at.z));
-    g_gauge.set_text(ozk_z_position, text, 0);
-    print_fields(text, sizeof text, "T:%.3f", double(g_controll.elapsed_ms()) / 1000.0);
-    g_gauge.set_text(ozk_time, text, 0);
+    blink = 0;
+    print_fields(x, sizeof x, "X:%d", whole(at.x));
+    print_fields(y, sizeof y, "Y:%d", whole(at.y));
+    print_fields(z, sizeof z, "Z:%d", whole(at.z));
+    print_fields(time, sizeof time, "T:%.3f", double(g_controll.elapsed_ms()) / 1000.0);
 }
 
 ozResult ozActiveMaterial::judge() {

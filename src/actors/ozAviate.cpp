@@ -86,7 +86,9 @@ ozResult ozAviate::setdown() {
     return oz_ok;
 }
 
-ozResult ozAviate::enter(uint32_t flag, const ozPosition& at, const ozColor* colour, int32_t) {
+ozResult ozAviate::enter(uint32_t flag, const ozPosition& where, const ozColor* colour, int32_t) {
+    // The place may be the body's own position, which the copy overwrites.
+    const ozPosition at = where;
     flag_ = flag | 1u;
     if (colour) colour_ = *colour;
     ozObject* object = silhouette.object;

@@ -2,6 +2,8 @@
 // pause counter, the labels, the hook and the handlers.
 #include "ozMenuTest.h"
 
+#include "graphics/ozEffect.h"
+
 namespace {
 
 struct Panel : MenuWorld {
@@ -124,8 +126,87 @@ TEST_F(Panel, RadarKeysStepThroughTheMenusRanges) {
     radar_down(nullptr);
     EXPECT_EQ(named("NEAR"), g_controll.radar_cell);
     EXPECT_FLOAT_EQ(20000.0f, g_controll.radar_range);
+    EXPECT_FLOAT_EQ(20000.0f, g_effect.radar_range());
     radar_down(nullptr);
     EXPECT_EQ(named("NEAR"), g_controll.radar_cell);
+}
+
+TEST_F(Panel, TheFlightFunctionShapesTheStickByTheResponse) {
+    ozAircraft aircraft;
+    for (ozTripleValue* surface : {static_cast<ozTripleValue*>(&aircraft.aileron),
+                                   static_cast<ozTripleValue*>(&aircraft.elevator),
+                                   static_cast<ozTripleValue*>(&aircraft.rudder)})
+        surface->set_range(-1.0f, 1.0f);
+    aircraft.engine.throttle.set_range(0.0f, 100.0f);
+    aircraft.engine.throttle.set_middle(50.0f);
+    ozFunctionFlight& f = g_func.flight;
+    f.aileron.set_value(-0.5f);
+    f.elevator.set_value(-0.5f);
+    f.rudder.set_value(0.5f);
+    f.throttle.set_value(0.5f);
+    // The sign of the stick stays for every response; one below 1 leaves
+    // the stick as it is.
+    const struct {
+        int32_t response;
+        float shaped;
+    } cases[] = {{1, -0.5f}, {2, -0.25f}, {3, -0.125f}, {4, -0.0625f}, {0, -0.5f}, {-2, -0.5f}};
+    for (const auto& c : cases) {
+        g_controll.response = c.response;
+        ASSERT_EQ(oz_ok, g_func.apply_flight(aircraft));
+        EXPECT_FLOAT_EQ(c.shaped, aircraft.aileron.get()) << c.response;
+        EXPECT_FLOAT_EQ(c.shaped, aircraft.elevator.get()) << c.response;
+        EXPECT_FLOAT_EQ(-c.shaped, aircraft.rudder.get()) << c.response;
+        EXPECT_FLOAT_EQ(75.0f, aircraft.engine.throttle.get()) << c.response;  // unshaped
+    }
+    g_controll.response = 1;
+    // The triggers press and let go of the switches.
+    f.gun.set_value(1.0f);
+    g_func.apply_flight(aircraft);
+    g_func.apply_flight(aircraft);
+    EXPECT_EQ(oz_on, aircraft.gun_switch.state());
+    f.gun.reset();
+    g_func.apply_flight(aircraft);
+    EXPECT_EQ(oz_pull, aircraft.gun_switch.state());
+    EXPECT_EQ(oz_off, aircraft.missile_switch.state());
+}
+
+TEST_F(Panel, TheViewCellsGiveTheHatCode) {
+    ozAircraft aircraft;
+    ozActiveGlance& g = g_func.flight.glance;
+    struct Case {
+        const char* what;
+        float hat;
+        ozActuator* key[2];
+        uint32_t option;
+        int32_t code;
+    } cases[] = {
+        {"centred", -1.0f, {}, oz_off, 0},
+        {"forward", 0.0f, {}, oz_off, 1},
+        {"right", 0.25f, {}, oz_off, 3},
+        {"nearly a full turn", 0.97f, {}, oz_off, 0},
+        {"up and right", -1.0f, {&g.view_up, &g.view_right}, oz_off, 2},
+        {"down and left", -1.0f, {&g.view_down, &g.view_left}, oz_off, 6},
+        {"left", -1.0f, {&g.view_left}, oz_off, 7},
+        {"behind", -1.0f, {&g.view_six}, oz_off, 11},
+        {"ahead", 0.25f, {&g.view_reset}, oz_off, 10},
+        {"shift", 0.25f, {&g.view_shift}, oz_off, 12},
+        {"free look", -1.0f, {}, oz_quick, 13},
+    };
+    for (Case& c : cases) {
+        g.reset(0);
+        g.hat.set_value(c.hat);
+        for (ozActuator* key : c.key)
+            if (key) key->set_value(1.0f);
+        g_controll.options.hat_switch = c.option;
+        g_func.apply_flight(aircraft);
+        EXPECT_EQ(c.code, g_controll.hat_code) << c.what;
+    }
+    g.reset(1);
+    g_func.apply_flight(aircraft);
+    EXPECT_EQ(10, g_controll.hat_code);
+    EXPECT_EQ(0u, g.reset_request);
+    g_controll.options.hat_switch = oz_off;
+    g.reset(0);
 }
 
 TEST_F(Panel, TheMenuEntersInMenuModeWithTheMouseOnTheCursor) {

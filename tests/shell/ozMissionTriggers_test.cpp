@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ozMissionTest.h"
+#include "shell/ozFunc.h"
 
 namespace {
 
@@ -81,6 +82,19 @@ TEST_F(TriggeredMission, AMissionIsFailedWhenThePlayerIsGone) {
     frame();
     EXPECT_EQ(oz_ok, g_over().get());
     frame();
+    EXPECT_EQ(oz_fail_check, g_over().get());
+}
+
+TEST_F(TriggeredMission, EscapeAsksMissionFailedOnceThePlayerIsDestroyed) {
+    ASSERT_EQ(oz_ok, load_mission());
+    ASSERT_EQ(oz_ok, setup());
+    frame();
+    ozAssign down(1);
+    flight_escape(&down);
+    EXPECT_EQ(oz_abort_check, g_over().get());
+    g_over().clear();
+    subject("PLAYER")->active.destroy();
+    flight_escape(&down);
     EXPECT_EQ(oz_fail_check, g_over().get());
 }
 
