@@ -123,8 +123,12 @@ struct EntryFixture : ::testing::Test {
 };
 
 TEST_F(EntryFixture, MakerLineRunsOneCommandWithoutGameOrWindow) {
+    dir.write("data/private/.keep", "");
     EXPECT_EQ(0, game_main("@cage 8 0 0 0 10 ring.txt"));
-    EXPECT_TRUE(log.has("未対応のコマンド(@cage 8 0 0 0 10 ring.txt)です。"));
+    EXPECT_NE(dir.read("data/private/ring.txt").find("flag:\t@cage\n"), std::string::npos);
+    // A command that fails still ends with 0.
+    EXPECT_EQ(0, game_main("@CAGE 8 0 0 0 10 ring.txt"));
+    EXPECT_TRUE(log.has("未対応のコマンド(@CAGE 8 0 0 0 10 ring.txt)です。"));
     EXPECT_FALSE(log.has("game start"));
     EXPECT_FALSE(windows.is_window(0x100));
     EXPECT_TRUE(dialog.boxes.empty());
