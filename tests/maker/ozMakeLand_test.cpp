@@ -293,10 +293,16 @@ TEST_F(Land, TheSampleMakeScriptWritesAWorldTheGameReads) {
     EXPECT_EQ(object.parts.count(), 64 + 2 + 6);
     ASSERT_NE(object.complexes(), nullptr);
     EXPECT_EQ(object.complexes()->count(), 2);
-    for (const char* name : {"land_sbj.txt", "tank1_sbj.txt", "tank2_sbj.txt"}) {
-        ozHandle file("mission\\campaign2", name, "r");
+    // The land enters by its own trigger; the targets by the one the
+    // script names.
+    const struct {
+        const char* file;
+        const char* trigger;
+    } subjects[] = {{"land_sbj.txt", "initial"}, {"tank1_sbj.txt", "START"}, {"tank2_sbj.txt", "START"}};
+    for (const auto& s : subjects) {
+        ozHandle file("mission\\campaign2", s.file, "r");
         ozSubject subject(file, "");
-        ASSERT_TRUE(subject.name.is_set()) << name;
-        EXPECT_STREQ(subject.trigger_names.at(0)->text(), "initial") << name;
+        ASSERT_TRUE(subject.name.is_set()) << s.file;
+        EXPECT_STREQ(subject.trigger_names.at(0)->text(), s.trigger) << s.file;
     }
 }

@@ -1,0 +1,65 @@
+# Flies the training mission with the real program headless: the menu
+# engages TRAINING, the stick is pulled and rolled, Escape and "yes" abort
+# the mission, the window closes. The same script twice gives the same
+# flight to the last digit; the player has moved; the picture of an early
+# frame (the ground, the target, the HUD) matches its golden picture.
+#   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
+#   -DGOLDEN=<the golden picture> -DWORK=<a scratch folder>
+set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
+set(script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
+           "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
+           "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n"
+           "40 key KS down\n70 key KS up\n80 key KA down\n100 key KA up\n"
+           "140 key KESCAPE down\n141 key KESCAPE up\n"
+           "146 mouse move -55 17\n148 mouse button 0 down\n149 mouse button 0 up\n"
+           "180 close\n")
+
+function(fail text)
+  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
+endfunction()
+
+# One flight in a fresh copy of the data: the player's report as it left.
+function(fly run report)
+  set(work ${WORK}/${run})
+  file(REMOVE_RECURSE ${work})
+  file(MAKE_DIRECTORY ${work}/data/private/mission ${work}/data/private/hud)
+  file(COPY ${DATA}/public DESTINATION ${work}/data)
+  file(WRITE ${work}/flight.txt ${script})
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=flight.txt OZ_FRAMES=600 OZ_SCREENSHOT=frame.png
+            OZ_SCREENSHOT_FRAME=60 ${PROGRAM}
+    WORKING_DIRECTORY ${work} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  set(err "${err}" PARENT_SCOPE)
+  if(NOT rc EQUAL 0)
+    fail("exit ${rc} in flight ${run}")
+  endif()
+  if(err MATCHES "MessageBox")
+    fail("a message box was shown in flight ${run}")
+  endif()
+  file(READ ${work}/mission.log log)
+  string(REGEX MATCH "aviate-report\\[PLAYER\\][^#]*#aircraft-report:[^#]*" found "${log}")
+  if(NOT found)
+    fail("no report of the player in the mission log of flight ${run}:\n${log}")
+  endif()
+  set(${report} "${found}" PARENT_SCOPE)
+endfunction()
+
+fly(first one)
+fly(second two)
+if(NOT one STREQUAL two)
+  fail("two flights of one script differ:\n${one}\n---\n${two}")
+endif()
+# The player started at (0, 500, -1200) and flew on, climbing and turning.
+string(REGEX MATCH "c\\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\\)" place "${one}")
+if(NOT place OR CMAKE_MATCH_3 LESS -900 OR CMAKE_MATCH_2 LESS 500 OR NOT CMAKE_MATCH_1 LESS 0)
+  fail("the player did not fly as steered: ${place}\n${one}")
+endif()
+
+if(DEFINED ENV{OZ_UPDATE_GOLDEN} AND "$ENV{OZ_UPDATE_GOLDEN}" STREQUAL "1")
+  file(COPY_FILE ${WORK}/first/frame.png ${GOLDEN})
+endif()
+execute_process(COMMAND ${COMPARE} ${GOLDEN} ${WORK}/first/frame.png RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  fail("the first frames differ from ${GOLDEN}: ${out} (picture in ${WORK}/first/frame.png)")
+endif()
