@@ -7,6 +7,7 @@
 // clockwise faces culled.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/ozSysDevice.h"
@@ -28,4 +29,21 @@ public:
                        const ozSysMatrix& projection) = 0;
     // The pixel at (x, y) of the last frame (top-left origin).
     virtual uint32_t pixel(uint32_t x, uint32_t y) const = 0;
+
+    // The least a frame can be: the loop's window cleared in colour and
+    // depth, and swapped. The context stays on the window between frames.
+    // With `finish`, the call returns when the picture is drawn.
+    virtual void empty_frame(bool finish) = 0;
 };
+
+// Told at the start of every frame of the game loop (every message peek of
+// the event pump) with the frame's number, on the main thread: the frame
+// benchmark times the game's frames by it. An empty function stops it.
+using ozSysFrameObserver = std::function<void(uint32_t frame)>;
+void oz_sys_set_frame_observer(ozSysFrameObserver observer);
+
+// While on, every present of the drawing device returns only when the
+// picture is drawn. A driver may otherwise put the drawing off, or drop it
+// when nobody is shown the picture (the offscreen driver); the benchmark
+// turns this on to see what the pictures themselves cost.
+void oz_sys_finish_frames(bool on);

@@ -205,6 +205,7 @@ public:
         lost_ = false;
         overflow_ = false;
         queue_.clear();
+        std::memset(pressed_, 0, sizeof pressed_);
         core_.update_exclusive_mouse();
         return ozSysInputResult::ok;
     }
@@ -231,7 +232,13 @@ public:
         if (!data) return ozSysInputResult::bad_pointer;
         if (format_ != ozSysDataFormat::keyboard || size != 256) return ozSysInputResult::invalid_param;
         if (!acquired_) return not_acquired_answer();
-        std::memcpy(data, core_.key_state(), 256);
+        // A key that went down since the last reading counts as down in
+        // this one, even when it is up again: a tap shorter than the time
+        // between two readings is not lost.
+        auto* state = static_cast<uint8_t*>(data);
+        const uint8_t* keys = core_.key_state();
+        for (int k = 0; k < 256; ++k) state[k] = keys[k] | pressed_[k];
+        std::memset(pressed_, 0, sizeof pressed_);
         return ozSysInputResult::ok;
     }
 
@@ -333,12 +340,18 @@ public:
         if (event_) event_->signal();
     }
 
+    // A key of the keyboard went down.
+    void key_down(uint8_t key) {
+        if (acquired_ && format_ == ozSysDataFormat::keyboard) pressed_[key] = 0x80;
+    }
+
     // The device was taken away (focus or unplugging).
     void lose() {
         if (!acquired_) return;
         acquired_ = false;
         lost_ = true;
         queue_.clear();
+        std::memset(pressed_, 0, sizeof pressed_);
     }
     // The device came back: it answers "lost" once more, so its owner
     // acquires it again.
@@ -406,6 +419,8 @@ private:
     bool lost_ = false;
     bool overflow_ = false;
     std::deque<ozSysInputItem> queue_;
+    // Keys that went down since the last state reading.
+    uint8_t pressed_[256] = {};
     bool has_map_ = false;
     std::vector<std::pair<uint32_t, uint32_t>> mapped_;  // object, application data
 };
@@ -502,6 +517,9 @@ void ozSysInputCore::key(uint8_t key, bool down) {
     const uint8_t value = down ? 0x80 : 0;
     if (keys_[key] == value) return;
     keys_[key] = value;
+    if (down)
+        for (ozSysCoreDevice* device : devices_)
+            if (device->number() == 1) device->key_down(key);
     deliver(1, key, oz_sys_object_key | key, value);
 }
 

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/ozSysWindow.h"
+
 struct ozSysThread::Impl {
     std::thread thread;
     std::atomic<bool> running{false};
@@ -15,6 +17,9 @@ ozSysThread::~ozSysThread() { join(); }
 
 bool ozSysThread::start(std::function<void()> body) {
     if (impl_->thread.joinable()) return false;
+    // The worker draws on the window (the loading screen): it gets it now
+    // rather than at the main thread's next drawing call.
+    oz_sys_hand_over_windows();
     impl_->running = true;
     try {
         impl_->thread = std::thread([this, body = std::move(body)] {

@@ -169,3 +169,7 @@ private:
     int last_error_ = oz_win_ok;
     std::string last_error_text_;
 };
+
+// Before another thread draws on the windows (the loading screen): the
+// calling thread's drawing lets go of every window it keeps.
+void oz_sys_hand_over_windows();

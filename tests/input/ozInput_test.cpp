@@ -182,6 +182,27 @@ TEST_F(InputTest, HeldKeysCallTheirHandlerOnChangeAndWriteTheirCell) {
     EXPECT_EQ(input->keyboard_value(-1), 0u);
 }
 
+// Escape pressed and let go between two frames: the frame after the tap
+// sees it pressed (the handler runs, as for a held key), the next one sees
+// it let go.
+TEST_F(InputTest, AKeyTappedWithinOneFrameIsPressedInThatFrame) {
+    make();
+    ozActuator escape;
+    ASSERT_EQ(input->bind(83, count_call, &escape), oz_ok);
+    devices->key(ozkey_escape, true);
+    devices->key(ozkey_escape, false);
+    frame();
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.raw, 0x80);
+    EXPECT_EQ(input->keyboard_value(83), 0x80u);
+    frame();
+    EXPECT_EQ(g_seen.calls, 2);
+    EXPECT_EQ(g_seen.raw, 0);
+    EXPECT_FLOAT_EQ(escape.value(), 0.0f);
+    frame();
+    EXPECT_EQ(g_seen.calls, 2);
+}
+
 TEST_F(InputTest, ArrowKeysStepAKeyPairEveryFrameTheyAreHeld) {
     make(
         "input_assigns:\t1\n"

@@ -18,6 +18,7 @@
 #include "platform/ozSysWindow.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlFont.h"
+#include "platform/sdl/ozSdlWindow.h"
 #include "support/ozTestSupport.h"
 
 namespace {
@@ -336,6 +337,31 @@ TEST_F(Gl, LoadingTextFromAnotherThreadWhileTheDeviceDraws) {
     stop = true;
     loader.join();
     EXPECT_GT(drawn.load(), 0);
+}
+
+// After the first frame the device draws straight into the window: every
+// frame reads back the same before and after it is presented, and a window
+// that changes its size gets its frames through the frame buffer again.
+TEST_F(Gl, FramesInTheWindowAndBackThroughTheFrameBuffer) {
+    const uint32_t colours[] = {0xff0000ff, 0xff00ff00, 0xffff0000, 0xff808080};
+    auto one_frame = [&](uint32_t colour) {
+        frame_start(0xff102030);
+        quad(0, 0, 8, 8, 0.0f, colour);
+        frame_end();
+        EXPECT_EQ(colour & 0xffffffu, pixel(2, 2));
+        EXPECT_EQ(0x102030u, pixel(30, 30));
+        ASSERT_EQ(oz_dev_ok, device->present());
+        read();
+        EXPECT_EQ(colour & 0xffffffu, pixel(2, 2));
+        EXPECT_EQ(0x102030u, pixel(30, 30));
+    };
+    for (uint32_t colour : colours) one_frame(colour);
+    SDL_Window* native = oz_sdl_window_state(window)->window;
+    ASSERT_NE(nullptr, native);
+    SDL_SetWindowSize(native, int(W) + 16, int(H));
+    for (uint32_t colour : colours) one_frame(colour);
+    SDL_SetWindowSize(native, int(W), int(H));
+    for (uint32_t colour : colours) one_frame(colour);
 }
 
 TEST_F(Gl, ScreenshotOfTheFrameAtTheChosenPeek) {

@@ -193,6 +193,35 @@ TEST(SysInputSdl, ScriptedKeysReachTheKeyboardUntilTheFocusGoes) {
     oz_sdl_script_clear();
 }
 
+// A key that goes down and up within one frame counts as down in that
+// frame's reading, once; a key held across frames stays down until it is let
+// go, and a key let go and pressed again within a frame is down.
+TEST(SysInputSdl, AScriptedTapWithinOneFrameIsReadOnce) {
+    ozTestDirectory directory;
+    directory.write("script.txt", frame(1) + "key KESCAPE down\n" + frame(1) + "key KESCAPE up\n" + frame(1) +
+                                      "key KRETURN down\n" + frame(3) + "key KRETURN up\n" + frame(3) +
+                                      "key KRETURN down\n");
+    ASSERT_TRUE(oz_sdl_script_load((directory.path() + "/script.txt").c_str()));
+    System system;
+    ozSysInputDevice* keyboard = nullptr;
+    ASSERT_EQ(system.input->create_device(ozSysInput::Standard::keyboard, &keyboard), ozSysInputResult::ok);
+    ASSERT_EQ(keyboard->set_data_format(ozSysDataFormat::keyboard), ozSysInputResult::ok);
+    ASSERT_EQ(keyboard->set_cooperative_level(1, oz_sys_nonexclusive | oz_sys_background), ozSysInputResult::ok);
+    ASSERT_EQ(keyboard->acquire(), ozSysInputResult::ok);
+    const struct {
+        uint8_t escape, enter;
+    } frames[] = {{0x80, 0x80}, {0, 0x80}, {0, 0x80}, {0, 0x80}};
+    uint8_t state[256];
+    for (const auto& expected : frames) {
+        oz_sdl_pump();
+        ASSERT_EQ(keyboard->get_device_state(256, state), ozSysInputResult::ok);
+        EXPECT_EQ(state[ozkey_escape], expected.escape);
+        EXPECT_EQ(state[ozkey_return], expected.enter);
+    }
+    keyboard->release();
+    oz_sdl_script_clear();
+}
+
 TEST(SysInputSdl, JoystickFeedsItsActionsAndComesBackAfterUnplugging) {
     VirtualStick stick("Test stick", SDL_JOYSTICK_TYPE_FLIGHT_STICK, 4, 8, 1);
     System system;

@@ -1,5 +1,6 @@
 #include "platform/sdl/ozSdlEvents.h"
 
+#include "platform/ozSysBench.h"
 #include "platform/sdl/ozSdlScript.h"
 
 #include <csignal>
@@ -22,6 +23,11 @@ std::vector<Entry>& handlers() {
 std::function<void(uint32_t)>& injector() {
     static std::function<void(uint32_t)> inject;
     return inject;
+}
+
+ozSysFrameObserver& frame_observer() {
+    static ozSysFrameObserver observer;
+    return observer;
 }
 
 int g_next_id = 1;
@@ -78,8 +84,11 @@ void oz_sdl_set_injector(std::function<void(uint32_t)> inject) { injector() = st
 
 uint32_t oz_sdl_peek_count() { return g_peeks; }
 
+void oz_sys_set_frame_observer(ozSysFrameObserver observer) { frame_observer() = std::move(observer); }
+
 uint32_t oz_sdl_pump() {
     ++g_peeks;
+    if (frame_observer()) frame_observer()(g_peeks);
     if (!oz_sdl_events_ready()) return g_peeks;
     if (injector()) injector()(g_peeks);
     if (g_signalled) {

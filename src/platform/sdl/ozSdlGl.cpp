@@ -65,6 +65,7 @@ bool oz_gl_load(ozGl* gl) {
     ok &= find(&gl->Fogfv, "glFogfv");
     ok &= find(&gl->Hint, "glHint");
     ok &= find(&gl->ReadPixels, "glReadPixels");
+    ok &= find(&gl->ReadBuffer, "glReadBuffer");
     ok &= find(&gl->PixelStorei, "glPixelStorei");
     ok &= find(&gl->Finish, "glFinish");
     ok &= find(&gl->Begin, "glBegin");

@@ -47,6 +47,7 @@ struct ozGl {
     void(APIENTRY* Fogfv)(GLenum, const GLfloat*);
     void(APIENTRY* Hint)(GLenum, GLenum);
     void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
+    void(APIENTRY* ReadBuffer)(GLenum);
     void(APIENTRY* PixelStorei)(GLenum, GLint);
     void(APIENTRY* Finish)();
     void(APIENTRY* Begin)(GLenum);

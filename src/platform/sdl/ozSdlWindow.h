@@ -2,6 +2,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,18 @@ struct ozSdlWindowState {
     SDL_GLContext loading_context = nullptr;
     // Told when a full-screen device is lost (true) or may come back (false).
     std::function<void(bool lost)> loss_listener;
+
+    // The main thread's device may keep its context on the window from one
+    // frame to the next (it draws straight into the window). While it does,
+    // `release` lets go of the window; it is called on the main thread. The
+    // loading screen, which needs the window for its own context, sets
+    // `wanted` and waits on `released` (under the draw lock); the device
+    // lets go at its next call. They change under the draw lock; the two
+    // flags may be read without it.
+    std::atomic<bool> held{false};
+    std::atomic<bool> wanted{false};
+    std::function<void()> release;
+    std::condition_variable_any released;
 };
 
 // The state of an SDL window of the current window system, or null.
@@ -41,3 +55,7 @@ private:
 
 // Starts SDL's video; false (with SDL's error) when it cannot.
 bool oz_sdl_video_ready();
+
+// The attributes of every GL surface of the program: 8-bit colour and
+// alpha, a 24-bit depth buffer, double buffering, an OpenGL 2.1 context.
+void oz_sdl_set_gl_attributes();

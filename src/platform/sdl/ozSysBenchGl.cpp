@@ -29,10 +29,12 @@ public:
     bool open() {
         if (!oz_sdl_video_ready()) return false;
         ozSdlCurrentKeeper keep;
+        oz_sdl_set_gl_attributes();
         window_ = SDL_CreateWindow("", 0, 0, int(width_), int(height_), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window_) return false;
         context_ = SDL_GL_CreateContext(window_);
         if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0 || !oz_gl_load(&gl_)) return false;
+        SDL_GL_SetSwapInterval(0);
         gl_.GenFramebuffers(1, &fbo_);
         gl_.GenRenderbuffers(1, &colour_);
         gl_.GenRenderbuffers(1, &depth_);
@@ -119,6 +121,19 @@ public:
         }
         SDL_GL_SwapWindow(window_);
         gl_.ReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+
+    void empty_frame(bool finish) override {
+        if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_)
+            SDL_GL_MakeCurrent(window_, context_);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl_.Viewport(0, 0, GLsizei(width_), GLsizei(height_));
+        gl_.DepthMask(GL_TRUE);
+        gl_.ClearColor(0, 0, 0, 1);
+        gl_.ClearDepth(1.0);
+        gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
+        if (finish) gl_.Finish();
     }
 
     uint32_t pixel(uint32_t x, uint32_t y) const override {

@@ -1,16 +1,23 @@
-// The drawing device on OpenGL 2.1 fixed function. The device draws into a
-// frame buffer object of the back-buffer size and copies it to the window at
-// present, so the picture is the same on a screen, full screen or headless.
-// Its context is current on a hidden work surface, never on the window,
-// except inside present: the loading-screen thread can then draw on the
-// window with its own context in between (see oz_sdl_draw_lock).
+// The drawing device on OpenGL 2.1 fixed function. Where the window's own
+// buffers are those of the picture (the back-buffer size, colour with
+// alpha, 24-bit depth) the device draws straight into the window and
+// presenting is the swap alone; its context then stays on the window from
+// frame to frame. Elsewhere (full screen on another size, a window without
+// those buffers) it draws into a frame buffer object of the back-buffer
+// size and copies it to the window at present. The first frame always
+// goes through the frame buffer object: presenting it tells whether the
+// window fits. Without the window the context is current on a hidden work
+// surface; the window is given up whenever the loading-screen thread wants
+// it for its own context (see ozSdlWindowState).
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/ozSysBench.h"
 #include "platform/ozSysDevice.h"
 #include "platform/ozSysTrace.h"
 #include "platform/sdl/ozSdlEvents.h"
@@ -98,6 +105,8 @@ const char* screenshot_file() {
     return file;
 }
 
+std::atomic<bool> g_finish_frames{false};
+
 class ozGlDevice;
 
 class ozGlTexture : public ozSysTexture {
@@ -137,6 +146,7 @@ public:
     ~ozGlDevice() override {
         if (window_->loss_listener && listening_) window_->loss_listener = nullptr;
         std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        let_go_window();
         if (context_) {
             make_current();
             delete_frame_buffer();
@@ -210,8 +220,20 @@ public:
     bool read_back_buffer(uint32_t* pixels, uint32_t width, uint32_t height) override {
         if (!context_ || !pixels || width != width_ || height != height_) return false;
         make_current();
-        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        gl_.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        if (holding_ && in_window_) {
+            // The picture is in the window: in its back buffer until it is
+            // swapped, then in the front one (a single-buffered surface
+            // keeps it in its one buffer).
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            const GLenum from = presented_ && window_buffer_ == GL_BACK ? GL_FRONT : window_buffer_;
+            gl_.ReadBuffer(from);
+            gl_.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+            gl_.ReadBuffer(window_buffer_);
+        } else {
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            gl_.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        }
+        target_bound_ = false;
         // GL keeps the bottom row first.
         std::vector<uint32_t> row(width);
         for (uint32_t y = 0; y < height / 2; ++y) {
@@ -227,6 +249,7 @@ public:
 protected:
     ozSysCode do_reset(const ozSysPresentParams& params) override {
         if (params.back_buffer_width != width_ || params.back_buffer_height != height_) {
+            let_go_window();
             make_current();
             delete_frame_buffer();
             params_.back_buffer_width = params.back_buffer_width;
@@ -243,9 +266,27 @@ protected:
                                  oz_sys_write_png(file, width_, height_, pixels.data());
             oz_sys_trace("screenshot %s %s", file, written ? "written" : "failed");
         }
+        make_current();
+        if (holding_ && in_window_) {
+            // Drawn in the window: the swap shows it.
+            SDL_GL_SwapWindow(window_->window);
+            if (g_finish_frames) gl_.Finish();
+            presented_ = true;
+            // A window that changed its size no longer fits: the next frame
+            // goes through the frame buffer object.
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(window_->window, &width, &height);
+            if (width != int(width_) || height != int(height_)) let_go_window();
+            oz_sys_trace("present %u", unsigned(oz_sdl_peek_count()));
+            return oz_dev_ok;
+        }
         {
             std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
-            if (!window_->window || SDL_GL_MakeCurrent(window_->window, context_) != 0) return oz_dev_failed;
+            let_go_window();
+            if (!window_->window || SDL_GL_MakeCurrent(window_->window, context_) != 0) {
+                make_current();
+                return oz_dev_failed;
+            }
             if (!interval_set_) {
                 SDL_GL_SetSwapInterval(0);  // the game paces its own frames
                 interval_set_ = true;
@@ -271,7 +312,10 @@ protected:
                 gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
             }
             SDL_GL_SwapWindow(window_->window);
-            SDL_GL_MakeCurrent(work_, context_);
+            if (g_finish_frames) gl_.Finish();
+            // The window keeps the context when the next frames can be
+            // drawn into it as they are into the frame buffer object.
+            if (!(window_fits(width, height) && hold_window())) SDL_GL_MakeCurrent(work_, context_);
         }
         oz_sys_trace("present %u", unsigned(oz_sdl_peek_count()));
         return oz_dev_ok;
@@ -281,6 +325,7 @@ protected:
         (void)stencil;
         make_current();
         bind_target();
+        presented_ = false;
         gl_.Disable(GL_SCISSOR_TEST);
         GLbitfield bits = 0;
         if (flags & oz_clear_target) {
@@ -303,6 +348,7 @@ protected:
                       ozSysVertexFormat format) override {
         make_current();
         bind_target();
+        presented_ = false;
         const bool screen = format & oz_vf_xyzrhw;
         apply_states(screen);
         apply_transforms(screen);
@@ -437,8 +483,57 @@ private:
     uint32_t render(ozSysRender state) const { return render_[size_t(state)]; }
     uint32_t stage(ozSysStage state) const { return stage_[0][size_t(state)]; }
 
+    // The context current on this thread: on the window while the device
+    // keeps it, else on the work surface. A loading screen waiting for the
+    // window gets it here.
     void make_current() {
+        if (holding_) {
+            if (!window_->window || window_->wanted) {
+                let_go_window();
+            } else {
+                if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_->window)
+                    SDL_GL_MakeCurrent(window_->window, context_);
+                return;
+            }
+        }
         if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != work_) SDL_GL_MakeCurrent(work_, context_);
+    }
+
+    // With the context current on the window: whether its default frame
+    // buffer holds the picture as the frame buffer object does.
+    bool window_fits(int width, int height) {
+        if (width != int(width_) || height != int(height_)) return false;
+        GLint depth = 0, alpha = 0, buffer = GL_BACK;
+        gl_.GetIntegerv(GL_DEPTH_BITS, &depth);
+        gl_.GetIntegerv(GL_ALPHA_BITS, &alpha);
+        gl_.GetIntegerv(GL_DRAW_BUFFER, &buffer);
+        if (gl_.GetError() != GL_NO_ERROR) return false;
+        window_buffer_ = GLenum(buffer);
+        return depth == 24 && alpha == 8 && (buffer == GL_BACK || buffer == GL_FRONT);
+    }
+
+    // Keeps the window, with the context current on it (under the draw lock).
+    bool hold_window() {
+        if (!window_->window || window_->wanted) return false;
+        holding_ = true;
+        in_window_ = false;
+        window_->release = [this] { let_go_window(); };
+        window_->held = true;
+        return true;
+    }
+
+    // Gives the window up; the context goes back to the work surface.
+    void let_go_window() {
+        if (!holding_) return;
+        std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        holding_ = false;
+        in_window_ = false;
+        target_bound_ = false;
+        window_->held = false;
+        window_->wanted = false;
+        window_->release = nullptr;
+        if (work_) SDL_GL_MakeCurrent(work_, context_);
+        window_->released.notify_all();
     }
 
     ozSysCode make_frame_buffer(bool reference) {
@@ -635,11 +730,12 @@ private:
         loaded_projection_ = projection;
     }
 
-    // The frame buffer as the target of clears and draws, bound once until
-    // something else is bound.
+    // The target of clears and draws, bound once until something else is
+    // bound: the window while the device keeps it, else the frame buffer.
     void bind_target() {
         if (target_bound_) return;
-        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        in_window_ = holding_;
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, in_window_ ? 0 : fbo_);
         gl_.Viewport(0, 0, GLsizei(width_), GLsizei(height_));
         target_bound_ = true;
     }
@@ -656,6 +752,10 @@ private:
     bool interval_set_ = false;
     std::vector<uint32_t> scratch_;
     bool target_bound_ = false;
+    bool holding_ = false;         // the context stays current on the window
+    bool in_window_ = false;       // this frame is drawn into the window
+    bool presented_ = false;       // swapped since the last drawing
+    GLenum window_buffer_ = GL_BACK;  // the window's drawing buffer
     ArrayState arrays_{};
     bool arrays_valid_ = false;
     bool projection_loaded_ = false;
@@ -710,6 +810,8 @@ public:
 }  // namespace
 
 std::unique_ptr<ozSysGraphics> oz_gl_create_graphics() { return std::make_unique<ozGlGraphics>(); }
+
+void oz_sys_finish_frames(bool on) { g_finish_frames = on; }
 
 // Sanitizer builds: the GL driver and SDL keep allocations of their own for
 // the life of the process; they are not the program's leaks.

@@ -4,8 +4,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/ozSysTrace.h"
 #include "platform/ozSysWindow.h"
@@ -19,20 +21,6 @@ namespace {
 class ozSdlWindowSystem;
 ozSdlWindowSystem* g_system = nullptr;
 
-bool set_gl_attributes() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The device draws into a frame buffer of its own; the window only
-    // receives finished pictures and needs no depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    return true;
-}
-
 class ozSdlWindowSystem : public ozSysWindow {
 public:
     ozSdlWindowSystem() : ozSysWindow({3, 22, 3}) {}
@@ -43,6 +31,23 @@ public:
         return it == natives_.end() ? nullptr : it->second;
     }
 
+    // Every window a device of this thread keeps is let go.
+    void hand_over() {
+        std::vector<std::shared_ptr<ozSdlWindowState>> states;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            for (auto& entry : natives_) states.push_back(entry.second);
+        }
+        for (auto& native : states) {
+            std::function<void()> release;
+            {
+                std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+                if (native->held) release = native->release;
+            }
+            if (release) release();
+        }
+    }
+
 protected:
     bool native_create(Window& window) override {
         if (!oz_sdl_video_ready()) {
@@ -50,7 +55,7 @@ protected:
             return false;
         }
         add_handler();
-        set_gl_attributes();
+        oz_sdl_set_gl_attributes();
         Uint32 flags = SDL_WINDOW_OPENGL | (window.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
         if (window.ex_style & oz_wsx_topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_BORDERLESS;
         SDL_Window* native = SDL_CreateWindow(window.title.c_str(), window.x, window.y, window.client_width,
@@ -88,6 +93,11 @@ protected:
             ids_.erase(SDL_GetWindowID(state->window));
         }
         std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        // A device drawing on the window goes back to its own surface.
+        if (state->held && state->release) {
+            const std::function<void()> release = state->release;
+            release();
+        }
         if (state->loading_context) SDL_GL_DeleteContext(state->loading_context);
         SDL_DestroyWindow(state->window);
         state->window = nullptr;
@@ -115,7 +125,13 @@ protected:
     bool native_loading_text(ozSysHandle handle, const char* text, uint8_t grey) override {
         auto native = state(handle);
         if (!native || !native->window || !native->loading_context) return false;
-        std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        std::unique_lock<std::recursive_mutex> draw(oz_sdl_draw_lock());
+        if (native->held) {
+            // The device draws on the window: it lets go at its next call.
+            native->wanted = true;
+            native->released.wait_for(draw, std::chrono::milliseconds(40), [&] { return !native->held; });
+            if (native->held || !native->window) return false;
+        }
         ozSdlCurrentKeeper keep;
         if (SDL_GL_MakeCurrent(native->window, native->loading_context) != 0) return false;
         static thread_local ozGl gl;
@@ -246,6 +262,27 @@ private:
 };
 
 }  // namespace
+
+void oz_sdl_set_gl_attributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The device draws into the window when the window's buffers are those
+    // of its own frame buffer (colour with alpha, 24-bit depth); where they
+    // are not, it draws into a frame buffer of its own and copies.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+void oz_sys_hand_over_windows() {
+    auto* system = g_system;
+    if (!system) return;
+    system->hand_over();
+}
 
 bool oz_sdl_video_ready() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
