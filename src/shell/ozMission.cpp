@@ -199,7 +199,7 @@ ozResult ozMission::save(ozHandle& handle) {
     bool ok = name.save(handle) == oz_ok && self_name.save(handle) == oz_ok;
     for (ozTrigger* t = triggers.first(); ok && t; t = ozTriggerLink::next_of(t)) ok = t->print(handle) == oz_ok;
     ok = ok && logic_base_point.print_record(handle) == oz_ok;
-    for (ozLogic* l = logics.first(); ok && l; l = ozLogicLink::next_of(l)) ok = l->save(handle) == oz_ok;
+    for (ozLogic* l = logics.first(); ok && l; l = ozLogicLink::next_of(l)) ok = l->print(handle) == oz_ok;
     ok = ok && air.save(handle) == oz_ok;
     ok = ok && g_effect.save_clouds(handle) == oz_ok;
     for (ozSubject* s = g_subject.subjects.first(); ok && s; s = ozSubjectLink::next_of(s))

@@ -191,7 +191,8 @@ ozResult ozMission::setup(const char* path, const char* aircraft_title, const ch
 
     r = prepare_objects(arsenal);
     if (r != oz_ok) return r;
-    for (ozLogic* logic = logics.first(); logic; logic = ozLogicLink::next_of(logic)) logic->shift(logic_base_point);
+    for (ozLogic* logic = logics.first(); logic; logic = ozLogicLink::next_of(logic))
+        logic->shift_origin(logic_base_point);
 
     {
         ozEffectArgument argument;

@@ -69,7 +69,7 @@ struct MissionWorld : MenuWorld {
               "name: TARGET\nflag: @gold\ntrigger_name: 1\n\tSTART\nobject_name: JET\ntexture_name: JET_TEX\n");
         write("start.txt", "name: START\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 5\n");
         write("finish.txt", "name: FINISH\ncondition: @fixed_target\t\t1\naction: @finish a b 0\nrepeat: 1\n");
-        write("pilot.txt", "logic:\tPILOT\n");
+        write("pilot.txt", "logic:\tPILOT\ncluster:\t1\nsolid: @m2s 10  1 100000  1 100000  1 100000\n\tz:0\n");
         write("air.txt", "air_factor_array:\t1 0 1000\n\t1 1 0.4\n");
         ASSERT_EQ(oz_ok, load(kMissionMenu));
     }

@@ -52,6 +52,7 @@ TEST_F(MissionWorld, AFileThatDoesNotOpenEndsTheLoad) {
         {"subject_filename: none.txt\n", oz_unknown, "subjectのファイル(,none.txt)が開けません"},
         {"object_filename: none.txt\n", oz_unknown, "objectのファイル(,none.txt)が開けません"},
         {"stencil_filename: none.txt\n", oz_unknown, "stencilのファイル(,none.txt)が開けません"},
+        {"logic_filename: none.txt\n", oz_ng, "ロジック(none.txt)のロードの異常"},
         {"texture:\tONLY_A_NAME\n", oz_ng, "ozTexture:データ(texture:"},
     };
     for (const auto& c : cases) {
@@ -117,7 +118,9 @@ TEST_F(MissionWorld, TheMissionIsWrittenInItsOrder) {
     const std::string text = dir.read("data/private/dump.txt");
     const char* order[] = {"name: TRAINING\n",          "self_name: PLAYER\n",   "action: @enter a b 0\n",
                            "sigma: 5\n",                "name: START\n",         "name: FINISH\n",
-                           "logic_base_point:\t10 0 20\n", "logic:\tPILOT\n",      "cloud_seed: 1f\n",
+                           "logic_base_point:\t10 0 20\n", "logic:\tPILOT\n",
+                           "cluster:\t1\nsolid: @m2s 10  1 100000  1 100000  1 100000\n\tz:0(0,0)\n",
+                           "cloud_seed: 1f\n",
                            "\t1 2 3\n",                 "name: PLAYER\n",        "name: TARGET\n",
                            "name: JET\n",               "texture:\tJET_TEX\t64\tjet.png\n",
                            "stencil:\t@text 256",       "fog: 100 110 120 500 9000\n",
