@@ -153,10 +153,31 @@ public:
     ozXyz third;
 };
 
-// The editor's edge marker.
+// An edge of a surface as the editor walks it: the start point, the surface
+// on its right (the one whose corner order runs from start to end) and the
+// end point, always set together.
 class ozEdge : public virtual ozClass {
 public:
     ozEdge() : ozClass(ozk_edge) {}
+    ozEdge(ozPoint* s, ozSurface* f, ozPoint* e) : ozClass(ozk_edge), start(s), surface(f), end(e) {}
+    ozEdge(const ozEdge& other) : ozClass(other), start(other.start), surface(other.surface), end(other.end) {}
+    ozEdge& operator=(const ozEdge& other) {
+        set(other.start, other.surface, other.end);
+        return *this;
+    }
+
+    void set(ozPoint* s, ozSurface* f, ozPoint* e) {
+        start = s;
+        surface = f;
+        end = e;
+    }
+    void clear() { set(nullptr, nullptr, nullptr); }
+    // All three words are there.
+    bool is_set() const { return start && surface && end; }
+
+    ozPoint* start = nullptr;
+    ozSurface* surface = nullptr;
+    ozPoint* end = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -268,6 +268,17 @@ ozResult ozGeometry::expand(int32_t extra_surfaces, int32_t extra_points, ozSurf
                 for (int i = 0; i < 3; ++i, ++n)
                     if (const ozPoint* p = array->at(k)->point(i)) remembered[n].locate(points, p);
     }
+    // The texture coordinates that points carry of their own (the corners
+    // of no map, from five-value rows) are not made again by the maps.
+    std::vector<std::pair<ozArrayLinkIndex, std::pair<float, float>>> own_uv;
+    for (ozPointArray* a = points; a; a = ozPointArrayLink::next_of(a)) {
+        for (int32_t k = 0; k < a->count(); ++k) {
+            const ozCorner* c = a->at(k)->find_corner(nullptr);
+            if (!c) continue;
+            ozArrayLinkIndex where;
+            if (where.locate(points, a->at(k)) == oz_ok) own_uv.emplace_back(where, std::make_pair(c->uv().u, c->uv().v));
+        }
+    }
     strip();
     if (!is_bare()) {
         delete[] remembered;
@@ -285,7 +296,8 @@ ozResult ozGeometry::expand(int32_t extra_surfaces, int32_t extra_points, ozSurf
         const int32_t existing = array == surfaces ? old_surfaces : array->count();
         for (int32_t k = 0; k < existing; ++k, n += 3) {
             ozSurface* s = array->at(k);
-            ozMap* map = fill ? nullptr : s->map();
+            // The map word as it stands: no map stays no map.
+            ozMap* map = fill ? nullptr : reinterpret_cast<ozMap*>(s->map_word());
             const uintptr_t word = fill ? s->map_word() : 0;
             s->clear();
             ozPoint* p[3];
@@ -298,6 +310,10 @@ ozResult ozGeometry::expand(int32_t extra_surfaces, int32_t extra_points, ozSurf
         }
     }
     delete[] remembered;
+    for (const auto& [where, uv] : own_uv) {
+        const ozPoint* p = where.element(points);
+        if (ozCorner* c = p ? p->find_corner(nullptr) : nullptr) c->uv().set(uv.first, uv.second);
+    }
     if (first_surface) *first_surface = surfaces->elements() + old_surfaces;
     if (first_point) *first_point = points->elements() + old_points;
     if (!is_valid_open()) {

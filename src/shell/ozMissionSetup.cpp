@@ -221,7 +221,7 @@ ozResult ozMission::setup(const char* path, const char* aircraft_title, const ch
     }
 
     if (objects.find("@edit")) {
-        if (g_edit.begin(input->edit_assigns(), &g_subject, &objects) != oz_ok)
+        if (g_edit.begin(input->edit_assigns(), 5, &g_subject, &objects) != oz_ok)
             report_error(kSource, __LINE__, "エディタの設定に失敗しました。");
     }
     g_func.mode(input, 5, false);
