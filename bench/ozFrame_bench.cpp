@@ -110,7 +110,8 @@ void write_script(const std::filesystem::path& file, uint32_t close_at) {
 }
 
 void run_empty_loop() {
-    auto loop = ozSysPlainLoop::create(kWidth, kHeight);
+    // Shown, as the game's window is.
+    auto loop = ozSysPlainLoop::create(kWidth, kHeight, true);
     if (!loop) {
         std::fprintf(stderr, "no OpenGL context for the empty loop\n");
         return;
@@ -237,10 +238,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    const std::string driver = std::getenv("SDL_VIDEODRIVER");
     std::printf("\nframes at %ux%u on the %s driver, as played (the game's own work):\n", kWidth, kHeight,
-                std::getenv("SDL_VIDEODRIVER"));
+                driver.c_str());
     print_line("empty clear-and-present loop", g_empty[0], nullptr);
-    print_line("main menu (goal <= 0.5 ms)", g_menu[0], nullptr);
+    print_line(driver == "offscreen" ? "main menu (goal <= 0.5 ms)" : "main menu", g_menu[0], nullptr);
     print_line("training mission", g_mission[0], nullptr);
     std::printf("with every picture finished (ratios to the empty loop's median):\n");
     print_line("empty clear-and-present loop", g_empty[1], nullptr);

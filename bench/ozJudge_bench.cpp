@@ -200,12 +200,14 @@ BENCHMARK(BM_PlainRayBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSegmentBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSegmentBoxes)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each benchmark for the ratios.
+// Keeps the real time of each benchmark for the ratios: the median of
+// the repetitions when there are several (a busy machine's outliers move
+// the mean), else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);

@@ -218,8 +218,15 @@ public:
     ozLinkNode link;
 
 private:
+    // Whether an object of this device is a button (or key): its items are
+    // presses (0x80) and releases (0).
+    bool is_button(uint32_t offset) const;
+
     ozSysDeviceCaps caps_;
     std::vector<ozSysInputItem> items_;
+    // Releases of buttons pressed within the same reading, given at the
+    // next one: a tap shorter than a frame is pressed for one frame.
+    std::vector<std::pair<int32_t, uint32_t>> deferred_;
 };
 
 // The list of taps.

@@ -1,6 +1,7 @@
 // The action-mapped devices: the action format of the flight genre, the
 // enumeration into taps, reading the taps, the action log and the device
 // configuration dialog.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -203,6 +204,14 @@ ozJoystick::~ozJoystick() {
     material_ = nullptr;
 }
 
+bool ozJoystick::is_button(uint32_t offset) const {
+    switch (type_) {
+        case oz_device_keyboard: return offset < 256;
+        case oz_device_mouse: return offset >= oz_sys_mouse_button0 && offset < oz_sys_mouse_button0 + 8;
+        default: return offset >= oz_sys_joy_button0 && offset < oz_sys_joy_button0 + oz_sys_joy_buttons;
+    }
+}
+
 ozResult ozJoystick::read(uint32_t reason) {
     if (!material_) {
         report_error(kSource, __LINE__, "ジョイスティックの実行でtapが未設定");
@@ -210,6 +219,18 @@ ozResult ozJoystick::read(uint32_t reason) {
     }
     if (!device_) return oz_ok;
     if (!is_acquired()) return oz_inactive;
+    // The releases held back from the last reading come first.
+    std::vector<std::pair<int32_t, uint32_t>> late;
+    late.swap(deferred_);
+    for (const auto& [code, data] : late) deliver(reason, code, data);
+    // Buttons pressed in this reading: a release of one of them waits for
+    // the next reading, a new press takes the waiting release back.
+    std::vector<int32_t> pressed;
+    auto held = [&](int32_t code) {
+        for (auto it = deferred_.begin(); it != deferred_.end(); ++it)
+            if (it->first == code) return it;
+        return deferred_.end();
+    };
     const uint32_t block = uint32_t(items_.size());
     for (int pass = 0; pass < 32; ++pass) {
         switch (device_->poll()) {
@@ -248,7 +269,17 @@ ozResult ozJoystick::read(uint32_t reason) {
                 material_->log("%x(%s)=>%x(%s):%4x", unsigned(item.offset), joystick_object_label(item.offset),
                                unsigned(item.app_data), config_item_label(item.app_data), unsigned(item.data));
             const int32_t code = item.app_data < uint32_t(oz_input_codes) ? int32_t(item.app_data) : code_of_offset(item.offset);
-            if (code >= 0) deliver(reason, code, item.data);
+            if (code < 0) continue;
+            if (is_button(item.offset)) {
+                if (item.data != 0) {
+                    if (auto it = held(code); it != deferred_.end()) deferred_.erase(it);
+                    if (std::find(pressed.begin(), pressed.end(), code) == pressed.end()) pressed.push_back(code);
+                } else if (std::find(pressed.begin(), pressed.end(), code) != pressed.end()) {
+                    if (held(code) == deferred_.end()) deferred_.emplace_back(code, item.data);
+                    continue;
+                }
+            }
+            deliver(reason, code, item.data);
         }
         if (count < block) return oz_ok;
     }

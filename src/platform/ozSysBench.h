@@ -15,8 +15,9 @@
 class ozSysPlainLoop {
 public:
     virtual ~ozSysPlainLoop() = default;
-    // Null when no context can be had.
-    static std::unique_ptr<ozSysPlainLoop> create(uint32_t width, uint32_t height);
+    // Null when no context can be had. The window is hidden unless `shown`
+    // (a shown window costs more to present on a screen).
+    static std::unique_ptr<ozSysPlainLoop> create(uint32_t width, uint32_t height, bool shown = false);
 
     // Vertices of 24 bytes: x, y, z, colour 0xAARRGGBB, u, v.
     virtual bool set_mesh(const void* vertices, uint32_t count) = 0;

@@ -364,6 +364,28 @@ TEST_F(InputTest, StickAndThrottleFeedTheirOwnActionsWhileOneIsUnplugged) {
     EXPECT_EQ(g_counters.input_resource.bytes(), before);
 }
 
+// A button of an action-mapped device pressed and let go within one frame
+// is pressed for that frame and let go in the next; pressed again within
+// the frame it stays pressed.
+TEST_F(InputTest, AButtonTappedWithinOneFrameIsPressedForThatFrame) {
+    const uint32_t stick = devices->add_joystick("stick", 0x0217, 2, 2, 0);
+    make(kStick);
+    ozActuator gun;
+    input->bind(12, nullptr, &gun);
+    const struct {
+        std::vector<bool> presses;  // this frame's changes of the button
+        float expected;
+    } frames[] = {{{true, false}, 1.0f}, {{}, 0.0f}, {{true, false, true}, 1.0f}, {{}, 1.0f}, {{false}, 0.0f},
+                  {{true, false}, 1.0f}, {{true}, 1.0f}, {{false}, 0.0f}};
+    int n = 0;
+    for (const auto& f : frames) {
+        for (bool down : f.presses) devices->joystick_button(stick, 0, down);
+        frame();
+        EXPECT_FLOAT_EQ(gun.value(), f.expected) << "frame " << n;
+        ++n;
+    }
+}
+
 TEST_F(InputTest, AFocusLostBeforeTheWindowSaysSoKeepsTheCountsRight) {
     const int32_t before = g_counters.input_resource.bytes();
     make();

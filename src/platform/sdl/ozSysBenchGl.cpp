@@ -11,7 +11,8 @@ namespace {
 
 class ozGlPlainLoop : public ozSysPlainLoop {
 public:
-    ozGlPlainLoop(uint32_t width, uint32_t height) : width_(width), height_(height), pixels_(size_t(width) * height) {}
+    ozGlPlainLoop(uint32_t width, uint32_t height, bool shown)
+        : width_(width), height_(height), shown_(shown), pixels_(size_t(width) * height) {}
 
     ~ozGlPlainLoop() override {
         if (context_) {
@@ -30,7 +31,8 @@ public:
         if (!oz_sdl_video_ready()) return false;
         ozSdlCurrentKeeper keep;
         oz_sdl_set_gl_attributes();
-        window_ = SDL_CreateWindow("", 0, 0, int(width_), int(height_), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow("", 0, 0, int(width_), int(height_),
+                                   SDL_WINDOW_OPENGL | (shown_ ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
         if (!window_) return false;
         context_ = SDL_GL_CreateContext(window_);
         if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0 || !oz_gl_load(&gl_)) return false;
@@ -143,6 +145,7 @@ public:
 
 private:
     uint32_t width_, height_;
+    bool shown_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     ozGl gl_{};
@@ -154,8 +157,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ozSysPlainLoop> ozSysPlainLoop::create(uint32_t width, uint32_t height) {
-    auto loop = std::make_unique<ozGlPlainLoop>(width, height);
+std::unique_ptr<ozSysPlainLoop> ozSysPlainLoop::create(uint32_t width, uint32_t height, bool shown) {
+    auto loop = std::make_unique<ozGlPlainLoop>(width, height, shown);
     if (!loop->open()) return nullptr;
     return loop;
 }

@@ -221,14 +221,12 @@ public:
         if (!context_ || !pixels || width != width_ || height != height_) return false;
         make_current();
         if (holding_ && in_window_) {
-            // The picture is in the window: in its back buffer until it is
-            // swapped, then in the front one (a single-buffered surface
-            // keeps it in its one buffer).
+            // The picture is in the window's buffer it was drawn into (a
+            // driver that flips buffers at the swap may have replaced it
+            // after the frame was presented).
             gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
-            const GLenum from = presented_ && window_buffer_ == GL_BACK ? GL_FRONT : window_buffer_;
-            gl_.ReadBuffer(from);
-            gl_.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
             gl_.ReadBuffer(window_buffer_);
+            gl_.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
         } else {
             gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
             gl_.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -266,20 +264,22 @@ protected:
                                  oz_sys_write_png(file, width_, height_, pixels.data());
             oz_sys_trace("screenshot %s %s", file, written ? "written" : "failed");
         }
-        make_current();
-        if (holding_ && in_window_) {
-            // Drawn in the window: the swap shows it.
+        if (holding_ && in_window_ && window_->window) {
+            // Drawn in the window: the swap shows it. A loading screen that
+            // waits for the window gets it after the swap.
+            if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_->window)
+                SDL_GL_MakeCurrent(window_->window, context_);
             SDL_GL_SwapWindow(window_->window);
             if (g_finish_frames) gl_.Finish();
-            presented_ = true;
             // A window that changed its size no longer fits: the next frame
             // goes through the frame buffer object.
             int width = 0, height = 0;
             SDL_GL_GetDrawableSize(window_->window, &width, &height);
-            if (width != int(width_) || height != int(height_)) let_go_window();
+            if (width != int(width_) || height != int(height_) || window_->wanted) let_go_window();
             oz_sys_trace("present %u", unsigned(oz_sdl_peek_count()));
             return oz_dev_ok;
         }
+        make_current();
         {
             std::lock_guard<std::recursive_mutex> draw(oz_sdl_draw_lock());
             let_go_window();
@@ -325,7 +325,6 @@ protected:
         (void)stencil;
         make_current();
         bind_target();
-        presented_ = false;
         gl_.Disable(GL_SCISSOR_TEST);
         GLbitfield bits = 0;
         if (flags & oz_clear_target) {
@@ -348,7 +347,6 @@ protected:
                       ozSysVertexFormat format) override {
         make_current();
         bind_target();
-        presented_ = false;
         const bool screen = format & oz_vf_xyzrhw;
         apply_states(screen);
         apply_transforms(screen);
@@ -500,7 +498,9 @@ private:
     }
 
     // With the context current on the window: whether its default frame
-    // buffer holds the picture as the frame buffer object does.
+    // buffer holds the picture as the frame buffer object does: the size,
+    // 8-bit alpha (blending may read it) and at least a 24-bit depth
+    // buffer (X servers may give 32 bits for 24).
     bool window_fits(int width, int height) {
         if (width != int(width_) || height != int(height_)) return false;
         GLint depth = 0, alpha = 0, buffer = GL_BACK;
@@ -509,7 +509,7 @@ private:
         gl_.GetIntegerv(GL_DRAW_BUFFER, &buffer);
         if (gl_.GetError() != GL_NO_ERROR) return false;
         window_buffer_ = GLenum(buffer);
-        return depth == 24 && alpha == 8 && (buffer == GL_BACK || buffer == GL_FRONT);
+        return depth >= 24 && alpha == 8 && (buffer == GL_BACK || buffer == GL_FRONT);
     }
 
     // Keeps the window, with the context current on it (under the draw lock).
@@ -754,7 +754,6 @@ private:
     bool target_bound_ = false;
     bool holding_ = false;         // the context stays current on the window
     bool in_window_ = false;       // this frame is drawn into the window
-    bool presented_ = false;       // swapped since the last drawing
     GLenum window_buffer_ = GL_BACK;  // the window's drawing buffer
     ArrayState arrays_{};
     bool arrays_valid_ = false;
