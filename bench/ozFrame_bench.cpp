@@ -171,8 +171,13 @@ bool run_game(const std::filesystem::path& root) {
         const uint32_t from = start + kMissionSettle + uint32_t(finish) * kMissionFrames;
         for (uint32_t f = from; f < from + kMissionFrames && f < last; ++f) g_mission[finish].ms.push_back(cost(f));
     }
+    if (g_mission[1].ms.size() != kMissionFrames) {
+        std::fprintf(stderr, "the training mission did not fly its %u frames (the game ended at frame %u)\n",
+                     2 * kMissionFrames, last);
+        return false;
+    }
     std::printf("the mission started at frame %u (%.1f ms)\n", start, longest);
-    return g_mission[1].ms.size() == kMissionFrames;
+    return true;
 }
 
 // Each benchmark replays its recorded frames, one iteration a frame.

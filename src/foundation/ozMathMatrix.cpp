@@ -440,7 +440,12 @@ void ozShaftMatrix::through_many(const float* m, const float* in, size_t in_stri
     };
     // Both points are read before either is written, so a point may be
     // written over itself.
+    // The points some way ahead are asked for early: streaming through
+    // large arrays otherwise waits on memory.
+    const size_t ahead_in = 64 * in_stride, ahead_out = 64 * out_stride;
     for (; count >= 2; count -= 2, in = at(in, 2 * in_stride), out = at_out(out, 2 * out_stride)) {
+        __builtin_prefetch(reinterpret_cast<const unsigned char*>(in) + ahead_in);
+        __builtin_prefetch(reinterpret_cast<unsigned char*>(out) + ahead_out, 1);
         const float* p = in;
         const float* q = at(in, in_stride);
         const pair x = {p[0], q[0]}, y = {p[1], q[1]}, z = {p[2], q[2]};
