@@ -6,6 +6,7 @@
 #include <new>
 
 #include "actors/ozActiGlance.h"
+#include "actors/ozArms.h"
 #include "actors/ozHit.h"
 #include "audio/ozAudio.h"
 #include "foundation/ozGlobal.h"
@@ -27,6 +28,12 @@ constexpr uint32_t kPlayerJudge = 0x01000000u;
 constexpr int32_t kAfterburnerOn = 3;
 constexpr int32_t kAfterburnerOff = 4;
 constexpr int32_t kBurstLong = 2;
+constexpr int32_t kFireOpen = 5;
+constexpr int32_t kFireClose = 6;
+constexpr int32_t kFireEmpty = 7;
+constexpr int32_t kMissileUnlock = 8;
+constexpr int32_t kMissileEmpty = 9;
+constexpr int32_t kMissileAway = 10;
 
 // Burst kind of a body that burnt out.
 constexpr int32_t kExplosionBurst = 1;
@@ -54,6 +61,9 @@ ozActive::ozActive() : ozClass(ozk_active) {
 }
 
 ozActive::~ozActive() {
+    g_hit.leave(obstacle);
+    delete armaments;
+    armaments = nullptr;
     release_visibles();
     release_chains();
 }
@@ -77,11 +87,21 @@ void ozActive::set_chain_values(void* value) {
 
 ozResult ozActive::setup(const char* subject_name, ozObjectLink* objects, const char* object_name,
                          ozTextureLink* textures, const char* texture_name) {
-    // Weapons are set up here once the armaments exist.
-    return ozAviate::setup(subject_name, objects, object_name, textures, texture_name);
+    delete armaments;
+    armaments = nullptr;
+    const ozResult r = ozAviate::setup(subject_name, objects, object_name, textures, texture_name);
+    if (r != oz_ok) return r;
+    armaments = new (std::nothrow) ozArmaments();
+    if (!armaments) return oz_ng;
+    return armaments->setup(this, textures);
 }
 
-ozResult ozActive::setdown() { return ozAviate::setdown(); }
+ozResult ozActive::setdown() {
+    if (armaments) armaments->setdown();
+    delete armaments;
+    armaments = nullptr;
+    return ozAviate::setdown();
+}
 
 // ---------------------------------------------------------------------------
 // Enter and leave
@@ -91,7 +111,12 @@ ozResult ozActive::enter(int32_t trail_argument, uint32_t flag, const ozPosition
     if (entered == oz_finish) return oz_ok;
     ozObject* object = silhouette.object;
     if (!object) return oz_ng;
-    const ozResult r = make_visibles();
+    ozResult r = make_visibles();
+    if (r == oz_ok) {
+        g_hit.leave(obstacle);
+        r = g_hit.enter(flag_, this, visibles_, object, position.posture, obstacle);
+        if (r != oz_ok) report_error(kSource, __LINE__, "ozActive::enter():障害物登録に失敗しました()");
+    }
     if (r != oz_ok) {
         // Nothing half made stays registered or in play.
         release_visibles();
@@ -102,6 +127,11 @@ ozResult ozActive::enter(int32_t trail_argument, uint32_t flag, const ozPosition
 }
 
 ozResult ozActive::leave(const char* name) {
+    const ozResult left = g_hit.leave(obstacle);
+    if (left != oz_ok) {
+        report_errorf(kSource, __LINE__, "obstacleの退場の失敗(%x)", unsigned(left));
+        return left;
+    }
     if (silhouette.object) {
         release_visibles();
         flag_ &= ~1u;
@@ -294,8 +324,6 @@ ozVisible* ozActive::find_visible(const char* part_name) const {
 
 ozResult ozActive::exec(const ozAir& air, ozAviate* target, ozMemoEntry* targets, int32_t marker1,
                         ozResult marker2) {
-    (void)target;
-    (void)targets;
     (void)marker1;
     (void)marker2;
     if (!is_entered()) {
@@ -338,7 +366,7 @@ ozResult ozActive::exec(const ozAir& air, ozAviate* target, ozMemoEntry* targets
         }
     }
 
-    if (!down) fire(self);
+    if (!down) fire(self, target, targets);
 
     // The bodies attached to this one, the camera bodies among them.
     ozXyz frame[3] = {position.posture.up, position.posture.forward, position.posture.side};
@@ -377,12 +405,57 @@ ozResult ozActive::exec(const ozAir& air, ozAviate* target, ozMemoEntry* targets
     return oz_ok;
 }
 
-void ozActive::fire(bool self) {
+void ozActive::fire(bool self, ozAviate* target, ozMemoEntry* targets) {
     if (first_switch.state() == oz_push && self) g_audio.play(1, kAfterburnerOn);
     if (first_switch.state() == oz_pull && self) g_audio.play(1, kAfterburnerOff);
     first_switch.settle();
-    // The guns and the missiles fire here once the armaments exist.
+
+    // The gun: a press fires at the first lock entry, holding it at the
+    // current target (heard only when the answer changes), the release once
+    // more.
+    const uint32_t gun = gun_switch.state();
+    if (armaments && (gun == oz_push || gun == oz_on)) {
+        ozAviate* aim = gun == oz_push ? (targets ? targets[0].body : nullptr) : target;
+        const ozResult r = armaments->fire(this, aim);
+        if (gun == oz_push || r != g_active.last_fire) {
+            g_active.last_fire = r;
+            if (r == oz_ok) {
+                if (self) g_audio.play(1, kFireOpen);
+            } else if (r == oz_empty) {
+                if (self) g_audio.play(1, kFireEmpty);
+            } else if (r == oz_unknown) {
+                if (self) g_audio.play(1, kMissileUnlock);
+            } else {
+                log_located(kSource, __LINE__, format_message("射撃に失敗しました(%x)", unsigned(r)));
+            }
+        }
+    } else if (armaments && gun == oz_pull) {
+        const ozResult r = armaments->fire(this, target);
+        if (self && (r == oz_ok || r == oz_empty)) g_audio.play(1, kFireClose);
+        g_active.last_fire = oz_unknown;
+    }
     gun_switch.settle();
+
+    if (armaments && missile_switch.state() == oz_push) {
+        ozResult summary = oz_unknown;
+        for (int32_t i = 0; targets && i < oz_memo_entries && targets[i].body; ++i) {
+            const ozResult r = armaments->launch(this, &targets[i], targets[i].body);
+            if (r == oz_ok) {
+                summary = oz_ok;
+            } else if (r == oz_empty) {
+                if (summary != oz_ok) summary = oz_empty;
+            } else if (r == oz_unknown) {
+                if (summary != oz_ok && summary != oz_empty) summary = oz_unknown;
+            } else {
+                log_located(kSource, __LINE__, format_message("発射に失敗しました(%x)", unsigned(r)));
+            }
+        }
+        if (self) {
+            g_audio.play(1, summary == oz_ok       ? kMissileAway
+                            : summary == oz_empty ? kMissileEmpty
+                                                  : kMissileUnlock);
+        }
+    }
     missile_switch.settle();
 }
 
@@ -445,20 +518,36 @@ ozResult ozActive::aircraft_box_check(ozBoxCheck& out) const {
     }
     out.radar = c.radar;
     out.radar_second = c.radar;
-    // The weapons' ranges come with the armaments.
-    out.first_range.zero();
-    out.second_range.zero();
-    out.last_range = 0.0f;
-    if (c.radar.x == 0.0f) return oz_ok;
+    if (!armaments) {
+        out.first_range.zero();
+        out.second_range.zero();
+        out.last_range = 0.0f;
+        return oz_unknown;
+    }
+    out.first_range = armaments->air_ranges;
+    out.second_range = armaments->ground_ranges;
+    out.first_range.z = float(double(out.first_range.z) + h);
+    out.second_range.z = float(double(out.second_range.z) + h);
+    out.last_range = float(double(armaments->gun_range) + h);
     const bool behind = g_player_glance && g_player_glance->looking && g_player_glance->view.look.z < 0.0f &&
                         g_active.player() == this;
-    if (behind && c.rear_radar.x != 0.0f) {
-        out.radar.x = std::fmin(out.radar.x, c.rear_radar.x);
-        out.radar.y = std::fmin(out.radar.y, c.rear_radar.y);
-        out.radar.z = std::fmin(out.radar.z, c.rear_radar.z);
-        out.radar_second = out.radar;
+    if (behind) {
+        const auto lower = [](ozXyz& v, const ozXyz& rear) {
+            v.x = std::fmin(v.x, rear.x);
+            v.y = std::fmin(v.y, rear.y);
+            v.z = std::fmin(v.z, rear.z);
+        };
+        if (c.rear_radar.x != 0.0f) {
+            lower(out.radar, c.rear_radar);
+            lower(out.radar_second, c.rear_radar);
+        }
+        if (c.rear_fcs.x != 0.0f) {
+            lower(out.first_range, c.rear_fcs);
+            lower(out.second_range, c.rear_fcs);
+        }
     }
-    return oz_unknown;
+    if (c.radar.x == 0.0f) return oz_ok;
+    return behind ? oz_minus : oz_plus;
 }
 
 ozResult ozActive::obstacle_destroyed(ozRefer* owner) {

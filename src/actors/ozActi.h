@@ -27,11 +27,14 @@
 
 class ozStencilLink;
 class ozEffectArgument;
+class ozArmaments;
+class ozObstacle;
 
-// A lock entry of a pilot's memo: a flying body, a word and a lock flag.
+// A lock entry of a pilot's memo: a flying body, its distance in the sight
+// measure and whether a missile that needs the lock flies at it.
 struct ozMemoEntry {
     ozAviate* body = nullptr;
-    uint32_t word = 0;
+    float distance = 0.0f;
     uint32_t locked = 0;
 };
 constexpr int32_t oz_memo_entries = 8;
@@ -101,7 +104,9 @@ public:
     ozJoint chain;
     ozJoint joint;
     // The hit manager's entry of this body, none while not registered.
-    void* obstacle = nullptr;
+    ozObstacle* obstacle = nullptr;
+    // The weapons of the body's object, none without stations.
+    ozArmaments* armaments = nullptr;
 
 private:
     ozResult make_visibles();
@@ -109,7 +114,7 @@ private:
     ozResult fill_visible(ozVisible& visible, const ozPart& part, bool mirrored);
     void release_visibles();
     void place_attached(const ozXyz frame[3], const ozXyz& eye, const ozXyz& aim, const ozXyz& view_up);
-    void fire(bool self);
+    void fire(bool self, ozAviate* target, ozMemoEntry* targets);
     void ground_touch(bool self, bool contact, float contact_height);
 
     ozVisibleLink* visibles_ = nullptr;
@@ -162,6 +167,8 @@ public:
     int32_t engine_sound = 24;
     // The last fire result of the gun switch.
     ozResult last_fire = oz_unknown;
+    // The rows of the player's weapons on the HUD.
+    ozArmamentReport armament_report;
 
 private:
     ozActive* player_ = nullptr;

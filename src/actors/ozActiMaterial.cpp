@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/ozActi.h"
+#include "actors/ozArms.h"
 #include "actors/ozReport.h"
 #include "audio/ozAudio.h"
 #include "foundation/ozGlobal.h"
@@ -17,6 +18,8 @@ const char kSource[] = "src\\ozActi";
 
 constexpr int32_t kAfterburnerOn = 3;
 constexpr int32_t kAfterburnerOff = 4;
+constexpr int32_t kMissileAlarm = 11;
+constexpr int32_t kMissileClear = 12;
 
 // The both bits of "@gold" and "@blood": the target's texts blink.
 constexpr uint32_t kBlinkingTarget = 0x30000000u;
@@ -58,7 +61,7 @@ ozActiveMaterial::~ozActiveMaterial() {
     log_located(kSource, __LINE__, "active end");
 }
 
-ozResult ozActiveMaterial::start(ozActive* player, ozActive* focused, const ozAirData*, ozTextureLink* textures,
+ozResult ozActiveMaterial::start(ozActive* player, ozActive* focused, const ozAirData* air, ozTextureLink* textures,
                                  ozStencilLink* stencils, const ozEffectArgument& argument) {
     player_ = player;
     focused_ = focused;
@@ -69,8 +72,7 @@ ozResult ozActiveMaterial::start(ozActive* player, ozActive* focused, const ozAi
     if (r != oz_ok) return r;
     r = g_effect.setup(textures, stencils, argument);
     if (r != oz_ok) return r;
-    // The arms module starts here with the player once weapons fly.
-    return oz_ok;
+    return g_arms.start(player, air);
 }
 
 ozResult ozActiveMaterial::exec0() { return g_effect.prepare(); }
@@ -78,7 +80,11 @@ ozResult ozActiveMaterial::exec0() { return g_effect.prepare(); }
 ozResult ozActiveMaterial::exec1(ozAviate* fallback, ozMemoEntry* targets) {
     ozResult r = g_effect.exec();
     if (oz_failed(r)) return r;
-    // The missile warning comes with the arms module.
+    if (g_arms.exec() == oz_warning) {
+        if (g_controll.options.alarm == oz_on) g_audio.play(1, kMissileAlarm);
+    } else {
+        g_audio.play(1, kMissileClear);
+    }
 
     ozArmamentReport::show_row(ozk_target, "tgt", g_total_report.counter(10), int32_t(g_controll.target_word), 0);
     g_gauge.set_value(ozk_radar_scoope_range, g_controll.radar_range, 0);
@@ -112,8 +118,8 @@ ozResult ozActiveMaterial::exec1(ozAviate* fallback, ozMemoEntry* targets) {
     g_gauge.set_text(ozk_y_position, texts.y, texts.blink);
     g_gauge.set_text(ozk_z_position, texts.z, texts.blink);
     g_gauge.set_text(ozk_time, texts.time, texts.blink);
-    // The weapon rows are built here once the armaments exist.
-    return oz_ok;
+    r = armament_report.armament_list(player_->armaments, player_, targets ? targets[0].body : nullptr);
+    return r == oz_unknown ? oz_ok : r;
 }
 
 void ozHudTexts::fill(const ozAviate& body, const ozAviate* target) {
@@ -137,10 +143,7 @@ void ozHudTexts::fill(const ozAviate& body, const ozAviate* target) {
     print_fields(time, sizeof time, "T:%.3f", double(g_controll.elapsed_ms()) / 1000.0);
 }
 
-ozResult ozActiveMaterial::judge() {
-    // Bullets and missiles are judged here once they fly.
-    return oz_ok;
-}
+ozResult ozActiveMaterial::judge() { return g_arms.hit(); }
 
 ozResult ozActiveMaterial::draw() {
     ozDrawMatrix& screen = ozDraw::screen_matrix();
@@ -162,7 +165,7 @@ ozResult ozActiveMaterial::draw() {
         ozResult (*layer)();
     } layers[] = {
         {kSkipClouds, [] { return g_effect.draw_clouds(); }},
-        {kSkipArms, [] { return ozResult(oz_ok); }},
+        {kSkipArms, [] { return g_arms.draw(); }},
         {kSkipSmoke, [] { return g_effect.draw_smoke(); }},
         {kSkipBursts, [] { return g_effect.draw_bursts(); }},
         {kSkipTrails, [] { return g_effect.draw_trails(); }},
@@ -189,6 +192,7 @@ ozResult ozActiveMaterial::end1() {
 }
 
 ozResult ozActiveMaterial::end2() {
+    g_arms.stop();
     g_effect.leave();
     return oz_ok;
 }

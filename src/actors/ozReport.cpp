@@ -1,6 +1,9 @@
 // The total report, the flying bodies' report records and the weapon rows.
 #include "actors/ozReport.h"
 
+#include "actors/ozArms.h"
+#include "foundation/ozGlobal.h"
+
 #include "foundation/ozMath.h"
 #include "graphics/ozGauge.h"
 
@@ -135,4 +138,46 @@ ozResult ozArmamentReport::show_unlimited_row(int32_t gauge, const char* name, i
     char text[32];
     if (print_fields(text, sizeof text, "%3s 9999/9999", static_cast<const char*>(head)) != oz_ok) text[0] = 0;
     return g_gauge.set_text(gauge, text, highlight);
+}
+
+ozResult ozArmamentReport::armament_list(ozArmaments* armaments, ozAviate* shooter, ozAviate* target) {
+    clear();
+    if (!armaments || !armaments->is_set()) return oz_unknown;
+    const ozHardpointArray* stations = armaments->hardpoints();
+    for (int32_t i = 0; i < stations->count(); ++i) {
+        const ozHardpoint* hp = stations->at(i);
+        const int32_t row = hp->kind() - ozk_armament0;
+        if (row < 0 || row >= 5) continue;
+        Row& r = rows[row];
+        r.name = hp->name();
+        r.count += i < armaments->guns() ? armaments->gun_ammo(i) : armaments->missile_count(i - armaments->guns());
+        r.capacity += hp->count();
+    }
+    constexpr int32_t kinds[4] = {ozk_gun, ozk_primary, ozk_secondary, ozk_thirdly};
+    if (shooter && target) {
+        const ozArmamentRefer order{armaments, shooter, target};
+        for (int32_t kind : kinds) rows[kind - ozk_armament0].in_range = uint32_t(armaments->in_range(order, kind));
+        Row& primary = rows[ozk_primary - ozk_armament0];
+        Row& secondary = rows[ozk_secondary - ozk_armament0];
+        if (secondary.in_range) primary.in_range = 0;
+        if (rows[ozk_thirdly - ozk_armament0].in_range) primary.in_range = secondary.in_range = 0;
+    }
+    // Rounds left already count the load factor; the capacity is the
+    // stations' count times it, so a full station shows n/n.
+    const int32_t factor = g_controll.weapon_load_factor;
+    for (int32_t kind : kinds) {
+        const Row& r = rows[kind - ozk_armament0];
+        if (!r.name)
+            g_gauge.set_text(kind, "", 0);
+        else if (g_controll.difficulty == oz_time_attack)
+            show_unlimited_row(kind, r.name, int32_t(r.in_range));
+        else
+            show_row(kind, r.name, r.count, r.capacity * factor, int32_t(r.in_range));
+    }
+    if (rows[ozk_gun - ozk_armament0].in_range) {
+        ozXyz cross;
+        const ozResult r = shooter->gun_cross(target, armaments->bullet_speed(), cross);
+        if (r != oz_ok) return r;
+    }
+    return oz_ok;
 }

@@ -129,6 +129,9 @@ private:
     void clear_run();
 };
 
+class ozArmaments;
+class ozAviate;
+
 // The HUD rows of the player's weapons, one per station kind.
 class ozArmamentReport : public virtual ozClass {
 public:
@@ -147,6 +150,10 @@ public:
     static ozResult show_unlimited_row(int32_t gauge, const char* name, int32_t highlight);
     // The text a row shows (buffer of at least 32 bytes).
     static void format_row(char* out, size_t size, const char* name, int32_t count, int32_t capacity);
+    // The rows of the armaments, in range of the target when the shooter
+    // and the target are given, shown on their gauges: 0; "@unknown"
+    // without armaments (or without a gun solution at the target).
+    ozResult armament_list(ozArmaments* armaments, ozAviate* shooter, ozAviate* target);
 
     // Rows of "@armament0", "@gun", "@primary", "@secondary", "@thirdly".
     Row rows[5];

@@ -600,6 +600,19 @@ ozResult ozCrossVector::take_answer(const ozXyz& at) {
     return oz_hit;
 }
 
+void ozCrossVector::shift(const ozXyz& offset) {
+    if (flag & oz_cross_start) {
+        start.x = f(double(start.x) + offset.x);
+        start.y = f(double(start.y) + offset.y);
+        start.z = f(double(start.z) + offset.z);
+    }
+    if (flag & oz_cross_end) {
+        end.x = f(double(end.x) + offset.x);
+        end.y = f(double(end.y) + offset.y);
+        end.z = f(double(end.z) + offset.z);
+    }
+}
+
 ozResult judge_range(const ozXyz& lower, const ozXyz& point, const ozXyz& upper) {
     if (point.x < lower.x) return oz_beyond_x0;
     if (upper.x < point.x) return oz_beyond_x1;

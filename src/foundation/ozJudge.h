@@ -54,6 +54,13 @@ public:
     // The query's moving point becomes the point: its start when it has
     // one, else its end. "@hit", or "@ng" when it has neither.
     ozResult take_answer(const ozXyz& point);
+    // The offset added to the start point and to the end point, each when
+    // the query has it.
+    void shift(const ozXyz& offset);
+    // "@hit" when the end point lies below the height, else "@holiday".
+    ozResult below(float height) const { return end.y < height ? oz_hit : oz_holiday; }
+    // Is the object the query's own (the one it excludes)?
+    bool is_self(const ozClass* object) const { return self == object; }
 
     uint32_t flag = 0;
     ozXyz start;

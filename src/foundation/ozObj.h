@@ -170,6 +170,10 @@ public:
     void center(ozXyz& point) const;
     // The offset that brings the point into the square (zero unbound).
     void wrap_offset(const ozXyz& point, ozXyz& offset) const;
+    // The offset of whole side lengths that brings the point into the first
+    // tile: minus the side lengths (rounded toward minus infinity) between
+    // the origin and the point, in x and z; zero unbound.
+    void cell_origin(const ozXyz& point, ozXyz& offset) const;
     bool is_valid_cell(int32_t i, int32_t j) const {
         return i >= 0 && i < cells_per_side && j >= 0 && j < cells_per_side;
     }

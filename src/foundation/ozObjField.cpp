@@ -123,6 +123,17 @@ void ozField::wrap_offset(const ozXyz& point, ozXyz& offset) const {
     offset.z = wrap(f(double(point.z) - origin_z), side_length);
 }
 
+void ozField::cell_origin(const ozXyz& point, ozXyz& offset) const {
+    offset.zero();
+    if (!bound_ || !(side_length > 0.0f)) return;
+    const auto tile = [&](float p, float origin) {
+        const double k = std::floor((double(p) - origin) / side_length);
+        return std::isfinite(k) ? f(-(k * side_length)) : 0.0f;
+    };
+    offset.x = tile(point.x, origin_x);
+    offset.z = tile(point.z, origin_z);
+}
+
 ozResult ozField::check_point(const ozXyz* point) const {
     if (!point) return oz_ng;
     if (maximum_altitude < point->y) return oz_beyond_y1;

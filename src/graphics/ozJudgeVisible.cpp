@@ -26,7 +26,7 @@ ozResult ozJudgeVisible::enter(const ozVisible& visible) {
         visible.draw_matrix().transform(box.minimum(), area.minimum());
         visible.draw_matrix().transform(box.maximum(), area.maximum());
     }
-    block_ = new (std::nothrow) uint8_t[size_t(n / 3)];
+    block_ = new (std::nothrow) uint8_t[size_t(n / 3)]();
     if (!block_) {
         report_error(kSource, __LINE__, "領域確保失敗");
         return oz_ng;

@@ -23,6 +23,8 @@ public:
     ozResult release();
     bool is_entered() const { return block_ != nullptr; }
     int32_t triangles() const { return triangles_; }
+    // The byte of triangle i the mesh judge keeps between calls, or none.
+    uint8_t* cache(int32_t i) const { return block_ && i >= 0 && i < triangles_ ? block_ + i : nullptr; }
 
     ozArea area;
 
@@ -46,6 +48,8 @@ public:
     const ozJudgeVisible* entry(int32_t i) const { return i >= 0 && i < count_ ? entries_ + i : nullptr; }
     const void* owner() const { return owner_; }
     const void* shaft() const { return shaft_; }
+    // The visible list the entries were made from (entry i: its i-th).
+    ozVisibleLink* list() const { return list_; }
 
 private:
     const void* owner_;

@@ -155,7 +155,8 @@ ozResult ozMission::prepare_objects(ozArsenal& arsenal) {
                                  textures.find_index(station->trail_texture_name()),
                                  textures.find_index(station->smoke_texture_name()));
         }
-        g_hit.setup(object->take_field(), object->take_complexes(), object, nullptr, nullptr);
+        g_hit.setup(object->take_field(), object->take_complexes(), object, ground_contact,
+                    ozActive::obstacle_destroyed);
     }
     return oz_ok;
 }

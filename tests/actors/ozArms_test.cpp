@@ -1,0 +1,226 @@
+// Weapons: stations and ranges from an object's hardpoints, the gun whose
+// turn it is, bullets under gravity and their hits, the lock list, the
+// missile predictors, the spread.
+#include "actors/ozArms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "actors/ozActorsTest.h"
+#include "actors/ozHit.h"
+#include "foundation/ozGlobal.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+
+const char kGun[] = "name: M61\nlife: 2\nthrottle: 0 1000 1000\nFCS:\t0 0 1500\n";
+// Two guns: the first aimed within a narrow cone backwards, the second
+// fixed, at 5 ahead and 1 aside of the body.
+const char kShooter[] =
+    "name: SHOOTER\nflag: @air\nbox:\t-4 -1 -3\t4 2 6\nFCS:\t0.3 0.3 3000\nlife: 100\n"
+    "hardpoint_array: 2\n\t@gun\t-1 0 5\tM61 3\t0 0.99\t0 0 -1\n\t@gun\t1 0 5\tM61 2\t0 1\t0 0 1\n";
+
+struct Arms : ::testing::Test {
+    ozTestDirectory dir;
+    ozTestDialog dialog;
+    ozTestLog log;
+    ozTestLists lists;
+    ozObjectLink loaded;
+    ozAirData air;
+    ozAviate shooter, target;
+    ozArmaments arms;
+
+    void SetUp() override {
+        g_controll.weapon_load_factor = 10;
+        g_controll.difficulty = oz_ace;
+        dir.write("data/private/.keep", "");
+        dir.write("data/public/m61.txt", kGun);
+        ozHandle gun("", "m61.txt", "r");
+        loaded.append(new ozObject(gun, "", lists.geometries));
+        ozObject* s = lists.object(dir, kShooter, "shooter.txt");
+        ASSERT_EQ(oz_ok, s->arm(&loaded, &air));
+        lists.object(dir, "name: BUNKER\nbox:\t-5 0 -5\t5 5 5\nlife: 1\n", "bunker.txt");
+        ASSERT_EQ(oz_ok, shooter.setup("S", &lists.objects, "SHOOTER", &lists.textures, nullptr));
+        ASSERT_EQ(oz_ok, target.setup("T", &lists.objects, "BUNKER", &lists.textures, nullptr));
+        ozPosition p;
+        p.posture.location = ozXyz(0, 500, 0);
+        shooter.enter(0x50000000u, p, nullptr, 0);
+        p.posture.location = ozXyz(0, 500, 800);
+        target.enter(0x70000000u, p, nullptr, 0);
+        ASSERT_EQ(oz_ok, arms.setup(&shooter, &lists.textures));
+        g_arms.start(nullptr, &air);
+        g_total_report.clear_all();
+    }
+    void TearDown() override {
+        arms.setdown();
+        g_arms.stop();
+        EXPECT_TRUE(g_arms.is_initial());
+        loaded.release_all();
+        g_total_report.clear_all();
+    }
+};
+
+TEST_F(Arms, StationsShotsAndRanges) {
+    ASSERT_EQ(2, arms.guns());
+    EXPECT_EQ(30, arms.gun_ammo(0));
+    EXPECT_EQ(20, arms.gun_ammo(1));
+    EXPECT_FLOAT_EQ(1000.0f, arms.bullet_speed());
+    // The guns give only a third range: 1500, within the shooter's 3000;
+    // the first two come from the shooter.
+    EXPECT_FLOAT_EQ(1500.0f, arms.air_ranges.z);
+    EXPECT_FLOAT_EQ(0.3f, arms.air_ranges.x);
+    EXPECT_FLOAT_EQ(1500.0f, arms.gun_range);
+    // No weapon with anything left: the shooter's own values.
+    arms.gun(0)->shots = arms.gun(1)->shots = 0;
+    ASSERT_EQ(oz_ok, arms.ranges());
+    EXPECT_FLOAT_EQ(3000.0f, arms.air_ranges.z);
+    EXPECT_FLOAT_EQ(3000.0f, arms.gun_range);
+}
+
+TEST_F(Arms, TheGunWhoseTurnItIsPaysForTheShot) {
+    // Only the second gun can point at the target ahead: the bullet leaves
+    // its muzzle but is the first gun's.
+    ASSERT_EQ(oz_ok, arms.fire(&shooter, &target));
+    EXPECT_EQ(29, arms.gun_ammo(0));
+    EXPECT_EQ(20, arms.gun_ammo(1));
+    ASSERT_EQ(1, arms.gun(0)->trajectory.count());
+    EXPECT_FLOAT_EQ(1.0f, arms.gun(0)->trajectory.head(0).x);
+    EXPECT_EQ(1, arms.next_gun);
+    // The next call is the second gun's.
+    ASSERT_EQ(oz_ok, arms.fire(&shooter, &target));
+    EXPECT_EQ(19, arms.gun_ammo(1));
+    EXPECT_EQ(0, arms.next_gun);
+    // A gun without shots answers "@empty" and passes the turn on.
+    arms.gun(0)->shots = 0;
+    EXPECT_EQ(oz_empty, arms.fire(&shooter, &target));
+    EXPECT_EQ(1, arms.next_gun);
+}
+
+TEST_F(Arms, ABulletFallsAndItsTracerTrailsOneFrame) {
+    ASSERT_EQ(oz_ok, arms.fire(&shooter, nullptr));
+    const ozTrajectory& t = arms.gun(0)->trajectory;
+    const ozXyz muzzle = t.head(0);
+    EXPECT_FLOAT_EQ(5.0f, muzzle.z);
+    EXPECT_FLOAT_EQ(5.0f - 31.25f, t.tail(0).z);
+    ASSERT_EQ(oz_ok, g_arms.exec());
+    EXPECT_FLOAT_EQ(muzzle.z, t.tail(0).z);
+    ASSERT_EQ(oz_ok, g_arms.exec());
+    const double g = 0.009765625;
+    EXPECT_FLOAT_EQ(5.0f + 62.5f, t.head(0).z);
+    EXPECT_NEAR(500.0 - 3 * g, t.head(0).y, 1e-4);
+    EXPECT_EQ(2 * 32 - 2, t.bullet(0).life);
+}
+
+TEST_F(Arms, ABulletThatReachesItsTargetKillsIt) {
+    ASSERT_EQ(oz_ok, arms.fire(&shooter, &target));
+    // 800 ahead at 31.25 a frame: about 25 frames.
+    for (int frame = 0; frame < 40 && !target.is_down(); ++frame) {
+        ASSERT_EQ(oz_ok, g_arms.exec());
+        ASSERT_EQ(oz_ok, g_arms.hit());
+    }
+    EXPECT_TRUE(target.is_down());
+    EXPECT_EQ(1, shooter.report.hits_scored);
+    EXPECT_EQ(1, target.report.destructions);
+    EXPECT_EQ(1, g_total_report.counter(8));   // hits of "@cobalt"
+    EXPECT_EQ(1, g_total_report.counter(10));  // "@blood" destroyed
+    EXPECT_TRUE(log.has("target(T)が破壊されました"));
+    EXPECT_EQ(0, arms.gun(0)->trajectory.count());
+}
+
+TEST_F(Arms, BulletsIntoTheFloorEndThere) {
+    shooter.position.posture.location = ozXyz(0, 1, 0);
+    shooter.position.posture.forward = ozXyz(0, -0.6f, 0.8f);
+    shooter.position.posture.up = ozXyz(0, 0.8f, 0.6f);
+    ASSERT_EQ(oz_ok, arms.fire(&shooter, nullptr));
+    ASSERT_EQ(oz_ok, g_arms.exec());
+    ASSERT_EQ(oz_ok, g_arms.hit());
+    EXPECT_EQ(0, arms.gun(0)->trajectory.count());
+    EXPECT_TRUE(g_arms.is_initial() || arms.gun(0)->trajectory.count() == 0);
+}
+
+TEST_F(Arms, ADeadBulletIsReportedAndDroppedWithoutStoppingTheRest) {
+    loaded.first()->aircraft.life.set(0.01f);
+    ASSERT_EQ(oz_ok, arms.fire(&shooter, nullptr));
+    EXPECT_EQ(0, arms.gun(0)->trajectory.bullet(0).life);
+    EXPECT_EQ(oz_ok, g_arms.exec());
+    EXPECT_TRUE(log.has("寿命の尽きた弾丸"));
+    EXPECT_EQ(0, arms.gun(0)->trajectory.count());
+    EXPECT_EQ(oz_ok, g_arms.exec());
+    EXPECT_TRUE(g_arms.is_initial());
+}
+
+TEST(LockList, KeepsDistancesInOrder) {
+    ozAviate a, b, c, d;
+    ozArmaments arms;
+    const struct {
+        float distances[3];
+        float offered;
+        float expected[3];
+        ozResult result;
+    } cases[] = {
+        {{100, 200, 300}, 150, {100, 150, 200}, oz_ok},
+        {{100, 200, 300}, 400, {100, 200, 300}, oz_unknown},
+        {{100, 200, 0}, 200, {100, 200, 200}, oz_ok},  // the same distance stays in front
+        {{100, 0, 0}, 50, {50, 100, 0}, oz_ok},
+    };
+    ozAviate* bodies[3] = {&a, &b, &c};
+    for (const auto& k : cases) {
+        ozMemoEntry entries[oz_memo_entries];
+        for (int i = 0; i < 3; ++i)
+            if (k.distances[i] > 0) entries[i] = {bodies[i], k.distances[i], 0};
+        ozLockArgument argument{3, entries};
+        EXPECT_EQ(k.result, arms.lock_list(0, &d, k.offered, argument)) << k.offered;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(k.expected[i], entries[i].body ? entries[i].distance : 0) << i;
+        EXPECT_EQ(nullptr, entries[3].body);
+    }
+}
+
+TEST(Predictors, AimAheadOfAStraightTarget) {
+    ozAviate own, target;
+    own.position.posture.location = ozXyz(0, 0, 0);
+    own.position.dynamics.velocity = ozXyz(0, 0, 300);
+    own.position.dynamics.direction = ozXyz(0, 0, 1);
+    own.position.dynamics.speed = 300;
+    target.position.posture.location = ozXyz(0, 0, 1000);
+    target.position.dynamics.velocity = ozXyz(100, 0, 0);
+    target.position.dynamics.direction = ozXyz(1, 0, 0);
+    target.position.dynamics.speed = 100;
+    ozXyz a, b;
+    ASSERT_EQ(oz_ok, predict_closing(0, own, target, a, b));
+    EXPECT_NEAR(1000.0f, a.z, 1e-2);
+    EXPECT_NEAR(1000.0f / 3.0f, b.x, 1e-2);
+    ASSERT_EQ(oz_ok, predict_closing_linear(0, own, target, a, b));
+    EXPECT_NEAR(1000.0f / 3.0f, b.x, 1e-2);
+    EXPECT_EQ(oz_holiday, predict_closing_linear_alternate(1, own, target, a, b));
+    EXPECT_EQ(oz_ok, predict_closing_linear_alternate(2, own, target, a, b));
+    // Lead is capped at 10 s; a target running away gives the present places.
+    target.position.dynamics.direction = ozXyz(0, 0, 1);
+    target.position.dynamics.speed = 400;
+    ASSERT_EQ(oz_ok, predict_closing(0, own, target, a, b));
+    EXPECT_FLOAT_EQ(1000.0f, b.z);
+    EXPECT_FLOAT_EQ(0.0f, b.x);
+    // The ballistic one lifts the target by 10 + 5 t^2, t = d / speed.
+    ASSERT_EQ(oz_ok, predict_ballistic(0, own, target, a, b));
+    const double t = 1000.0 / 300.0;
+    EXPECT_NEAR(10.0 + 5.0 * t * t, b.y, 1e-3);
+    // A closing speed that is not a number is refused.
+    own.position.dynamics.speed = NAN;
+    ozTestDialog dialog;
+    EXPECT_EQ(oz_ng, predict_closing_linear(0, own, target, a, b));
+}
+
+TEST(Spread, DrawsFromTheGeneratorWithinTheSpread) {
+    ozRandom generator(20021216);
+    ozRandom same(20021216);
+    for (int i = 0; i < 50; ++i) {
+        const float v = random_spread(generator, 3.0f);
+        EXPECT_FLOAT_EQ(float(double(same.random_step()) * 3.0 / 4096.0), v);
+        EXPECT_LE(std::fabs(v), 3.0f);
+    }
+    // A negative spread answers minus a draw after the first positive one.
+    for (int i = 0; i < 20; ++i) EXPECT_LE(std::fabs(random_spread(generator, -2.0f)), 2.0f);
+}
+
+}  // namespace
