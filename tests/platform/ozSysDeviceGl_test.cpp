@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ozSysDevice.h"
+#include "platform/ozSysThread.h"
 #include "platform/ozSysWindow.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlFont.h"
@@ -362,6 +363,30 @@ TEST_F(Gl, FramesInTheWindowAndBackThroughTheFrameBuffer) {
     for (uint32_t colour : colours) one_frame(colour);
     SDL_SetWindowSize(native, int(W), int(H));
     for (uint32_t colour : colours) one_frame(colour);
+}
+
+// A thread started while the device keeps the window (the loading screen)
+// gets the window at once, though the main thread draws nothing meanwhile;
+// the device takes the window up again with its next frames.
+TEST_F(Gl, AStartedThreadGetsTheWindowTheDeviceKept) {
+    for (int i = 0; i < 3; ++i) {
+        frame_start();
+        quad(0, 0, 8, 8, 0.0f, 0xff00ff00);
+        frame_end();
+        ASSERT_EQ(oz_dev_ok, device->present());
+    }
+    bool drawn = false;
+    ozSysThread loader;
+    ASSERT_TRUE(loader.start([&] { drawn = windows.draw_loading_text(window, " MISSION STARTING... ", 255); }));
+    loader.join();
+    EXPECT_TRUE(drawn);
+    for (int i = 0; i < 3; ++i) {
+        frame_start();
+        quad(0, 0, 8, 8, 0.0f, 0xff0000ff);
+        frame_end();
+        EXPECT_EQ(0x0000ffu, pixel(2, 2));
+        ASSERT_EQ(oz_dev_ok, device->present());
+    }
 }
 
 TEST_F(Gl, ScreenshotOfTheFrameAtTheChosenPeek) {
