@@ -231,13 +231,18 @@ ozResult ozActive::fill_visible(ozVisible& visible, const ozPart& part, bool mir
     ozGeometry* geometry = part.geometry();
     const int32_t per = visible.vertices_per_element();
     const int32_t surfaces = geometry->count(ozk_visible);
+    int32_t saved = 0;
+    visible.suspend(&saved);
+    // A geometry the editor changed may draw more or fewer surfaces than
+    // the shape was made for.
+    if (surfaces > 0 && visible.query(ozk_surface) != surfaces && visible.query(ozk_surface) > 0)
+        visible.resize(surfaces);
     const int32_t capacity = visible.query(ozk_brush);
     if (per <= 0 || int64_t(per) * surfaces > int64_t(capacity)) {
+        visible.resume(saved);
         report_error(kSource, __LINE__, "visibleに過大なデータ量を設定しようとしました。");
         return oz_ng;
     }
-    int32_t saved = 0;
-    visible.suspend(&saved);
     const bool fill = geometry->is_fill();
     int32_t vertex = 0;
     for (ozSurfaceArray* array = geometry->surface_arrays.first(); array;
@@ -290,6 +295,10 @@ ozResult ozActive::setup_visible() {
     ozVisible* v = visibles_->first();
     for (ozPart* part = silhouette.object->parts.first(); part && v; part = ozPartLink::next_of(part)) {
         if (!part->geometry() || !part->geometry()->is_ready()) continue;
+        // A part that drew nothing when the body entered has no visible.
+        const ozVisibleEssence* e = v->essence();
+        if (e && e->name.is_set() && part->name.is_set() && string_compare(e->name.text(), part->name.text()) != 0)
+            continue;
         for (int twin = 0; twin < ((part->flag.get() & oz_part_right) ? 2 : 1) && v; ++twin) {
             if (fill_visible(*v, *part, twin == 1) != oz_ok) {
                 report_error(kSource, __LINE__, "visibleの変換に失敗しました");
