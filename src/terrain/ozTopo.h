@@ -341,6 +341,10 @@ public:
     ozResult release();
     // Rebuilds cell (cx, cz) into its ring slot.
     ozResult set_cell(int32_t cx, int32_t cz);
+    // Hides the cells whose box lies wholly outside the view of the view
+    // x projection matrix, shows the others; answers how many are shown.
+    // A hidden cell would give no pixel, so the picture stays the same.
+    int32_t cull(const float* view_projection);
 
     // The ring slot of a cell: (cx mod n) + (cz mod n) n, remainders >= 0.
     int32_t slot_of(int32_t cx, int32_t cz) const;
@@ -378,6 +382,8 @@ private:
     float* work_ = nullptr;
     int32_t cell_limit_ = 0;
     int32_t cells_rebuilt_ = 0;
+    // Per ring slot: the box of the cell's points (low x, y, z, high x, y, z).
+    float* boxes_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -400,6 +406,10 @@ public:
     ozResult release();
     // Pages the terrain around the position; 0 without a terrain.
     ozResult update(const ozPosition* position);
+    // The terrain's cells outside the view hidden (see ozTopography::cull).
+    void cull(const float* view_projection) {
+        if (topography_) topography_->cull(view_projection);
+    }
     bool is_held() const { return topography_ != nullptr; }
     // The terrain the ground model judges against, or none.
     ozTopography* topography() const { return topography_; }

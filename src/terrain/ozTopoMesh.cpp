@@ -57,6 +57,40 @@ void ozTopography::clear_mesh() {
     work_count_ = 0;
     work_ = nullptr;
     cell_limit_ = 0;
+    boxes_ = nullptr;
+}
+
+int32_t ozTopography::cull(const float* m) {
+    if (!visibles_ || !boxes_ || !m) return 0;
+    int32_t shown = 0, slot = 0;
+    for (ozVisible* v = visibles_->first(); v; v = ozVisibleLink::next_of(v), ++slot) {
+        const float* b = boxes_ + 6 * slot;
+        // Outside when every corner lies beyond one side of the view:
+        // x < -w, x > w, y < -w, y > w, z < 0, z > w (row vectors).
+        uint32_t all = 0x3f;
+        for (int k = 0; k < 8 && all; ++k) {
+            const double x = b[(k & 1) ? 3 : 0], y = b[(k & 2) ? 4 : 1], z = b[(k & 4) ? 5 : 2];
+            const double cx = x * m[0] + y * m[4] + z * m[8] + m[12];
+            const double cy = x * m[1] + y * m[5] + z * m[9] + m[13];
+            const double cz = x * m[2] + y * m[6] + z * m[10] + m[14];
+            const double cw = x * m[3] + y * m[7] + z * m[11] + m[15];
+            uint32_t out = 0;
+            if (cx < -cw) out |= 1;
+            if (cx > cw) out |= 2;
+            if (cy < -cw) out |= 4;
+            if (cy > cw) out |= 8;
+            if (cz < 0.0) out |= 16;
+            if (cz > cw) out |= 32;
+            all &= out;
+        }
+        if (all) {
+            v->hide();
+        } else {
+            v->show();
+            ++shown;
+        }
+    }
+    return shown;
 }
 
 int32_t ozTopography::slot_of(int32_t cx, int32_t cz) const {
@@ -143,6 +177,18 @@ ozResult ozTopography::set_cell(int32_t cx, int32_t cz) {
             work_[5 * a + 4] = float(v);
         }
     }
+    if (boxes_) {
+        float* b = boxes_ + 6 * slot;
+        b[0] = b[3] = work_[0];
+        b[1] = b[4] = work_[1];
+        b[2] = b[5] = work_[2];
+        for (int32_t k = 1; k < work_count_; ++k)
+            for (int c = 0; c < 3; ++c) {
+                const float v = work_[5 * k + c];
+                if (v < b[c]) b[c] = v;
+                if (v > b[c + 3]) b[c + 3] = v;
+            }
+    }
     const bool entered = visible->is_entered() != 0;
     if (entered) visible->leave();
     int32_t index = 0;
@@ -223,6 +269,8 @@ ozResult ozTopography::setup(const ozPosition* viewer, ozObjectLink* objects, oz
     work_ = new (std::nothrow) float[size_t(work_count_) * 5];
     if (!work_) return oz_ng;
     for (int32_t k = 0; k < work_count_ * 5; ++k) work_[k] = 0.0f;
+    boxes_ = new (std::nothrow) float[size_t(n) * size_t(n) * 6];
+    if (!boxes_) return oz_ng;
 
     r = heights.setup(center.x, center.z, field.spacing);
     if (r != oz_ok) return r;
@@ -300,6 +348,7 @@ ozResult ozTopography::release() {
     }
     heights.release();
     delete[] work_;
+    delete[] boxes_;
     clear_mesh();
     reset_cache();
     return oz_ok;
