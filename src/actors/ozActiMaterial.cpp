@@ -12,7 +12,6 @@
 #include "graphics/ozEffect.h"
 #include "graphics/ozGauge.h"
 #include "input/ozInput.h"
-#include "terrain/ozTopo.h"
 
 namespace {
 const char kSource[] = "src\\ozActi";
@@ -81,10 +80,14 @@ ozResult ozActiveMaterial::exec0() { return g_effect.prepare(); }
 ozResult ozActiveMaterial::exec1(ozAviate* fallback, ozMemoEntry* targets) {
     ozResult r = g_effect.exec();
     if (oz_failed(r)) return r;
+    // The alarm while a missile at the player is close and on course; the
+    // all-clear once, in the first frame without it.
     if (g_arms.exec() == oz_warning) {
         if (g_controll.options.alarm == oz_on) g_audio.play(1, kMissileAlarm);
-    } else {
+        g_arms.warned = 1;
+    } else if (g_arms.warned) {
         g_audio.play(1, kMissileClear);
+        g_arms.warned = 0;
     }
 
     ozArmamentReport::show_row(ozk_target, "tgt", g_total_report.counter(10), int32_t(g_controll.target_word), 0);
@@ -149,8 +152,6 @@ ozResult ozActiveMaterial::judge() { return g_arms.hit(); }
 ozResult ozActiveMaterial::draw() {
     ozDrawMatrix& screen = ozDraw::screen_matrix();
     screen.get_device(4);
-    // Terrain cells outside the view cost their vertices and give no pixel.
-    g_topography.cull(screen.data());
     if (player_) {
         if (ozMathematics* maths = g_registry.maths.get()) maths->shaft_matrix().set(0, player_->position.posture, nullptr);
     }

@@ -111,7 +111,7 @@ ozArmsMaterial::~ozArmsMaterial() {
 ozResult ozArmsMaterial::start(ozAviate* player, const ozAirData* air) {
     player_ = player;
     air_ = air;
-    warning = 0;
+    warning = warned = 0;
     return oz_ok;
 }
 
@@ -128,7 +128,7 @@ ozResult ozArmsMaterial::stop() {
     orbits.detach_all();
     player_ = nullptr;
     air_ = nullptr;
-    warning = 0;
+    warning = warned = 0;
     return oz_ok;
 }
 

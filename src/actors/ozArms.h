@@ -368,6 +368,8 @@ public:
     ozTrajectoryLink trajectories;
     ozOrbitLink orbits;
     int32_t warning = 0;
+    // The player heard the alarm in the last frame (the all-clear is due).
+    int32_t warned = 0;
 
 private:
     ozAviate* player_ = nullptr;

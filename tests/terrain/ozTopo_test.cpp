@@ -317,6 +317,37 @@ TEST_F(Mesh, PagingRebuildsTheCellsThatEnterTheWindow) {
     EXPECT_EQ(oz_ok, g_topography.update(nullptr));
 }
 
+TEST_F(Mesh, CellsOutsideTheViewAreNotDrawn) {
+    // The window is 4 x 4 cells of 20 over x and z from -40 to 40. A view x
+    // projection that keeps clip x within w and z ahead: x / 50 and z / 100,
+    // w = 1, seen from z = 0 looking at +z.
+    float m[16] = {};
+    m[0] = 1.0f / 50;   // x
+    m[5] = 1.0f / 100;  // y
+    m[10] = 1.0f / 100; // z
+    m[15] = 1.0f;       // w
+    const int32_t shown = terrain().cull(m);
+    int32_t hidden = 0;
+    int32_t slot = 0;
+    for (ozVisible* v = terrain().visibles()->first(); v; v = ozVisibleLink::next_of(v), ++slot) {
+        const bool is_hidden = (v->flags() & oz_visible_hidden) != 0;
+        hidden += is_hidden;
+        // The cells behind z = 0 (the window's first two rows) are hidden.
+        const bool behind = slot == terrain().slot_of(-2, -2) || slot == terrain().slot_of(-1, -2) ||
+                            slot == terrain().slot_of(0, -2) || slot == terrain().slot_of(1, -2);
+        if (behind) {
+            EXPECT_TRUE(is_hidden) << slot;
+        }
+    }
+    EXPECT_EQ(16, shown + hidden);
+    EXPECT_GT(hidden, 0);
+    EXPECT_GT(shown, 0);
+    // Every cell comes back when the view takes them in.
+    m[10] = 0.0f;
+    m[14] = 0.5f;
+    EXPECT_EQ(16, terrain().cull(m));
+}
+
 TEST_F(Mesh, RangesAndSlots) {
     EXPECT_EQ(15, terrain().slot_of(-1, -1));
     EXPECT_EQ(15, terrain().slot_of(3, 3));
