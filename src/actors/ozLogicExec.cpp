@@ -3,6 +3,8 @@
 // flying body's automatic controls and weapon switches.
 #include <cmath>
 
+#include "actors/ozArms.h"
+#include "actors/ozHit.h"
 #include "actors/ozLogic.h"
 #include "foundation/ozGlobal.h"
 
@@ -28,17 +30,15 @@ ozXyz difference(const ozXyz& a, const ozXyz& b) { return ozXyz(a.x - b.x, a.y -
 const ozXyz& location_of(const ozAviate& body) { return body.position.posture.location; }
 
 // The ground's height under a point, 0 where it is not known or below 0.
-float ground_height(const ozXyz&) {
-    // The ground model's clamped height answers here once the hit manager
-    // holds the mission's ground; until then the ground is the sea plane.
-    return 0.0f;
+float ground_height(const ozXyz& point) {
+    float height = 0.0f;
+    g_hit.height_at_clamped(point, height);
+    return height;
 }
 
 // Is a missile of the armaments already on its way to the target?
-bool is_chased(const ozActive&, const ozAviate*) {
-    // The armaments answer this (only in the simulator difficulty) once
-    // they keep their missiles in flight.
-    return false;
+bool is_chased(const ozActive& self, const ozAviate* target) {
+    return self.armaments && self.armaments->is_chased(target) != 0;
 }
 
 // The index of a quotient: truncated toward zero, and kept within
