@@ -88,15 +88,20 @@ ozResult ozGround::setup(ozField* field, ozComplexLink* complexes, ozObject* obj
         parts_ = nullptr;
     }
     part_count_ = object->parts.count();
-    if (part_count_ == 0) return oz_ng;
-    parts_ = new (std::nothrow) ozPart*[size_t(part_count_)];
-    if (!parts_) {
-        part_count_ = 0;
+    if (part_count_ > 0) {
+        parts_ = new (std::nothrow) ozPart*[size_t(part_count_)];
+        if (!parts_) {
+            part_count_ = 0;
+            return oz_ng;
+        }
+        int32_t k = 0;
+        for (ozPart* p = object->parts.first(); p && k < part_count_; p = ozPartLink::next_of(p)) parts_[k++] = p;
+    } else if (!field) {
         return oz_ng;
     }
-    int32_t k = 0;
-    for (ozPart* p = object->parts.first(); p && k < part_count_; p = ozPartLink::next_of(p)) parts_[k++] = p;
 
+    // A field is taken (its box, outer height and top answer) even when
+    // its object has too few parts for its cells.
     int32_t n = 0;
     if (field) {
         field_ = field;

@@ -41,9 +41,13 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     const fs::path from = fs::path(OZ_TEST_DATA) / "../../data/public";
     fs::copy(from / "mission", fs::path(dir.path()) / "data/public/mission", fs::copy_options::recursive);
     fs::copy(from / "stencil", fs::path(dir.path()) / "data/public/stencil", fs::copy_options::recursive);
-    for (const char* folder : {"hud", "terrain"})
+    for (const char* folder : {"hud", "terrain", "arms"})
         if (fs::exists(from / folder))
             fs::copy(from / folder, fs::path(dir.path()) / "data/public" / folder, fs::copy_options::recursive);
+    // The jet's stations name the weapons of the sample arsenal.
+    write("arsenal.txt", sample("arsenal.txt"));
+    ozHandle weapons("", "arsenal.txt", "r");
+    ASSERT_EQ(oz_ok, arsenal.load(weapons));
     ASSERT_EQ(oz_ok, load_mission(sample("mission/training.txt")));
     ASSERT_EQ(oz_ok, setup());
     ozSubject* player = subject("PLAYER");
