@@ -224,3 +224,108 @@ TEST(Spread, DrawsFromTheGeneratorWithinTheSpread) {
 }
 
 }  // namespace
+
+namespace {
+
+// A launcher of one air-to-air missile station at a target ahead.
+const char kMissile[] =
+    "name: AAM\nflag: @air\nbox:\t-0.2 -0.2 -1.5\t0.2 0.2 1.5\nFCS:\t0.5 0.5 4000\ncoefficient:\t1 1 1\n"
+    "lift:\t60000\nrate:\t0.02\nstabilize:\t60\nweight: 0 100 100\ndrag:\t100\nlife: 12\nram: 0\n"
+    "elevator: -200 0 200\nrudder: -200 0 200\nthrottle: 0 6000 16000\nthrust: 0 0 16000\n";
+const char kLauncher[] =
+    "name: LAUNCHER\nflag: @air\nbox:\t-4 -1 -3\t4 2 6\nFCS:\t0.3 0.3 3000\nlife: 100\n"
+    "hardpoint_array: 1\n\t@primary\t0 -1 0\tAAM 1\t0 1\t0 0 1\n";
+
+struct Missiles : ::testing::Test {
+    ozTestDirectory dir;
+    ozTestDialog dialog;
+    ozTestLog log;
+    ozTestLists lists;
+    ozObjectLink loaded;
+    ozAirData air;
+    ozAviate shooter, target;
+    ozArmaments arms;
+    ozMemoEntry entry;
+
+    void SetUp() override {
+        g_controll.weapon_load_factor = 1;
+        g_controll.frame_counter = 100;
+        dir.write("data/private/.keep", "");
+        dir.write("data/public/aam.txt", kMissile);
+        ozHandle file("", "aam.txt", "r");
+        loaded.append(new ozObject(file, "", lists.geometries));
+        ASSERT_EQ(oz_ok, lists.object(dir, kLauncher, "launcher.txt")->arm(&loaded, &air));
+        lists.object(dir, "name: BANDIT\nflag: @air\nbox:\t-4 -1 -3\t4 2 6\nlife: 10\n", "bandit.txt");
+        ASSERT_EQ(oz_ok, shooter.setup("S", &lists.objects, "LAUNCHER", &lists.textures, nullptr));
+        ASSERT_EQ(oz_ok, target.setup("T", &lists.objects, "BANDIT", &lists.textures, nullptr));
+        ozPosition p;
+        p.posture.location = ozXyz(0, 1000, 0);
+        p.dynamics.velocity = ozXyz(0, 0, 200);
+        p.update_speed();
+        shooter.enter(0x50000000u, p, nullptr, 0);
+        p.posture.location = ozXyz(0, 1000, 2000);
+        target.enter(0x70000000u, p, nullptr, 0);
+        ASSERT_EQ(oz_ok, arms.setup(&shooter, &lists.textures));
+        g_arms.start(nullptr, &air);
+        entry = {&target, 0.0f, 0};
+        g_total_report.clear_all();
+    }
+    void TearDown() override {
+        arms.setdown();
+        g_arms.stop();
+        EXPECT_TRUE(g_arms.is_initial());
+        loaded.release_all();
+        g_controll.difficulty = oz_rookie;
+        g_controll.weapon_load_factor = 10;
+    }
+};
+
+TEST_F(Missiles, ThePredictorFollowsTheLaunchersSideAndTheDifficulty) {
+    const struct {
+        uint32_t difficulty;
+        uint32_t shooter;
+        ozPredictor predictor;
+    } cases[] = {
+        {oz_rookie, 0x50000000u, predict_closing},  // the player's side: always the best
+        {oz_rookie, 0x70000000u, predict_closing_linear_alternate},
+        {oz_veteran, 0x70000000u, predict_closing_linear},
+        {oz_simulator, 0x70000000u, predict_closing},
+        {0u, 0x70000000u, nullptr},  // no difficulty chosen: no predictor, reported
+    };
+    for (const auto& c : cases) {
+        g_controll.difficulty = c.difficulty;
+        ozPosition p = shooter.position;
+        shooter.leave("S");
+        shooter.enter(c.shooter, p, nullptr, 0);
+        ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target)) << std::hex << c.difficulty;
+        const ozOrbit& orbit = arms.missile(0)->orbit;
+        EXPECT_EQ(c.predictor, orbit.predictor()) << std::hex << c.difficulty;
+        EXPECT_EQ(32, orbit.boost_frames());
+        EXPECT_EQ(&g_arms.find(&target)->position, &orbit.body().position);
+        // A station whose missile flies is not chosen again.
+        EXPECT_EQ(oz_empty, arms.launch(&shooter, &entry, &target));
+        arms.missile(0)->orbit.quiet_end();
+        g_arms.stop();
+        arms.missile(0)->missiles = 1;
+    }
+    EXPECT_TRUE(log.has("不正なステイタス(0)"));
+}
+
+TEST_F(Missiles, AMissileFliesToItsTargetAndKillsIt) {
+    g_controll.difficulty = 0;  // steered at the present places, never through no predictor
+    ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target));
+    EXPECT_EQ(0, arms.missile_count(0));
+    for (int frame = 0; frame < 32 * 12 && !g_arms.is_initial(); ++frame) {
+        ++g_controll.frame_counter;
+        ASSERT_EQ(oz_ok, g_arms.exec());
+        ASSERT_EQ(oz_ok, g_arms.hit());
+    }
+    EXPECT_TRUE(g_arms.is_initial());
+    EXPECT_TRUE(target.is_down());
+    EXPECT_TRUE(log.has("missile(AAM)が目標に命中しました"));
+    EXPECT_EQ(1, shooter.report.hits_scored);
+    // Without a target nothing is launched.
+    EXPECT_EQ(oz_unknown, arms.launch(&shooter, &entry, nullptr));
+}
+
+}  // namespace
