@@ -38,6 +38,24 @@ constexpr int32_t kMissileAway = 10;
 // Burst kind of a body that burnt out.
 constexpr int32_t kExplosionBurst = 1;
 
+// How long a body that is down smokes, in frames.
+constexpr int32_t kSmokeFrames = 960;
+constexpr int32_t kPlayerSmokeFrames = 320;
+constexpr int32_t kGroundSmokeFrames = 96;
+
+// The categories that get a marker, and the lock states of the player's
+// entries.
+constexpr uint32_t kSilver = 0x10000000u;
+constexpr uint32_t kRaven = 0x20000000u;
+constexpr uint32_t kGold = 0x30000000u;
+constexpr uint32_t kEmerald = 0x40000000u;
+constexpr uint32_t kVermilion = 0x60000000u;
+constexpr uint32_t kBlood = 0x70000000u;
+constexpr ozResult kLockListed = 0x2d000000u;
+constexpr ozResult kLockLocked = 0x2e000000u;
+// Any body closer than this (times its stealth) is seen.
+constexpr double kPlainSight = 100000.0;
+
 // The visible kinds of a part: the part itself, and its mirrored twin.
 constexpr bool kPlain = false;
 constexpr bool kMirrored = true;
@@ -333,8 +351,6 @@ ozVisible* ozActive::find_visible(const char* part_name) const {
 
 ozResult ozActive::exec(const ozAir& air, ozAviate* target, ozMemoEntry* targets, int32_t marker1,
                         ozResult marker2) {
-    (void)marker1;
-    (void)marker2;
     if (!is_entered()) {
         report.in_play = 0;
         return oz_unknown;
@@ -388,13 +404,23 @@ ozResult ozActive::exec(const ozAir& air, ozAviate* target, ozMemoEntry* targets
     if (f & oz_body_gaze) g_controll.gaze = at;
     if (f & oz_body_upper) g_controll.upper = position.posture.up;
 
-    // Flames, contrails, smoke and markers are drawn once the effects are.
+    // The flame, the contrail's point of this frame, or the smoke of a body
+    // that is down; then the HUD marker.
+    if (!down) {
+        if (flame) g_effect.flames.attach(flame);
+        if (trail) trail->add_point(position, trail_offset());
+    } else {
+        make_smoke(self);
+    }
+    if (!down && !self) mark(marker1, marker2);
 
     if (is_air()) ground_touch(self, contact, ground);
     position.last_height = float(double(at.y) - double(ground));
 
     uint32_t status = 0;
     if (!down) status |= 1u;
+    if (trail && trail->is_remaining()) status |= 2u;
+    if (smoke && smoke->remaining() > 0) status |= 4u;
     if (hit_flag) status |= 8u;
     hit_flag = 0;
     report.in_play = status;
@@ -497,6 +523,69 @@ void ozActive::place_attached(const ozXyz frame[3], const ozXyz& eye, const ozXy
         }
         if (bf & oz_body_upper) add(p.up, view_up);
     }
+}
+
+void ozActive::make_smoke(bool self) {
+    // The first frame down (the last frame's status still says in play): the
+    // smoke's time, 10 s for the player, 30 s for aircraft, 3 s for a ground
+    // unit that is an obstacle.
+    if (report.in_play & 1u) {
+        int32_t frames = kSmokeFrames;
+        if (self)
+            frames = kPlayerSmokeFrames;
+        else if (category() != 0 && !is_air() && obstacle)
+            frames = kGroundSmokeFrames;
+        if (g_controll.options.smoke == oz_on && silhouette.smoke && !smoke) {
+            smoke = new (std::nothrow) ozSmoke(silhouette.smoke);
+            if (smoke && g_effect.smokes.append(smoke) != oz_ok) {
+                delete smoke;
+                smoke = nullptr;
+            }
+        }
+        if (smoke) smoke->set_remaining(frames);
+    }
+    if (smoke) smoke->add(position, trail_offset());
+}
+
+void ozActive::mark(int32_t watched, ozResult lock) {
+    int32_t code = -1;
+    switch (category()) {
+    case kSilver: code = oz_marker_surface_importance; break;
+    case kEmerald: code = oz_marker_friend; break;
+    case kRaven:
+    case kGold:
+    case kVermilion:
+    case kBlood: {
+        // Surface enemy, surface target, air enemy, air target.
+        const int index = category() == kRaven ? 0 : category() == kGold ? 1 : category() == kVermilion ? 2 : 3;
+        static const int32_t watched_codes[4] = {oz_marker_watched_surface_enemy, oz_marker_watched_surface_target,
+                                                 oz_marker_watched_enemy, oz_marker_watched_target};
+        static const int32_t plain_codes[4] = {oz_marker_surface_enemy, oz_marker_surface_target, oz_marker_enemy,
+                                               oz_marker_target};
+        if (lock == kLockListed)
+            code = oz_marker_locked;
+        else if (lock == kLockLocked)
+            code = oz_marker_horming;
+        else if (watched)
+            code = watched_codes[index];
+        else if (seen_by_player())
+            code = plain_codes[index];
+        break;
+    }
+    default: break;
+    }
+    if (code >= 0) g_effect.markers.attach(code, &marker);
+}
+
+bool ozActive::seen_by_player() const {
+    const ozObject* object = silhouette.object;
+    const float stealth = object ? object->constants.stealth.get() : 1.0f;
+    if (stealth <= 1.0f) return true;
+    const ozActive* player = g_active.player();
+    if (!player) return false;
+    const double seen = double(approx_distance(position.posture.location, player->position.posture.location)) * stealth;
+    const ozObject* own = player->object();
+    return seen <= kPlainSight || (own && seen <= double(own->constants.radar.z));
 }
 
 void ozActive::ground_touch(bool self, bool contact, float contact_height) {

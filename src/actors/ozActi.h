@@ -116,6 +116,13 @@ private:
     void place_attached(const ozXyz frame[3], const ozXyz& eye, const ozXyz& aim, const ozXyz& view_up);
     void fire(bool self, ozAviate* target, ozMemoEntry* targets);
     void ground_touch(bool self, bool contact, float contact_height);
+    // The smoke of a body that is down, made in its first frame down.
+    void make_smoke(bool self);
+    // The marker of this frame by the category: `watched` when this body is
+    // the player's target, `lock` its state in the player's lock entries.
+    void mark(int32_t watched, ozResult lock);
+    // Is the body close enough, for its stealth, to be seen by the player?
+    bool seen_by_player() const;
 
     ozVisibleLink* visibles_ = nullptr;
 };

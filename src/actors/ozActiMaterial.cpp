@@ -168,13 +168,13 @@ ozResult ozActiveMaterial::draw() {
         int32_t key;
         ozResult (*layer)();
     } layers[] = {
-        {kSkipClouds, [] { return g_effect.draw_clouds(); }},
+        {kSkipClouds, [] { return g_effect.draw_clouds(ozDraw::screen_matrix()); }},
         {kSkipArms, [] { return g_arms.draw(); }},
-        {kSkipSmoke, [] { return g_effect.draw_smoke(); }},
-        {kSkipBursts, [] { return g_effect.draw_bursts(); }},
+        {kSkipSmoke, [] { return g_effect.draw_smoke(ozDraw::screen_matrix()); }},
+        {kSkipBursts, [] { return g_effect.draw_bursts(ozDraw::screen_matrix()); }},
         {kSkipTrails, [] { return g_effect.draw_trails(); }},
         {kSkipFlames, [] { return g_effect.draw_flames(); }},
-        {kSkipSun, [] { return g_effect.draw_sun(); }},
+        {kSkipSun, [] { return g_effect.draw_sun(ozDraw::screen_matrix()); }},
         {kSkipOverlay, [] { return g_visible_material.draw(1); }},
     };
     for (const auto& layer : layers) {
@@ -183,7 +183,7 @@ ozResult ozActiveMaterial::draw() {
         if (r != oz_ok) return r;
     }
     if (!skipped(kSkipMarkers) && player_) {
-        r = g_effect.draw_markers(player_->position.posture.location, player_->position.posture.forward);
+        r = g_effect.draw_markers(player_->position.posture.location, player_->position.posture.forward, screen);
         if (r != oz_ok) return r;
     }
     return oz_ok;

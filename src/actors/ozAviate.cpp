@@ -3,6 +3,7 @@
 #include "actors/ozAviate.h"
 
 #include <cmath>
+#include <new>
 
 #include "actors/ozHit.h"
 #include "foundation/ozGlobal.h"
@@ -15,6 +16,11 @@ const char kSource[] = "src\\ozAviate";
 // A vertical probe through a ground unit: end point, height form, all
 // faces, no obstacle destroyed.
 constexpr uint32_t kGroundProbe = 0x23310000u;
+
+// The sun asks the hit manager whether the world hides it.
+const bool g_sun_judge = (ozSun::judge = [](ozCrossVector& query, ozCrossAnswer& answer) {
+    return g_hit.judge(query, answer);
+}, true);
 
 // The texture of that name, none for no name or no such texture.
 ozTexture* texture_named(ozTextureLink* textures, const char* name) {
@@ -39,6 +45,7 @@ ozAviate::~ozAviate() { release(); }
 void ozAviate::clear() {
     subject_name_ = nullptr;
     flag_ = 0;
+    marker.set(&position.posture.location, &position.dynamics.direction);
     flame = nullptr;
     trail = nullptr;
     smoke = nullptr;
@@ -49,8 +56,13 @@ void ozAviate::release() {
     reset_state();
     engine.set_position(nullptr);
     // The contrail and the smoke belong to the effect module once made; the
-    // flame is the body's own and comes with the effects.
+    // flame is the body's own.
+    if (flame) {
+        g_effect.flames.remove_checked(flame);
+        delete flame;
+    }
     flame = nullptr;
+    g_effect.markers.detach(&marker);
     clear();
 }
 
@@ -86,7 +98,7 @@ ozResult ozAviate::setdown() {
     return oz_ok;
 }
 
-ozResult ozAviate::enter(uint32_t flag, const ozPosition& where, const ozColor* colour, int32_t) {
+ozResult ozAviate::enter(uint32_t flag, const ozPosition& where, const ozColor* colour, int32_t trail_argument) {
     // The place may be the body's own position, which the copy overwrites.
     const ozPosition at = where;
     flag_ = flag | 1u;
@@ -111,7 +123,20 @@ ozResult ozAviate::enter(uint32_t flag, const ozPosition& where, const ozColor* 
         if (g_hit.judge(probe, answer) == oz_hit) position.posture.location = answer.point;
     }
     engine.set_position(&position);
-    // Flames and contrails are made here once the effects draw them.
+    const ozControllOptions& options = g_controll.options;
+    if (options.flame == oz_on && (silhouette.military_flame || silhouette.afterburner_flame) && !flame) {
+        flame = new (std::nothrow) ozFlame(&engine, silhouette.military_flame, silhouette.afterburner_flame);
+        if (!flame) return oz_ng;
+    }
+    if ((options.trail == oz_on || options.trail == oz_auto) && silhouette.trail && !trail) {
+        trail = new (std::nothrow) ozTrail(silhouette.trail, position, object->constants.trail_geometry, trail_argument);
+        if (!trail) return oz_ng;
+        if (g_effect.trails.append(trail) != oz_ok) {
+            delete trail;
+            trail = nullptr;
+            return oz_ng;
+        }
+    }
     return report.enter(flag_);
 }
 

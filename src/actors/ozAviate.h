@@ -22,11 +22,8 @@
 #include "foundation/ozPosi.h"
 #include "foundation/oz_File.h"
 #include "graphics/ozColor.h"
+#include "graphics/ozEffect.h"
 #include "graphics/ozTexture.h"
-
-class ozFlame;
-class ozTrail;
-class ozSmoke;
 
 // What a flying body is drawn with: its object and its textures.
 class ozSilhouette : public virtual ozClass {
@@ -109,9 +106,14 @@ public:
     const ozXyz* trail_offset() const;
 
     ozSilhouette silhouette;
+    // The flame is the body's own; the contrail and the smoke belong to the
+    // effect module once made (the body only points at them while in play).
     ozFlame* flame = nullptr;
     ozTrail* trail = nullptr;
     ozSmoke* smoke = nullptr;
+    // The body's link into the marker lists: its location and flight
+    // direction.
+    ozMarkerRing marker;
     // Set by the hits of the frame, read and cleared by the active body.
     uint32_t hit_flag = 0;
     ozReport report;

@@ -152,10 +152,11 @@ TEST_F(Bodies, AShotDownAircraftWithoutSmokeBurnsOutInItsNextFrame) {
     EXPECT_EQ(oz_ok, jet.exec(state, nullptr, nullptr, 0, oz_holiday));
     EXPECT_EQ(1u, jet.report.in_play & 1u);
     jet.destroy();
-    g_effect.bursts.clear();
     g_controll.options.burst = oz_on;
+    ASSERT_EQ(oz_ok, g_effect.bursts.setup(&lists.stencils));
     EXPECT_EQ(oz_empty, jet.exec(state, nullptr, nullptr, 0, oz_holiday));
-    EXPECT_EQ(1, g_effect.bursts.requested());
+    EXPECT_EQ(1, g_effect.bursts.count());
+    g_effect.bursts.leave();
     jet.leave("J");
 }
 

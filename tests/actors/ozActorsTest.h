@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/ozGlobal.h"
 #include "foundation/ozObj.h"
 #include "graphics/ozStencil.h"
 #include "graphics/ozTexture.h"
@@ -19,6 +20,7 @@ struct ozTestLists {
     ~ozTestLists() {
         objects.release_all();
         geometries.release_all();
+        g_controll.options.flame = flame_option;
     }
 
     // An object read from a file of that text into the object list.
@@ -39,5 +41,25 @@ struct ozTestLists {
             dir.write(std::string("data/public/") + name, bytes.str());
         }
         stencils.load_file("", "stencil\\text.txt");
+        load_effects(dir);
     }
+
+    // The effects' data without images: a stencil for every marker kind and
+    // one for the default burst (16 frames). These tests have no device, so
+    // the flames, whose shapes need one, are off while the lists live.
+    void load_effects(ozTestDirectory& dir) {
+        std::string text;
+        for (const char* kind : {"@locked", "@horming", "@sight", "@target", "@enemy", "@friend", "@watched_target",
+                                 "@watched_enemy", "@watched_surface_target", "@watched_surface_enemy",
+                                 "@surface_target", "@surface_enemy", "@surface_importance", "@friend_missile",
+                                 "@enemy_missile", "@locked_missile", "@danger_missile", "@default_burst"})
+            text += std::string("stencil:\t") + kind + " 64\t16 16 \t0\n";
+        dir.write("data/public/effects.txt", text);
+        ozHandle handle("", "effects.txt", "r");
+        for (int i = 0; i < 18; ++i) stencils.append(new ozStencil(handle));
+        flame_option = g_controll.options.flame;
+        g_controll.options.flame = oz_off;
+    }
+
+    uint32_t flame_option = oz_on;
 };

@@ -179,9 +179,13 @@ TEST_F(Subjects, ADestroyedSubjectLeavesWithABurstAndItsReport) {
     ASSERT_EQ(oz_ok, s->enter(0));
     EXPECT_EQ(1, g_total_report.counter(0));
     s->active.destroy();
-    g_effect.bursts.clear();
+    // Only the default burst has a stencil: both requests play it.
+    ASSERT_EQ(oz_ok, g_effect.bursts.setup(&lists.stencils));
     ASSERT_EQ(oz_ok, s->leave());
-    EXPECT_EQ(2, g_effect.bursts.requested());
+    ASSERT_EQ(2, g_effect.bursts.count());
+    EXPECT_EQ(oz_default_burst, g_effect.bursts.at(0).kind);
+    EXPECT_FLOAT_EQ(40.0f, g_effect.bursts.at(1).size);
+    g_effect.bursts.leave();
     EXPECT_EQ(1, g_total_report.counter(20));
     EXPECT_TRUE(log.has("aviate-report[BANDIT]"));
 }

@@ -84,14 +84,15 @@ TEST(Kinds, IllegalKinds) {
 TEST(Kinds, NegativeCountMessage) {
     ozTestLog log;
     g_over().clear();
-    const int32_t before = kind_count(ozk_trail);
+    // A kind no global object has.
+    const int32_t before = kind_count(ozk_remaining_smoke);
     ASSERT_EQ(before, 0);
-    Thing once(ozk_trail);
+    Thing once(ozk_remaining_smoke);
     once.destracter();
     once.destracter();  // the count goes to -1
-    EXPECT_TRUE(log.has("@trail(295):コンストラクタとデストラクタの不一致(ffffffff)"));
+    EXPECT_TRUE(log.has("@remaining_smoke(298):コンストラクタとデストラクタの不一致(ffffffff)"));
     EXPECT_EQ(g_over().get(), oz_ng);
-    once.constracter(ozk_trail);
-    once.constracter(ozk_trail);  // back to one for the destructor
+    once.constracter(ozk_remaining_smoke);
+    once.constracter(ozk_remaining_smoke);  // back to one for the destructor
     g_over().clear();
 }

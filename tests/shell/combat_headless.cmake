@@ -61,8 +61,9 @@ if(NOT record MATCHES "status: @finish\n" OR NOT record MATCHES "life:\tPLAYER\t
   fail("the missile's kill is not in the record file:\n${record}")
 endif()
 
-# Into the ground: the nose held down.
-fight(crash "30 key KW down\n500 close\n" log record)
+# Into the ground: the nose held down; the mission fails once the wreck's
+# smoke has burnt out (10 s after the crash).
+fight(crash "30 key KW down\n700 close\n" log record)
 if(NOT log MATCHES "aviate\\(PLAYER\\)が破壊されました" OR NOT log MATCHES "trg起動\\(FAIL\\)")
   fail("the player's crash did not fail the mission:\n${log}")
 endif()

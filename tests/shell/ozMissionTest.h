@@ -32,6 +32,7 @@ inline const char kMissionFile[] =
     "self_name: PLAYER\n"
     "object_filename: jet.txt\n"
     "texture:\tJET_TEX\t64\tjet.png\n"
+    "@include effects.txt\n"
     "trigger_filename: start.txt\n"
     "trigger_filename: finish.txt\n"
     "logic_base_point:\t10 0 20\n"
@@ -39,7 +40,7 @@ inline const char kMissionFile[] =
     "air_filename:\tair.txt\n"
     "cloud_seed: 1f\n"
     "cloud_array: 1\n"
-    "\t1 2 3\n"
+    "\t1 2 3\t4 5 6\t7\t8 9\n"
     "subject_filename: player.txt\n"
     "subject_filename: target.txt\n"
     "stencil_filename: font.txt\n"
@@ -61,6 +62,15 @@ struct MissionWorld : MenuWorld {
               "point_array: 4\n\t0 0 6\n\t-4 0 -3\n\t4 0 -3\n\t0 1.5 -3\n"
               "surface_array: 4\n\t0 2 1\t-1\n\t0 1 3\t-1\n\t0 3 2\t-1\n\t1 2 3\t-1\n");
         write_image("jet.png");
+        // Every mission names the effects' textures: the clouds and one for
+        // each marker kind.
+        std::string effects = "texture:\t@cloud\t64\tjet.png\n";
+        for (const char* kind : {"@locked", "@horming", "@sight", "@target", "@enemy", "@friend", "@watched_target",
+                                 "@watched_enemy", "@watched_surface_target", "@watched_surface_enemy",
+                                 "@surface_target", "@surface_enemy", "@surface_importance", "@friend_missile",
+                                 "@enemy_missile", "@locked_missile", "@danger_missile"})
+            effects += std::string("texture:\t") + kind + "\t32\tjet.png\n";
+        write("effects.txt", effects);
         write("player.txt",
               "name: PLAYER\nflag: @cobalt\nflag: @gaze\n"
               "position:\t0 1000 0\t\t0 0 200\t\t0 0 1\t\t0 1 0\n"

@@ -41,7 +41,7 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     const fs::path from = fs::path(OZ_TEST_DATA) / "../../data/public";
     fs::copy(from / "mission", fs::path(dir.path()) / "data/public/mission", fs::copy_options::recursive);
     fs::copy(from / "stencil", fs::path(dir.path()) / "data/public/stencil", fs::copy_options::recursive);
-    for (const char* folder : {"hud", "terrain", "arms"})
+    for (const char* folder : {"hud", "terrain", "effect", "arms"})
         if (fs::exists(from / folder))
             fs::copy(from / folder, fs::path(dir.path()) / "data/public" / folder, fs::copy_options::recursive);
     // The jet's stations name the weapons of the sample arsenal.
@@ -49,7 +49,7 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     ozHandle weapons("", "arsenal.txt", "r");
     ASSERT_EQ(oz_ok, arsenal.load(weapons));
     ASSERT_EQ(oz_ok, load_mission(sample("mission/training.txt")));
-    ASSERT_EQ(oz_ok, setup());
+    ASSERT_EQ(oz_ok, setup()) << logged();
     ozSubject* player = subject("PLAYER");
     ozSubject* target = subject("TARGET_1");
     EXPECT_EQ(1u, g_controll.target_word);

@@ -33,7 +33,8 @@ TEST_F(MissionWorld, AMissionFileLoadsEveryFileItNames) {
     EXPECT_EQ(110, m.fog.colour.green);
     EXPECT_EQ(9000.0f, m.fog.end);
     EXPECT_STREQ("terrain.txt", m.topography_filename.text());
-    EXPECT_EQ(3, g_effect.cloud_lines());
+    EXPECT_EQ(1, g_effect.clouds.clouds());
+    EXPECT_EQ(0x1fu, g_effect.clouds.seed.get());
     // The subjects go to the subject manager, in the order of their lines.
     ASSERT_EQ(2, g_subject.subjects.count());
     EXPECT_STREQ("PLAYER", g_subject.subjects.at(0)->name.text());
@@ -121,7 +122,7 @@ TEST_F(MissionWorld, TheMissionIsWrittenInItsOrder) {
                            "logic_base_point:\t10 0 20\n", "logic:\tPILOT\n",
                            "cluster:\t1\nsolid: @m2s 10  1 100000  1 100000  1 100000\n\tz:0(0,0)\n",
                            "cloud_seed: 1f\n",
-                           "\t1 2 3\n",                 "name: PLAYER\n",        "name: TARGET\n",
+                           "\t1 2 3\t4 5 6\t7\t8 9\n",                 "name: PLAYER\n",        "name: TARGET\n",
                            "name: JET\n",               "texture:\tJET_TEX\t64\tjet.png\n",
                            "stencil:\t@text 256",       "fog: 100 110 120 500 9000\n",
                            "topography_filename:\tterrain.txt\n"};

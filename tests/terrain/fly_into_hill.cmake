@@ -19,6 +19,7 @@ function(write_mission topography)
     "texture:\tJET_TEX\t64\tmission\\training.png\n"
     "texture:\tLAND\t256\tterrain\\land.png\n"
     "stencil_filename: stencil\\text.txt\n"
+    "@include effect\\effect.txt\n"
     "trigger_filename: mission\\hill_start.txt\n"
     "subject_filename: mission\\hill_player.txt\n"
     "subject_filename: mission\\hill_eye.txt\n"

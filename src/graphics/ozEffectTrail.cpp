@@ -1,0 +1,209 @@
+// Contrails: a ribbon of point pairs behind a flying body, the last 8 one a
+// frame and 128 more one every 8 frames, widened and smoothed behind the
+// newest pair and drawn through the module's one triangle strip.
+#include "foundation/ozGlobal.h"
+#include "foundation/ozMath.h"
+#include "graphics/ozEffect.h"
+
+namespace {
+const char kSource[] = "src\\ozEffect";
+
+// Pairs widened behind the newest one, each frame and when a ribbon starts
+// fully grown.
+constexpr int32_t kWidenings = 16;
+
+// Each end of the pair moves out by a tenth of w. A pair of coincident
+// points has no direction to move along and stays.
+void widen(ozLine& pair, float w) {
+    ozXyz d;
+    set_difference(d, pair.p1, pair.p0);
+    const float length = approx_length(d);
+    if (!(length > 0.0f)) return;
+    const double s = 0.1 * double(w) / double(length);
+    pair.p0 = ozXyz(float(pair.p0.x - d.x * s), float(pair.p0.y - d.y * s), float(pair.p0.z - d.z * s));
+    pair.p1 = ozXyz(float(pair.p1.x + d.x * s), float(pair.p1.y + d.y * s), float(pair.p1.z + d.z * s));
+}
+
+void shift(ozLine& pair, const ozXyz& step) {
+    add(pair.p0, step);
+    add(pair.p1, step);
+}
+
+ozLine pair_of(const ozPosition& position, const ozXyz& offset) {
+    ozLine pair;
+    position.to_world_pair(offset, pair.p0, pair.p1);
+    return pair;
+}
+
+// (3 self + before + after) / 5.
+void blend(ozXyz& self, const ozXyz& before, const ozXyz& after) {
+    self = ozXyz(float((3.0 * self.x + before.x + after.x) / 5.0), float((3.0 * self.y + before.y + after.y) / 5.0),
+                 float((3.0 * self.z + before.z + after.z) / 5.0));
+}
+}  // namespace
+
+ozTrail::ozTrail(ozTexture* given, const ozPosition& position, const ozXyz& offset, int32_t prefill)
+    : ozClass(ozk_trail) {
+    g_counters.trail_area.inc(int32_t(sizeof(ozTrail)));
+    if (prefill && !is_zero(position.dynamics.velocity)) {
+        ozXyz step;
+        set_scaled(step, position.dynamics.velocity, -1.0f / 32.0f);
+        ozLine pair = pair_of(position, offset);
+        const float w = approx_distance(pair.p0, pair.p1);
+        int32_t widenings = kWidenings;
+        for (int i = 0; i < 8; ++i) {
+            if (widenings > 0) {
+                widen(pair, w);
+                --widenings;
+            }
+            near_lines.slot((8 - i) % 8) = pair;
+            shift(pair, step);
+        }
+        scale(step, 8.0f);
+        for (int j = 0; j < 128; ++j) {
+            if (widenings > 0) {
+                widen(pair, w);
+                --widenings;
+            }
+            far_lines.slot((128 - j) % 128) = pair;
+            shift(pair, step);
+        }
+        near_lines.set_counter(8);
+        far_lines.set_counter(128);
+        count = 272;
+    }
+    texture = given;
+    if (texture) texture_entered_ = texture->enter(0) == oz_ok;
+    if (g_counters.trail_area.trace())
+        log_located(kSource, __LINE__, format_message("msg(%s):%s", g_counters.trail_area.name(), "ok"));
+}
+
+ozTrail::~ozTrail() {
+    if (texture_entered_) ozEffectMaterial::leave_registed(texture);
+    // Out of the module's list when still in it ("@unknown" otherwise).
+    g_effect.trails.remove_checked(this);
+    g_counters.trail_area.dec(int32_t(sizeof(ozTrail)));
+}
+
+ozLine* ozTrail::point(int32_t i) {
+    if (i < 0) return nullptr;
+    return i <= 7 ? near_lines.at(uint32_t(i)) : far_lines.at(uint32_t(i - 8));
+}
+
+ozResult ozTrail::add_point(const ozPosition& position, const ozXyz* offset) {
+    if (!offset || offset->x == 0.0f) return oz_unknown;
+    add(position, *offset);
+    return oz_ok;
+}
+
+void ozTrail::add(const ozPosition& position, const ozXyz& offset) {
+    const ozLine pair = pair_of(position, offset);
+    if (near_lines.is_full()) far_lines.push(*near_lines.at(7));
+    near_lines.push(pair);
+    count += 2;
+    added = 1;
+}
+
+ozResult ozTrail::exec() {
+    if (added) {
+        start = 0;
+        added = 0;
+    } else {
+        start += 2;
+    }
+    if (count == 0) return oz_holiday;
+    const int32_t n = (count - start) / 2 - 1;
+    const ozLine* newest = point(0);
+    if (!newest) return oz_ok;
+    const float w = approx_distance(newest->p0, newest->p1);
+    for (int32_t i = 1; i < n && i < kWidenings; ++i) {
+        ozLine* here = point(i);
+        if (!here) break;
+        widen(*here, w);
+        const ozLine* after = point(i + 1);
+        if (!after) break;
+        const ozLine* before = point(i - 1);
+        blend(here->p0, before->p0, after->p0);
+        blend(here->p1, before->p1, after->p1);
+    }
+    return oz_ok;
+}
+
+ozResult ozTrail::draw() {
+    drawn = 0;
+    if (!texture || !texture_entered_) {
+        g_effect.trail_strip.unset_texture();
+        return oz_holiday;
+    }
+    ozStrip& strip = g_effect.trail_strip;
+    int32_t c = 0;
+    ozVertexXyzUv* v = strip.area(&c);
+    if (!v) return oz_ng;
+    int32_t m = c < count ? c : count;
+    if (g_effect.strip_vertices() < m) m = g_effect.strip_vertices();
+    m -= start;
+    if (m < 4) return oz_finish;
+    for (int32_t i = 0; i < m / 2; ++i) {
+        const ozLine* pair = point(i);
+        if (!pair) break;
+        ozVertexXyzUv& a = v[start + 2 * i];
+        ozVertexXyzUv& b = v[start + 2 * i + 1];
+        a.x = pair->p0.x;
+        a.y = pair->p0.y;
+        a.z = pair->p0.z;
+        b.x = pair->p1.x;
+        b.y = pair->p1.y;
+        b.z = pair->p1.z;
+        if (i >= 1) drawn += 2;
+    }
+    if (drawn == 0) return oz_holiday;
+    ozResult r = identity_world.apply_world();
+    if (oz_failed(r)) return r;
+    r = texture->update();
+    if (oz_failed(r)) return r;
+    r = strip.draw_range(start, drawn);
+    return oz_failed(r) ? r : oz_ok;
+}
+
+// ---- the link ----
+
+ozResult ozTrailLink::setup() {
+    if (!is_empty()) {
+        report_error(kSource, __LINE__, "ozTrailLink::setup() 既にリンクが設定されています");
+        return oz_ng;
+    }
+    return oz_ok;
+}
+
+ozResult ozTrailLink::leave() {
+    release_all();
+    return oz_ok;
+}
+
+ozResult ozTrailLink::exec_all() {
+    ozTrail* trail = first();
+    while (trail) {
+        ozTrail* next = next_of(trail);
+        const ozResult r = trail->exec();
+        if (r == oz_finish) {
+            const ozResult removed = remove_checked(trail);
+            if (removed != oz_ok) {
+                report_errorf(kSource, __LINE__, "execでのfinishに失敗しました(%x)", unsigned(removed));
+                return removed;
+            }
+            delete trail;
+        } else if (oz_failed(r)) {
+            return r;
+        }
+        trail = next;
+    }
+    return oz_ok;
+}
+
+ozResult ozTrailLink::draw_all() {
+    for (ozTrail* trail = first(); trail; trail = next_of(trail)) {
+        const ozResult r = trail->draw();
+        if (oz_failed(r)) return r;
+    }
+    return oz_ok;
+}
