@@ -324,13 +324,13 @@ ozResult edit_key(int32_t mode, int32_t code) {
         case kHome: return look_at(idx, idx.start);
         case kEnd: return look_at(idx, idx.end);
         case kInsert:
-            if (edge) return run_operation(idx, mode, ozOpera::divide);
-            if (map) return new_map(idx);
-            return oz_holiday;
-        case kDelete:
-            if (edge) return run_operation(idx, mode, ozOpera::merge);
-            if (map) return delete_map(idx);
-            return oz_holiday;
+        case kDelete: {
+            if (edge) return run_operation(idx, mode, code == kInsert ? ozOpera::divide : ozOpera::merge);
+            if (!map) return oz_holiday;
+            const ozResult r = code == kInsert ? new_map(idx) : delete_map(idx);
+            idx.write_target_name(mode);
+            return r;
+        }
         case kPageUp:
         case kPageDown: {
             const bool up = code == kPageUp;
