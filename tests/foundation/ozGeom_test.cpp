@@ -337,8 +337,9 @@ TEST(Growth, ExpandRebuildsEverySurfaceArray) {
     p = pa->elements();
     EXPECT_EQ(points_of(*first->at(0)), (std::vector<const ozPoint*>{p, p + 1, p + 2}));
     EXPECT_EQ(first->at(0)->map(), map);
-    // The surface that had no map has the map word 0 now.
-    EXPECT_EQ(first->at(1)->map_word(), 0u);
+    // The surface that had no map still has none: it is not drawn, and it
+    // is written back as without a map.
+    EXPECT_EQ(first->at(1)->map_word(), oz_none_word);
     // The later array is rebuilt too.
     EXPECT_EQ(points_of(*second->at(0)), (std::vector<const ozPoint*>{p + 3, pb->at(0), p + 1}));
     EXPECT_TRUE(g.is_valid());
