@@ -237,7 +237,9 @@ ozResult ozEffectMaterial::setup(ozTextureLink* textures, ozStencilLink* stencil
 ozResult ozEffectMaterial::leave() {
     // Every step runs; each gives back only what its setup took, so a setup
     // that stopped part way is undone as far as it went.
-    if (strip_entered_) trail_strip.leave();
+    // The strip's area goes too: its coordinates are prepared every frame,
+    // set up or not.
+    trail_strip.leave();
     strip_entered_ = false;
     trails.leave();
     smokes.leave();

@@ -550,6 +550,8 @@ private:
 class ozMarkerRing : public virtual ozClass {
 public:
     ozMarkerRing() : ozClass(ozk_marker_ring) {}
+    // Out of the marker lists when still in one.
+    ~ozMarkerRing();
     ozMarkerRing(const ozMarkerRing&) = delete;
     ozMarkerRing& operator=(const ozMarkerRing&) = delete;
     // Both stored; a missing one is reported.

@@ -64,6 +64,8 @@ const ozKeyword g_marker_kind_table[18] = {
 
 // ---- rings ----
 
+ozMarkerRing::~ozMarkerRing() { g_effect.markers.detach(this); }
+
 void ozMarkerRing::set(const ozXyz* crd, const ozXyz* shf) {
     if (!crd) report_error(kSource, __LINE__, "crdがNULL");
     if (!shf) report_error(kSource, __LINE__, "shfがNULL");

@@ -1,0 +1,207 @@
+// Pictures of the effects on the real backend, headless, with the sample
+// data's effect pictures: a field of clouds under a sky, explosion bursts,
+// and markers with the radar scope. Each is compared with its golden
+// picture (a small tolerance allows for rounding in the rasteriser);
+// OZ_UPDATE_GOLDEN=1 writes the pictures as the new goldens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ozGlobal.h"
+#include "graphics/ozEffect.h"
+#include "graphics/ozSprite.h"
+#include "support/ozTestSupport.h"
+
+namespace {
+
+const int g_environment = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return 0;
+}();
+
+intptr_t procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
+    return ozSysWindow::default_procedure(window, message, word, param);
+}
+
+const std::string kSourceRoot = OZ_TEST_DATA "/../..";
+
+struct EffectPictures : ::testing::Test {
+    ozTestDirectory directory;
+    ozTestDialog dialog;
+    ozTestLog log;
+    std::unique_ptr<ozDraw> draw;
+    ozTextureLink textures;
+    ozStencilLink stencils;
+    ozEffectArgument argument;
+    ozControllOptions saved_options;
+
+    void SetUp() override {
+        // The sample effects as the data set has them, named by their list.
+        std::filesystem::create_directories(directory.path() + "/data/public/effect");
+        std::filesystem::copy(kSourceRoot + "/data/public/effect", directory.path() + "/data/public/effect",
+                              std::filesystem::copy_options::recursive);
+        ozHandle list("", "effect\\effect.txt", "r");
+        ASSERT_TRUE(list.is_open());
+        while (list.read() == oz_ok) {
+            const char* line = ozHandle::line_buffer();
+            ozTexture record;
+            if (record.match(line) == oz_ok && record.scan(line) == oz_ok) {
+                auto* texture = new ozTexture();
+                texture->assign(record);
+                textures.append(texture);
+            } else if (string_find(line, "stencil_filename:") == line) {
+                char file[64] = {};
+                ASSERT_EQ(1, scan_fields(line, "stencil_filename: %s", file));
+                ASSERT_EQ(oz_ok, stencils.load_file("", file));
+            }
+        }
+        saved_options = g_controll.options;
+        for (uint32_t* option : {&g_controll.options.burst, &g_controll.options.sun, &g_controll.options.cloud,
+                                 &g_controll.options.flame, &g_controll.options.smoke, &g_controll.options.trail})
+            *option = oz_on;
+        g_controll.options.vertex_buffer = oz_on;
+        g_controll.texture_limit = 64;
+        g_controll.frame_counter = 1;
+        g_controll.busy = 1.0f;
+        ozSun::judge = nullptr;
+    }
+    void TearDown() override {
+        g_effect.leave();
+        g_effect.release_clouds();
+        draw.reset();
+        stencils.release_all();
+        textures.release_all();
+        g_controll.options = saved_options;
+        g_controll.frame_counter = 0;
+        ozSysWindow::current().unregister_class("Brenvolta");
+    }
+    void open(int width, int height, const ozXyz& eye, const ozXyz& gaze) {
+        g_controll.draw_width = width;
+        g_controll.draw_height = height;
+        g_controll.draw_near = 1.0f;
+        g_controll.draw_far = 30000.0f;
+        g_controll.draw_angle = 2.0f;
+        g_controll.draw_scale = 1.0f;
+        g_controll.eye = eye;
+        g_controll.gaze = gaze;
+        g_controll.upper = ozXyz(0, 1, 0);
+        ozTestDevelop develop;
+        draw = std::make_unique<ozDraw>(1, 0, procedure);
+        ASSERT_NE(nullptr, g_canvas.device()) << log.text();
+        ASSERT_EQ(oz_ok, draw->set_projection());
+    }
+    // A frame begun: the scene, the screen matrix and the camera basis.
+    void begin() {
+        ASSERT_EQ(oz_ok, draw->pre_update());
+        ozDraw::screen_matrix().get_device(4);
+        ASSERT_EQ(oz_ok, g_effect.draw_angles(&ozDraw::screen_matrix()));
+    }
+    // The whole screen in one colour.
+    void fill(uint32_t colour) {
+        ozRectangle quad;
+        quad.enter();
+        ozPaint paint;
+        paint.set_render_kind(oz_render_no_z_buffer);
+        paint.unset_texture();
+        set_quad_corners(quad, -0.5f, -0.5f, float(g_controll.draw_width.get()) - 0.5f,
+                         float(g_controll.draw_height.get()) - 0.5f, colour);
+        quad.leave();
+    }
+    void compare(const std::string& name) {
+        ASSERT_EQ(oz_ok, draw->post_update());
+        const uint32_t w = uint32_t(g_controll.draw_width), h = uint32_t(g_controll.draw_height);
+        std::vector<uint32_t> pixels(size_t(w) * h);
+        ASSERT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), w, h));
+        for (uint32_t& p : pixels) p |= 0xff000000u;
+        const std::string golden = std::string(OZ_TEST_DATA) + "/golden/" + name + ".png";
+        if (const char* update = std::getenv("OZ_UPDATE_GOLDEN"); update && *update == '1') {
+            ASSERT_TRUE(oz_sys_write_png(golden.c_str(), w, h, pixels.data()));
+            return;
+        }
+        ozSysImage expected;
+        ASSERT_EQ(oz_dev_ok, oz_sys_load_image(golden.c_str(), &expected)) << golden;
+        ASSERT_EQ(w, expected.width);
+        ASSERT_EQ(h, expected.height);
+        // Every channel within 24 levels, but for a few pixels on edges.
+        size_t off = 0;
+        int worst = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            int d = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                d = std::max(d, std::abs(int((pixels[i] >> shift) & 255) - int((expected.pixels[i] >> shift) & 255)));
+            worst = std::max(worst, d);
+            if (d > 24) ++off;
+        }
+        const std::string written = directory.path() + "/../" + name + "_actual.png";
+        if (off > pixels.size() / 200) oz_sys_write_png(written.c_str(), w, h, pixels.data());
+        EXPECT_LE(off, pixels.size() / 200) << name << ": worst " << worst << ", picture in " << written;
+    }
+};
+
+TEST_F(EffectPictures, AFieldOfClouds) {
+    open(200, 120, ozXyz(0, 0, 0), ozXyz(0, 0.2f, 1));
+    for (const char* line :
+         {"cloud_seed: 4d2\n", "cloud_aspect: 0.45\n", "cloud_range: 4000 9000 0\n", "cloud_array: 3\n",
+          "\t-600 500 2000\t400 60 200\t12\t300 500\n", "\t700 700 3000\t600 80 300\t14\t350 600\n",
+          "\t-1500 900 4500\t700 100 400\t12\t400 700\n"})
+        ASSERT_EQ(oz_ok, g_effect.scan_cloud(line));
+    ASSERT_EQ(oz_ok, g_effect.setup(&textures, &stencils, argument));
+    ASSERT_EQ(oz_ok, g_effect.prepare());
+    begin();
+    fill(0xff7890b0u);
+    ASSERT_EQ(oz_ok, g_effect.draw_clouds(ozDraw::screen_matrix()));
+    compare("effect_clouds");
+    EXPECT_TRUE(dialog.boxes.empty());
+}
+
+TEST_F(EffectPictures, ExplosionBursts) {
+    open(160, 96, ozXyz(0, 0, -100), ozXyz(0, 0, 0));
+    ASSERT_EQ(oz_ok, g_effect.setup(&textures, &stencils, argument));
+    // Three bursts, each a few frames further on than the one before.
+    const ozXyz places[3] = {ozXyz(-50, 0, 0), ozXyz(0, 0, 0), ozXyz(50, 0, 0)};
+    for (int frame = 0; frame < 9; ++frame) {
+        if (frame % 3 == 0) ASSERT_EQ(oz_ok, g_effect.bursts.request(oz_air_burst, places[2 - frame / 3], 22));
+        begin();
+        fill(0xff203040u);
+        ASSERT_EQ(oz_ok, g_effect.draw_bursts(ozDraw::screen_matrix()));
+        if (frame < 8) draw->post_update();
+    }
+    EXPECT_EQ(3, g_effect.bursts.count());
+    compare("effect_bursts");
+}
+
+TEST_F(EffectPictures, MarkersAndTheRadarScope) {
+    open(240, 160, ozXyz(0, 10, -20), ozXyz(0, 10, 100));
+    argument.radar_scope_area = ozArea(ozXyz(0.85f, 0.55f, 0), ozXyz(1.2f, 0.9f, 0));
+    argument.radar_range = 20000.0f;
+    ASSERT_EQ(oz_ok, g_effect.setup(&textures, &stencils, argument));
+    const ozXyz north(0, 0, 1), east(1, 0, 0), south(0, 0, -1);
+    struct Mark {
+        ozXyz at;
+        const ozXyz* heading;
+        int32_t kind;
+    };
+    const Mark marks[] = {
+        {ozXyz(-1500, 200, 6000), &east, oz_marker_enemy},           {ozXyz(800, 0, 3000), &south, oz_marker_target},
+        {ozXyz(300, 0, -4000), &north, oz_marker_friend},            {ozXyz(-600, 0, 1200), &north, oz_marker_surface_target},
+        {ozXyz(9000, 500, 2000), &east, oz_marker_watched_enemy},     {ozXyz(0, 20, 400), &south, oz_marker_locked},
+    };
+    ozMarkerRing rings[6];
+    for (int i = 0; i < 6; ++i) {
+        rings[i].set(&marks[i].at, marks[i].heading);
+        ASSERT_EQ(oz_ok, g_effect.markers.attach(marks[i].kind, &rings[i]));
+    }
+    begin();
+    fill(0xff102018u);
+    ASSERT_EQ(oz_ok, g_effect.draw_markers(ozXyz(0, 10, 0), north, ozDraw::screen_matrix()));
+    compare("effect_markers");
+    g_effect.prepare();
+}
+
+}  // namespace
