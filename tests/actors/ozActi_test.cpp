@@ -239,4 +239,127 @@ TEST_F(Bodies, TheHudTextsTellTheTargetOrThePlayersPlace) {
     EXPECT_STREQ("JOHN DOE", bogey.y);
 }
 
+// ---- effects and markers of a body ----
+
+TEST_F(Bodies, AFlyingBodyMakesItsFlameAndContrailAndReleasesTheFlame) {
+    std::string text = kJet;
+    text.replace(text.find("name: JET"), 9, "name: JET2");
+    text.replace(text.find("@undefine"), 9, "FLAME");
+    text += "tailpipe_array: 1\n\t0 0 -3\t1 0\ntrail_geometry:\t4 0 -3\ntrail_texture_name: CON\n";
+    ozObject* object = lists.object(dir, text, "jet2.txt");
+    ASSERT_EQ(oz_ok, object->arm(nullptr, &air));
+    // No device here: the textures are bound but not loaded.
+    dir.write("data/public/fx.png", "-");
+    for (const char* name : {"FLAME", "CON"}) lists.textures.append(new ozTexture(name, 8, "fx.png"));
+    g_controll.options.flame = oz_on;
+    g_controll.options.trail = oz_on;
+    ozActive jet;
+    ASSERT_EQ(oz_ok, jet.setup("J", &lists.objects, "JET2", &lists.textures, nullptr));
+    ASSERT_EQ(oz_ok, jet.enter(1, 0x40000000u, at(0, 800, 0, 100), ozColor()));
+    ASSERT_NE(nullptr, jet.flame);
+    ASSERT_NE(nullptr, jet.trail);
+    EXPECT_EQ(&jet.engine, jet.flame->owner);
+    EXPECT_EQ(g_effect.trails.last(), jet.trail);
+    // Made grown in full behind the moving body.
+    EXPECT_EQ(272, jet.trail->count);
+    ozAir state;
+    ASSERT_EQ(oz_ok, jet.exec(state, nullptr, nullptr, 0, oz_holiday));
+    EXPECT_EQ(jet.flame, g_effect.flames.first());
+    EXPECT_EQ(274, jet.trail->count);
+    jet.leave("J");
+    EXPECT_EQ(nullptr, jet.trail);
+    jet.setdown();
+    EXPECT_EQ(nullptr, jet.flame);
+    EXPECT_TRUE(g_effect.flames.is_empty());
+    g_effect.trails.release_all();
+}
+
+TEST_F(Bodies, AShotDownAircraftSmokesUntilItsTimeRunsOut) {
+    std::string text = kJet;
+    text.replace(text.find("name: JET"), 9, "name: JET3");
+    text += "trail_geometry:\t4 0 -3\nsmoke_texture_name: SMOKE\n";
+    ozObject* object = lists.object(dir, text, "jet3.txt");
+    ASSERT_EQ(oz_ok, object->arm(nullptr, &air));
+    dir.write("data/public/fx.png", "-");
+    lists.textures.append(new ozTexture("SMOKE", 8, "fx.png"));
+    g_controll.options.smoke = oz_on;
+    g_controll.options.burst = oz_on;
+    ASSERT_EQ(oz_ok, g_effect.bursts.setup(&lists.stencils));
+    ozActive jet;
+    ASSERT_EQ(oz_ok, jet.setup("J", &lists.objects, "JET3", &lists.textures, nullptr));
+    ASSERT_EQ(oz_ok, jet.enter(0, 0x40000000u, at(0, 80000, 0, 100), ozColor()));
+    ozAir state;
+    ASSERT_EQ(oz_ok, jet.exec(state, nullptr, nullptr, 0, oz_holiday));
+    jet.destroy();
+    // 30 s for an aircraft: it stays in play, smoking, and bursts when the
+    // smoke is out.
+    int frames = 0;
+    ozResult r = oz_ok;
+    while (r == oz_ok && frames < 2000) {
+        r = jet.exec(state, nullptr, nullptr, 0, oz_holiday);
+        if (frames == 0) {
+            ASSERT_NE(nullptr, jet.smoke);
+            EXPECT_EQ(960, jet.smoke->remaining());
+            EXPECT_EQ(4u, jet.report.in_play & 5u);
+        }
+        ASSERT_EQ(oz_ok, g_effect.smokes.exec_all());
+        ++frames;
+    }
+    EXPECT_EQ(oz_empty, r);
+    EXPECT_EQ(961, frames);
+    EXPECT_EQ(1, g_effect.bursts.count());
+    jet.leave("J");
+    EXPECT_EQ(nullptr, jet.smoke);
+    g_effect.smokes.exec_all();
+    EXPECT_TRUE(g_effect.smokes.is_empty());
+    g_effect.bursts.leave();
+}
+
+TEST_F(Bodies, MarkersFollowTheCategoryTheLocksAndTheStealth) {
+    std::string stealthy = kJet;
+    stealthy.replace(stealthy.find("name: JET"), 9, "name: GHOST");
+    stealthy += "stealth:\t3\n";
+    ASSERT_EQ(oz_ok, lists.object(dir, stealthy, "ghost.txt")->arm(nullptr, &air));
+    std::string seeing = kJet;
+    seeing.replace(seeing.find("name: JET"), 9, "name: EYES");
+    seeing += "radar:\t1 1 200000\n";
+    ASSERT_EQ(oz_ok, lists.object(dir, seeing, "eyes.txt")->arm(nullptr, &air));
+    ozSubject* player = add("name: PLAYER\nflag: @cobalt\nflag: @gaze\ntrigger_name: 0\nobject_name: EYES\n", "p.txt");
+    ozEffectArgument argument;
+    ASSERT_EQ(oz_ok, g_subject.start("PLAYER", nullptr, &lists.textures, &lists.stencils, argument));
+    ASSERT_EQ(oz_ok, player->setup(nullptr, nullptr, &lists.objects, &lists.textures));
+    ozAir state;
+    const struct {
+        uint32_t category;
+        const char* object;
+        float z;
+        int32_t watched;
+        ozResult lock;
+        int32_t marker;
+    } cases[] = {
+        {0x10000000u, "JET", 1000, 0, oz_holiday, oz_marker_surface_importance},
+        {0x40000000u, "JET", 1000, 0, oz_holiday, oz_marker_friend},
+        {0x50000000u, "JET", 1000, 0, oz_holiday, -1},
+        {0x20000000u, "JET", 1000, 0, oz_holiday, oz_marker_surface_enemy},
+        {0x30000000u, "JET", 1000, 1, oz_holiday, oz_marker_watched_surface_target},
+        {0x60000000u, "JET", 1000, 1, 0x2d000000u, oz_marker_locked},
+        {0x70000000u, "JET", 1000, 0, 0x2e000000u, oz_marker_horming},
+        {0x70000000u, "GHOST", 60000, 0, oz_holiday, oz_marker_target},
+        {0x70000000u, "GHOST", 70000, 0, oz_holiday, -1},
+    };
+    for (const auto& c : cases) {
+        ozActive body;
+        ASSERT_EQ(oz_ok, body.setup("B", &lists.objects, c.object, &lists.textures, nullptr));
+        ASSERT_EQ(oz_ok, body.enter(0, c.category, at(0, 0, c.z, 0), ozColor()));
+        g_effect.prepare();
+        body.exec(state, nullptr, nullptr, c.watched, c.lock);
+        int32_t found = -1;
+        for (int32_t k = 0; k < oz_marker_kinds; ++k)
+            if (g_effect.markers.lists[k].first() == &body.marker) found = k;
+        EXPECT_EQ(c.marker, found) << std::hex << c.category << " " << std::dec << c.z;
+        body.leave("B");
+        body.setdown();
+    }
+}
+
 }  // namespace
