@@ -7,6 +7,7 @@
 #include "actors/ozHit.h"
 #include "actors/ozLogic.h"
 #include "foundation/ozGlobal.h"
+#include "foundation/ozMath.h"
 
 namespace {
 const char kSource[] = "src\\ozLogic";
@@ -268,10 +269,15 @@ ozResult ozLogic::exec_action(const ozAir& air, ozMemo& memo) {
         memo.entries[0] = ozMemoEntry{};
         memo.entries[0].body = memo.chaser;
     };
-    // Toward the target; with no target the controls keep their values.
+    // Toward the target, given in the body's own frame as the chase takes
+    // it (in the heading frame alone, which does not roll with the body,
+    // the chase would roll on without end); with no target the controls
+    // keep their values.
     auto chase_target = [&]() {
         if (!memo.target) return;
-        self->chase(to_heading(difference(location_of(*memo.target), location_of(*self)), memo));
+        const ozXyz d = difference(location_of(*memo.target), location_of(*self));
+        const ozPosture& body = self->position.posture;
+        self->chase(ozXyz(float(dot(d, body.side)), float(dot(d, body.up)), float(dot(d, body.forward))));
     };
 
     switch (cell->letter) {
