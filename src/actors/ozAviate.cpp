@@ -62,6 +62,7 @@ void ozAviate::release() {
         delete flame;
     }
     flame = nullptr;
+    if (trail) trail->abandoned = true;
     g_effect.markers.detach(&marker);
     clear();
 }
@@ -141,6 +142,8 @@ ozResult ozAviate::enter(uint32_t flag, const ozPosition& where, const ozColor* 
 }
 
 ozResult ozAviate::leave(const char* name) {
+    // The contrail runs out in the effect module, which then deletes it.
+    if (trail) trail->abandoned = true;
     trail = nullptr;
     smoke = nullptr;
     ozAircraftReportValues values;

@@ -411,6 +411,9 @@ public:
     ozTrailData<8> near_lines;
     ozTrailData<128> far_lines;
     ozTexture* texture = nullptr;
+    // Set when its body lets it go: once it has run out its exec answers
+    // "@finish" and the link deletes it.
+    bool abandoned = false;
     int32_t added = 0;
     int32_t count = 0;
     int32_t start = 0;

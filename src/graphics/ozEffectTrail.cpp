@@ -111,6 +111,8 @@ ozResult ozTrail::exec() {
     } else {
         start += 2;
     }
+    // A ribbon nobody adds to any more goes once nothing of it is left.
+    if (abandoned && (count < 272 ? count : 272) - start < 4) return oz_finish;
     if (count == 0) return oz_holiday;
     const int32_t n = (count - start) / 2 - 1;
     const ozLine* newest = point(0);

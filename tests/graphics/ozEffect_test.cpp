@@ -518,6 +518,12 @@ TEST_F(Effects, AContrailShortensWhenNoPairsComeAndEnds) {
     }
     EXPECT_FALSE(trail->is_remaining());
     end();
+    // Run out and let go by its body: the link deletes it.
+    ASSERT_EQ(oz_ok, g_effect.trails.exec_all());
+    EXPECT_EQ(g_effect.trails.first(), trail);
+    trail->abandoned = true;
+    ASSERT_EQ(oz_ok, g_effect.trails.exec_all());
+    EXPECT_TRUE(g_effect.trails.is_empty());
 
     // Three pairs: four triangles.
     ozTrail* young = new ozTrail(texture("CONTRAIL"), body, ozXyz(2, 0, -1), 0);
