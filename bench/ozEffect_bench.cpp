@@ -123,7 +123,8 @@ struct Engine {
     }
     void keep_bursts() {
         for (int i = g_effect.bursts.count(); i < kBursts; ++i)
-            g_effect.bursts.request(oz_air_burst, ozXyz(float((i % 10) * 400 - 1800), float(400 + (i / 10) * 300), 500), 60);
+            g_effect.bursts.request(oz_air_burst, ozXyz(float((i % 10) * 400 - 1800), float(400 + (i / 10) * 300), 500),
+                                    60);
     }
     void frame() {
         keep_bursts();
@@ -197,7 +198,9 @@ std::vector<ozVertexXyzColorUv> same_triangles() {
             const ozLine* a = trail->point(i);
             const ozLine* b = trail->point(i + 1);
             if (!a || !b) break;
-            auto vertex = [](const ozXyz& p, float v) { return ozVertexXyzColorUv{p.x, p.y, p.z, 0xffffffffu, 0.5f, v}; };
+            auto vertex = [](const ozXyz& p, float v) {
+                return ozVertexXyzColorUv{p.x, p.y, p.z, 0xffffffffu, 0.5f, v};
+            };
             const float v0 = float(i) / 136.0f, v1 = float(i + 1) / 136.0f;
             add_triangle(mesh, vertex(a->p0, v0), vertex(a->p1, v0), vertex(b->p0, v1));
             add_triangle(mesh, vertex(a->p1, v0), vertex(b->p1, v1), vertex(b->p0, v1));
@@ -276,8 +279,8 @@ int main(int argc, char** argv) {
             lit += (engine.picture[size_t(y) * kWidth + x] & 0xffffff) != 0;
             plain_lit += (plain->pixel(x, y) & 0xffffff) != 0;
         }
-    std::printf("triangles: %zu of the engine's frame; pictures: %d and %d of %d sampled pixels lit\n",
-                mesh.size() / 6, lit, plain_lit, (kWidth / 3 + 1) * (kHeight / 3));
+    std::printf("triangles: %zu of the engine's frame; pictures: %d and %d of %d sampled pixels lit\n", mesh.size() / 6,
+                lit, plain_lit, (kWidth / 3 + 1) * (kHeight / 3));
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -285,9 +288,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double e = reporter.times["BM_EngineFrame"], p = reporter.times["BM_PlainFrame"];
     if (e > 0 && p > 0)
-        std::printf("frame of %d clouds, %d contrails, %d smoke puffs, %d bursts: engine %.2f ms, plain GL loop "
-                    "%.2f ms, ratio %.2f (goal <= 1.5)\n",
-                    kClouds, kContrails, kSmokes * kSmokePuffs, kBursts, e, p, e / p);
+        std::printf(
+            "frame of %d clouds, %d contrails, %d smoke puffs, %d bursts: engine %.2f ms, plain GL loop "
+            "%.2f ms, ratio %.2f (goal <= 1.5)\n",
+            kClouds, kContrails, kSmokes * kSmokePuffs, kBursts, e, p, e / p);
     // Frames of the two taken in turns give a ratio that load changes on
     // the shared machine do not skew.
     std::vector<double> ratios;
@@ -297,8 +301,10 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 2; ++k) {
             const bool is_engine = (k == 0) == ((round & 1) == 0);
             const auto start = clock::now();
-            if (is_engine) engine.frame();
-            else plain->frame(&g_identity, 1, g_view, g_projection);
+            if (is_engine)
+                engine.frame();
+            else
+                plain->frame(&g_identity, 1, g_view, g_projection);
             t[is_engine ? 0 : 1] = std::chrono::duration<double, std::milli>(clock::now() - start).count();
         }
         ratios.push_back(t[0] / t[1]);

@@ -45,8 +45,12 @@ struct Colour {
     double r, g, b;
 };
 
-Colour operator*(Colour c, double s) { return {c.r * s, c.g * s, c.b * s}; }
-Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+Colour operator*(Colour c, double s) {
+    return {c.r * s, c.g * s, c.b * s};
+}
+Colour operator+(Colour a, Colour b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
 
 uint32_t pack(Colour c) {
     auto byte = [](double v) { return uint32_t(std::clamp(std::lround(v * 255.0), 0L, 255L)); };
@@ -113,7 +117,9 @@ struct Picture {
 };
 
 // The distance from the centre of a cell, -1 .. 1 on both axes.
-double radius(double u, double v) { return std::hypot(u * 2 - 1, v * 2 - 1); }
+double radius(double u, double v) {
+    return std::hypot(u * 2 - 1, v * 2 - 1);
+}
 
 // ---- the atmosphere ----
 
@@ -237,7 +243,9 @@ Picture marker_picture(Colour colour, const std::function<bool(double, double)>&
 
 constexpr double kLine = 0.09;  // half the stroke width
 
-bool near_value(double value, double target) { return std::abs(value - target) <= kLine; }
+bool near_value(double value, double target) {
+    return std::abs(value - target) <= kLine;
+}
 
 // Corner brackets of a square of half edge 0.8.
 bool brackets(double x, double y) {
@@ -246,9 +254,15 @@ bool brackets(double x, double y) {
     const bool arm_y = ay >= 0.4 && ay <= 0.8 + kLine;
     return (near_value(ay, 0.8) && arm_x) || (near_value(ax, 0.8) && arm_y);
 }
-bool diamond(double x, double y, double size) { return near_value(std::abs(x) + std::abs(y), size); }
-bool circle(double x, double y, double size) { return near_value(std::hypot(x, y), size); }
-bool dot(double x, double y) { return std::hypot(x, y) <= 0.14; }
+bool diamond(double x, double y, double size) {
+    return near_value(std::abs(x) + std::abs(y), size);
+}
+bool circle(double x, double y, double size) {
+    return near_value(std::hypot(x, y), size);
+}
+bool dot(double x, double y) {
+    return std::hypot(x, y) <= 0.14;
+}
 bool triangle(double x, double y, bool filled) {
     // Apex up at (0, -0.7), base at y = 0.5.
     const double edge = std::abs(x) * 1.2 / 0.7 - 0.7;
@@ -286,15 +300,14 @@ std::vector<Marker> markers() {
          [](double x, double y) { return diamond(x, y, 0.8) || diamond(x, y, 0.45); }},
         {"@watched_target", "marker_watched_target", 16, red,
          [](double x, double y) { return diamond(x, y, 0.8) || diamond(x, y, 0.45); }},
-        {"@friend_missile", "marker_friend_missile", 8, green, [](double x, double y) { return triangle(x, y, false); }},
+        {"@friend_missile", "marker_friend_missile", 8, green,
+         [](double x, double y) { return triangle(x, y, false); }},
         {"@enemy_missile", "marker_enemy_missile", 8, yellow, [](double x, double y) { return triangle(x, y, false); }},
         {"@locked_missile", "marker_locked_missile", 10, red, [](double x, double y) { return triangle(x, y, true); }},
         {"@danger_missile", "marker_danger_missile", 10, red,
          [](double x, double y) { return triangle(x, y, true) || circle(x, y, 0.85); }},
         {"@locked", "marker_locked", 20, red,
-         [](double x, double y) {
-             return (near_value(std::max(std::abs(x), std::abs(y)), 0.7)) || ticks(x, y);
-         }},
+         [](double x, double y) { return (near_value(std::max(std::abs(x), std::abs(y)), 0.7)) || ticks(x, y); }},
         {"@horming", "marker_horming", 20, red, [](double x, double y) { return circle(x, y, 0.75) || ticks(x, y); }},
         {"@sight", "marker_sight", 20, red,
          [](double x, double y) { return circle(x, y, 0.6) || dot(x, y) || ticks(x, y); }},
@@ -352,8 +365,8 @@ Picture splash_picture() {
         const double height = 1.0 - v;  // 0 at the water
         const double top = 0.25 + 0.7 * std::sin(std::min(1.0, t * 1.6) * kPi * 0.5) * (1.0 - 0.35 * t);
         const double width = 0.12 + 0.25 * t + 0.45 * (height / top) * (0.3 + t);
-        const double column = std::exp(-(x * x) / (width * width)) * (1.0 - smooth(top * 0.55, top, height)) *
-                              smooth(0.0, 0.05, height);
+        const double column =
+            std::exp(-(x * x) / (width * width)) * (1.0 - smooth(top * 0.55, top, height)) * smooth(0.0, 0.05, height);
         const double drops = fbm(x * 6.0 + 10.0, height * 7.0 - t * 4.0, 71u);
         const double b = column * (0.35 + 0.65 * smooth(0.4, 0.7, drops)) * std::pow(1.0 - t, 0.9) * 1.2;
         return Colour{0.85, 0.93, 1.0} * b;
@@ -455,8 +468,8 @@ int main(int argc, char** argv) {
         "texture:\tJET_AB_FLAME\t32\teffect\\flame_ab.png\n";
     for (const Marker& m : markers()) {
         ok = marker_picture(m.colour, m.stroke).write(folder / (std::string(m.file) + ".png")) && ok;
-        list += "texture:\t" + std::string(m.keyword) + "\t" + std::to_string(m.number) + "\teffect\\" + m.file +
-                ".png\n";
+        list +=
+            "texture:\t" + std::string(m.keyword) + "\t" + std::to_string(m.number) + "\teffect\\" + m.file + ".png\n";
     }
     for (const Burst& b : kBursts) {
         const std::string record = "# The stencil of a burst kind, written by oz_make_effects.\nstencil:\t" +

@@ -16,8 +16,12 @@ const char kSource[] = "src\\ozEffect";
 constexpr float kStripLeft = 0.015625f;
 constexpr float kStripRight = 0.984375f;
 
-bool is_on(uint32_t option) { return option == oz_on; }
-bool is_on_or_auto(uint32_t option) { return option == oz_on || option == oz_auto; }
+bool is_on(uint32_t option) {
+    return option == oz_on;
+}
+bool is_on_or_auto(uint32_t option) {
+    return option == oz_on || option == oz_auto;
+}
 }  // namespace
 
 uint32_t effect_frame_counter = 0;
@@ -112,8 +116,8 @@ ozResult ozEffectCanvas::build_sprite(const ozXyz& centre, float size, ozVertexX
     return oz_ok;
 }
 
-ozResult ozEffectCanvas::cloud_quad(int pass, bool odd, const float* m, ozXyz p, float s, float aspect,
-                                    float alpha, ozVertexXyzColorUv* six) const {
+ozResult ozEffectCanvas::cloud_quad(int pass, bool odd, const float* m, ozXyz p, float s, float aspect, float alpha,
+                                    ozVertexXyzColorUv* six) const {
     const ozXyz& eye = g_controll.eye;
     p.y = float(double(p.y) - (1.0 - double(aspect)) * s);
     double a = alpha;
@@ -303,16 +307,22 @@ ozResult ozEffectMaterial::prepare_strip() {
     return oz_ok;
 }
 
-ozResult ozEffectMaterial::draw_angles(const ozDrawMatrix* screen) { return angles.update(screen); }
+ozResult ozEffectMaterial::draw_angles(const ozDrawMatrix* screen) {
+    return angles.update(screen);
+}
 
 ozResult ozEffectMaterial::draw_clouds(const ozDrawMatrix& screen) {
     set_render_kind(oz_render_z_buffer_white_back);
     return clouds.draw(screen, angles);
 }
 
-ozResult ozEffectMaterial::draw_smoke(const ozDrawMatrix& screen) { return smokes.draw(screen, angles); }
+ozResult ozEffectMaterial::draw_smoke(const ozDrawMatrix& screen) {
+    return smokes.draw(screen, angles);
+}
 
-ozResult ozEffectMaterial::draw_bursts(const ozDrawMatrix& screen) { return bursts.draw(screen, angles); }
+ozResult ozEffectMaterial::draw_bursts(const ozDrawMatrix& screen) {
+    return bursts.draw(screen, angles);
+}
 
 ozResult ozEffectMaterial::draw_trails() {
     set_render_kind(oz_render_z_buffer_black_back);
@@ -324,7 +334,9 @@ ozResult ozEffectMaterial::draw_flames() {
     return flames.draw();
 }
 
-ozResult ozEffectMaterial::draw_sun(const ozDrawMatrix& screen) { return sun.draw(screen, angles); }
+ozResult ozEffectMaterial::draw_sun(const ozDrawMatrix& screen) {
+    return sun.draw(screen, angles);
+}
 
 ozResult ozEffectMaterial::draw_markers(const ozXyz& location, const ozXyz& forward, const ozDrawMatrix& screen) {
     set_render_kind(oz_render_bright);

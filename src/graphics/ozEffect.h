@@ -27,12 +27,12 @@
 #include <vector>
 
 #include "foundation/oz.h"
-#include "foundation/oz_File.h"
-#include "foundation/oz_Temp.h"
 #include "foundation/ozAircraft.h"
 #include "foundation/ozGeom.h"
 #include "foundation/ozJudge.h"
 #include "foundation/ozPosi.h"
+#include "foundation/oz_File.h"
+#include "foundation/oz_Temp.h"
 #include "graphics/ozColor.h"
 #include "graphics/ozDraw.h"
 #include "graphics/ozFog.h"

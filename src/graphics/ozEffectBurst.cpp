@@ -9,9 +9,15 @@ const char kSource[] = "src\\ozEffect";
 }  // namespace
 
 const ozKeyword g_burst_kind_table[10] = {
-    {10, g_undefine_text},        {oz_first_burst, "@first_burst"},     {oz_final_burst, "@final_burst"},
-    {oz_air_burst, "@air_burst"}, {oz_missile_burst, "@missile_burst"}, {oz_fire_burst, "@fire_burst"},
-    {oz_water_burst, "@water_burst"}, {oz_sand_burst, "@sand_burst"}, {oz_wood_burst, "@wood_burst"},
+    {10, g_undefine_text},
+    {oz_first_burst, "@first_burst"},
+    {oz_final_burst, "@final_burst"},
+    {oz_air_burst, "@air_burst"},
+    {oz_missile_burst, "@missile_burst"},
+    {oz_fire_burst, "@fire_burst"},
+    {oz_water_burst, "@water_burst"},
+    {oz_sand_burst, "@sand_burst"},
+    {oz_wood_burst, "@wood_burst"},
     {oz_default_burst, "@default_burst"},
 };
 
@@ -117,9 +123,9 @@ ozResult ozBurstArray::draw(const ozDrawMatrix& screen, const ozEffectAngles& an
             if (v + 6 <= c) {
                 ozVertexXyzColorUv* six = area + v;
                 canvas.build_sprite(p, burst.size, six);
-                const float uv[6][2] = {{frame.left, frame.top},     {frame.right, frame.top},
-                                        {frame.left, frame.bottom},  {frame.right, frame.bottom},
-                                        {frame.left, frame.bottom},  {frame.right, frame.top}};
+                const float uv[6][2] = {{frame.left, frame.top},    {frame.right, frame.top},
+                                        {frame.left, frame.bottom}, {frame.right, frame.bottom},
+                                        {frame.left, frame.bottom}, {frame.right, frame.top}};
                 for (int q = 0; q < 6; ++q) {
                     six[q].u = uv[q][0];
                     six[q].v = uv[q][1];

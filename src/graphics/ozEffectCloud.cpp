@@ -38,7 +38,9 @@ ozCloudArray& ozCloudArray::operator=(const ozCloudArray& other) {
     return *this;
 }
 
-const char* ozCloudArray::format(int) { return "\t%f %f %f\t%f %f %f\t%d\t%f %f\n"; }
+const char* ozCloudArray::format(int) {
+    return "\t%f %f %f\t%f %f %f\t%d\t%f %f\n";
+}
 
 ozResult ozCloudArray::scan(const char* line) {
     ozXyz c, e;
@@ -66,9 +68,13 @@ void ozCloudArray::free_puffs() {
 
 // ---- the layer ----
 
-ozCloudMatrix::ozCloudMatrix() : ozClass(ozk_cloud_matrix) { clear(); }
+ozCloudMatrix::ozCloudMatrix() : ozClass(ozk_cloud_matrix) {
+    clear();
+}
 
-ozCloudMatrix::~ozCloudMatrix() { release(); }
+ozCloudMatrix::~ozCloudMatrix() {
+    release();
+}
 
 void ozCloudMatrix::clear() {
     texture = nullptr;
@@ -122,8 +128,8 @@ ozResult ozCloudMatrix::take_line(const char* line) {
                 pending_.push_back(row);
             } else {
                 ++refused;
-                report_errorf(kSource, __LINE__, "cloud_array[%d]の書式異常:%s",
-                              int(pending_.size()) + refused - 1, line);
+                report_errorf(kSource, __LINE__, "cloud_array[%d]の書式異常:%s", int(pending_.size()) + refused - 1,
+                              line);
             }
             if (int32_t(pending_.size()) + refused >= rows_wanted_) commit();
             return oz_ok;
@@ -168,8 +174,8 @@ ozResult ozCloudMatrix::setup(ozTextureLink* textures) {
     if (count() == 0) return oz_ok;
     texture = textures ? textures->find_texture(kCloudTexture) : nullptr;
     if (!texture) {
-        report_errorf(kSource, __LINE__, "ozCloudMatrix::setup():cloudが設定されていながら、texture(%s)がみつかりません",
-                      kCloudTexture);
+        report_errorf(kSource, __LINE__,
+                      "ozCloudMatrix::setup():cloudが設定されていながら、texture(%s)がみつかりません", kCloudTexture);
         return oz_unknown;
     }
     ozResult r = texture->enter(0);
@@ -307,8 +313,8 @@ ozResult ozCloudMatrix::draw(const ozDrawMatrix& screen, const ozEffectAngles& a
                     if (dist >= far) continue;
                     alpha = (far - dist) / (far - near);
                 }
-                const ozResult q = canvas.cloud_quad(pass, (j & 1) != 0, m, p, puff.size, puff_aspect, float(alpha),
-                                                     area + 6 * quads);
+                const ozResult q =
+                    canvas.cloud_quad(pass, (j & 1) != 0, m, p, puff.size, puff_aspect, float(alpha), area + 6 * quads);
                 if (q == oz_holiday) continue;
                 if (q != oz_ok) return q;
                 if (++quads == kBatch) {

@@ -25,10 +25,10 @@ struct Corner {
 // and the sides reaching back to z = -1. The texture's upper half is the
 // cap, its lower half the sides.
 void write_cylinder(ozPolyhedron& shape) {
-    static const float ring[16][2] = {{-0.5f, 0},         {-0.462f, -0.191f}, {-0.355f, -0.355f}, {-0.191f, -0.462f},
-                                      {0, -0.5f},         {0.191f, -0.462f},  {0.355f, -0.355f},  {0.462f, -0.191f},
-                                      {0.5f, 0},          {0.462f, 0.191f},   {0.355f, 0.355f},   {0.191f, 0.462f},
-                                      {0, 0.5f},          {-0.191f, 0.462f},  {-0.355f, 0.355f},  {-0.462f, 0.191f}};
+    static const float ring[16][2] = {{-0.5f, 0}, {-0.462f, -0.191f}, {-0.355f, -0.355f}, {-0.191f, -0.462f},
+                                      {0, -0.5f}, {0.191f, -0.462f},  {0.355f, -0.355f},  {0.462f, -0.191f},
+                                      {0.5f, 0},  {0.462f, 0.191f},   {0.355f, 0.355f},   {0.191f, 0.462f},
+                                      {0, 0.5f},  {-0.191f, 0.462f},  {-0.355f, 0.355f},  {-0.462f, 0.191f}};
     int32_t n = 0;
     auto put = [&](const Corner& c) { shape.set_vertex(n++, ozXyz(c.x, c.y, c.z), kWhite, c.u, c.v); };
     for (int i = 0; i < 16; ++i) {
@@ -49,9 +49,9 @@ void write_cylinder(ozPolyhedron& shape) {
 // The box: a square end cap of four triangles about its centre, then the
 // four sides of two triangles each.
 void write_pillar(ozPolyhedron& shape) {
-    static const float q[9][3] = {{0, 0, 0},          {-0.5f, -0.5f, 0},  {0.5f, -0.5f, 0},
-                                  {0.5f, 0.5f, 0},    {-0.5f, 0.5f, 0},   {-0.5f, -0.5f, -1},
-                                  {0.5f, -0.5f, -1},  {0.5f, 0.5f, -1},   {-0.5f, 0.5f, -1}};
+    static const float q[9][3] = {{0, 0, 0},         {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0},
+                                  {0.5f, 0.5f, 0},   {-0.5f, 0.5f, 0},  {-0.5f, -0.5f, -1},
+                                  {0.5f, -0.5f, -1}, {0.5f, 0.5f, -1},  {-0.5f, 0.5f, -1}};
     static const int caps[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}};
     static const int sides[4][3] = {{1, 2, 6}, {2, 3, 7}, {3, 4, 7}, {4, 1, 5}};
     static const int backs[4][3] = {{6, 5, 1}, {7, 6, 2}, {7, 8, 4}, {5, 8, 4}};

@@ -22,21 +22,29 @@ const float kHexagon[12][2] = {{-4, 0}, {-2, 4}, {-2, 4}, {2, 4},   {2, 4},   {4
                                {4, 0},  {2, -4}, {2, -4}, {-2, -4}, {-2, -4}, {-4, 0}};
 const float kChevron[8][2] = {{0, 2}, {-4, 4}, {-4, 4}, {0, -4}, {0, -4}, {4, 4}, {4, 4}, {0, 2}};
 const float kTriangle[6][2] = {{-2, 3}, {0, -3}, {0, -3}, {2, 3}, {2, 3}, {-2, 3}};
-const float kReticle[24][2] = {{-2, -4}, {0, -2}, {0, -2}, {2, -4}, {2, -4}, {-2, -4}, {4, -2}, {4, 2},
-                               {4, 2},   {2, 0},  {2, 0},  {4, -2}, {2, 4},  {0, 2},   {0, 2},  {-2, 4},
-                               {-2, 4},  {2, 4},  {-4, 2}, {-4, -2}, {-4, -2}, {-2, 0}, {-2, 0}, {-4, 2}};
+const float kReticle[24][2] = {{-2, -4}, {0, -2}, {0, -2}, {2, -4},  {2, -4},  {-2, -4}, {4, -2}, {4, 2},
+                               {4, 2},   {2, 0},  {2, 0},  {4, -2},  {2, 4},   {0, 2},   {0, 2},  {-2, 4},
+                               {-2, 4},  {2, 4},  {-4, 2}, {-4, -2}, {-4, -2}, {-2, 0},  {-2, 0}, {-4, 2}};
 
-ozRadarSymbol hexagon(uint32_t colour) { return {12, kHexagon, colour, 6}; }
-ozRadarSymbol chevron(uint32_t colour) { return {8, kChevron, colour, 4}; }
-ozRadarSymbol triangle(uint32_t colour) { return {6, kTriangle, colour, 3}; }
-ozRadarSymbol reticle(uint32_t colour) { return {24, kReticle, colour, 12}; }
+ozRadarSymbol hexagon(uint32_t colour) {
+    return {12, kHexagon, colour, 6};
+}
+ozRadarSymbol chevron(uint32_t colour) {
+    return {8, kChevron, colour, 4};
+}
+ozRadarSymbol triangle(uint32_t colour) {
+    return {6, kTriangle, colour, 3};
+}
+ozRadarSymbol reticle(uint32_t colour) {
+    return {24, kReticle, colour, 12};
+}
 
 // The symbol of each marker code.
 void fill_symbols(ozRadarSymbol* symbols) {
     const ozRadarSymbol table[oz_marker_kinds] = {
-        hexagon(kGreen),   hexagon(kYellow),  hexagon(kRed), chevron(kGreen), chevron(kYellow), chevron(kRed),
-        hexagon(kYellow),  hexagon(kRed),     chevron(kYellow), chevron(kRed), triangle(kGreen), triangle(kYellow),
-        triangle(kRed),    triangle(kRed),    reticle(kRed), reticle(kRed),   reticle(kRed)};
+        hexagon(kGreen),  hexagon(kYellow), hexagon(kRed),    chevron(kGreen), chevron(kYellow), chevron(kRed),
+        hexagon(kYellow), hexagon(kRed),    chevron(kYellow), chevron(kRed),   triangle(kGreen), triangle(kYellow),
+        triangle(kRed),   triangle(kRed),   reticle(kRed),    reticle(kRed),   reticle(kRed)};
     for (int k = 0; k < oz_marker_kinds; ++k) symbols[k] = table[k];
 }
 }  // namespace
@@ -64,7 +72,9 @@ const ozKeyword g_marker_kind_table[18] = {
 
 // ---- rings ----
 
-ozMarkerRing::~ozMarkerRing() { g_effect.markers.detach(this); }
+ozMarkerRing::~ozMarkerRing() {
+    g_effect.markers.detach(this);
+}
 
 void ozMarkerRing::set(const ozXyz* crd, const ozXyz* shf) {
     if (!crd) report_error(kSource, __LINE__, "crdがNULL");

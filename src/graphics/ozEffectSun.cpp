@@ -16,27 +16,34 @@ constexpr uint32_t kSunQuery = 0x10111000u;
 
 // The 27 points of the grid {0, 0.5, 1}^3 over the sun's box, in the order
 // the frames visit them: neighbouring frames look at points far apart.
-const float kSamples[27][3] = {
-    {1, 0, 0},     {0.5, 0, 0},     {0.5, 0, 1},   {0.5, 1, 1},     {0, 0, 1},       {0.5, 0.5, 0}, {1, 0, 0.5},
-    {0, 1, 0.5},   {1, 0, 1},       {1, 1, 0.5},   {0, 0.5, 1},     {1, 0.5, 1},     {0, 1, 1},     {1, 0.5, 0},
-    {0.5, 1, 0.5}, {0, 0.5, 0},     {1, 1, 1},     {0, 0.5, 0.5},   {0.5, 1, 0},     {0, 0, 0.5},   {1, 1, 0},
-    {0, 0, 0},     {0.5, 0.5, 0.5}, {0.5, 0, 0.5}, {1, 0.5, 0.5},   {0.5, 0.5, 1},   {0, 1, 0}};
+const float kSamples[27][3] = {{1, 0, 0},     {0.5, 0, 0},   {0.5, 0, 1},   {0.5, 1, 1}, {0, 0, 1},       {0.5, 0.5, 0},
+                               {1, 0, 0.5},   {0, 1, 0.5},   {1, 0, 1},     {1, 1, 0.5}, {0, 0.5, 1},     {1, 0.5, 1},
+                               {0, 1, 1},     {1, 0.5, 0},   {0.5, 1, 0.5}, {0, 0.5, 0}, {1, 1, 1},       {0, 0.5, 0.5},
+                               {0.5, 1, 0},   {0, 0, 0.5},   {1, 1, 0},     {0, 0, 0},   {0.5, 0.5, 0.5}, {0.5, 0, 0.5},
+                               {1, 0.5, 0.5}, {0.5, 0.5, 1}, {0, 1, 0}};
 
 // The disc's outline: the centre, then 33 points on the unit circle every
 // 11.25 degrees, the last one repeating the first.
 struct Outline {
     ozXyz points[34];
     Outline() {
-        static const float quadrant[8][2] = {{1, 0},         {0.981f, 0.195f}, {0.924f, 0.382f}, {0.831f, 0.556f},
+        static const float quadrant[8][2] = {{1, 0},           {0.981f, 0.195f}, {0.924f, 0.382f}, {0.831f, 0.556f},
                                              {0.707f, 0.707f}, {0.556f, 0.831f}, {0.382f, 0.924f}, {0.195f, 0.981f}};
         for (int i = 0; i <= 32; ++i) {
             const float c = quadrant[i % 8][0], s = quadrant[i % 8][1];
             float x = c, y = s;
             switch ((i / 8) % 4) {
-            case 1: x = -s, y = c; break;
-            case 2: x = -c, y = -s; break;
-            case 3: x = s, y = -c; break;
-            default: break;
+                case 1:
+                    x = -s, y = c;
+                    break;
+                case 2:
+                    x = -c, y = -s;
+                    break;
+                case 3:
+                    x = s, y = -c;
+                    break;
+                default:
+                    break;
             }
             points[i + 1] = ozXyz(x, y, 0.0f);
         }
@@ -50,9 +57,13 @@ const Outline& outline() {
 
 ozEffectJudge ozSun::judge = nullptr;
 
-ozSun::ozSun() : ozClass(ozk_sun) { reset(); }
+ozSun::ozSun() : ozClass(ozk_sun) {
+    reset();
+}
 
-ozSun::~ozSun() { leave(); }
+ozSun::~ozSun() {
+    leave();
+}
 
 void ozSun::reset() {
     position = ozXyz(0.0f, 1000.0f, 577.0f);

@@ -166,7 +166,9 @@ TEST_F(EffectPictures, ExplosionBursts) {
     // Three bursts, each a few frames further on than the one before.
     const ozXyz places[3] = {ozXyz(-50, 0, 0), ozXyz(0, 0, 0), ozXyz(50, 0, 0)};
     for (int frame = 0; frame < 9; ++frame) {
-        if (frame % 3 == 0) ASSERT_EQ(oz_ok, g_effect.bursts.request(oz_air_burst, places[2 - frame / 3], 22));
+        if (frame % 3 == 0) {
+            ASSERT_EQ(oz_ok, g_effect.bursts.request(oz_air_burst, places[2 - frame / 3], 22));
+        }
         begin();
         fill(0xff203040u);
         ASSERT_EQ(oz_ok, g_effect.draw_bursts(ozDraw::screen_matrix()));
@@ -188,9 +190,12 @@ TEST_F(EffectPictures, MarkersAndTheRadarScope) {
         int32_t kind;
     };
     const Mark marks[] = {
-        {ozXyz(-1500, 200, 6000), &east, oz_marker_enemy},           {ozXyz(800, 0, 3000), &south, oz_marker_target},
-        {ozXyz(300, 0, -4000), &north, oz_marker_friend},            {ozXyz(-600, 0, 1200), &north, oz_marker_surface_target},
-        {ozXyz(9000, 500, 2000), &east, oz_marker_watched_enemy},     {ozXyz(0, 20, 400), &south, oz_marker_locked},
+        {ozXyz(-1500, 200, 6000), &east, oz_marker_enemy},
+        {ozXyz(800, 0, 3000), &south, oz_marker_target},
+        {ozXyz(300, 0, -4000), &north, oz_marker_friend},
+        {ozXyz(-600, 0, 1200), &north, oz_marker_surface_target},
+        {ozXyz(9000, 500, 2000), &east, oz_marker_watched_enemy},
+        {ozXyz(0, 20, 400), &south, oz_marker_locked},
     };
     ozMarkerRing rings[6];
     for (int i = 0; i < 6; ++i) {

@@ -15,12 +15,23 @@
 
 namespace {
 
-const char* const kMarkerKinds[17] = {"@locked",        "@horming",       "@sight",
-                                      "@target",        "@enemy",         "@friend",
-                                      "@watched_target", "@watched_enemy", "@watched_surface_target",
-                                      "@watched_surface_enemy", "@surface_target", "@surface_enemy",
-                                      "@surface_importance", "@friend_missile", "@enemy_missile",
-                                      "@locked_missile", "@danger_missile"};
+const char* const kMarkerKinds[17] = {"@locked",
+                                      "@horming",
+                                      "@sight",
+                                      "@target",
+                                      "@enemy",
+                                      "@friend",
+                                      "@watched_target",
+                                      "@watched_enemy",
+                                      "@watched_surface_target",
+                                      "@watched_surface_enemy",
+                                      "@surface_target",
+                                      "@surface_enemy",
+                                      "@surface_importance",
+                                      "@friend_missile",
+                                      "@enemy_missile",
+                                      "@locked_missile",
+                                      "@danger_missile"};
 
 // One cloud of 40 puffs 2 km ahead and 500 above the eye.
 const char* const kCloudLines[] = {"cloud_seed: 4d2\n", "cloud_aspect: 0.5\n", "cloud_range: 3000 8000 0\n",
@@ -165,7 +176,9 @@ TEST_F(Effects, EveryResourceIsBackAfterSetupTenFramesAndLeave) {
         EXPECT_EQ(oz_ok, trail->add_point(body, &offset));
         EXPECT_EQ(oz_ok, smoke->add(body, &offset));
         EXPECT_EQ(oz_ok, g_effect.markers.attach(oz_marker_target, &ring));
-        if (frame % 3 == 0) EXPECT_EQ(oz_ok, g_effect.bursts.request(oz_water_burst, body.posture.location, 30));
+        if (frame % 3 == 0) {
+            EXPECT_EQ(oz_ok, g_effect.bursts.request(oz_water_burst, body.posture.location, 30));
+        }
         ASSERT_EQ(oz_ok, g_effect.exec());
         draw_layers(player, forward);
         end();
@@ -226,8 +239,8 @@ TEST_F(Effects, TheContrailStripFollowsTheLoadValueUnderAuto) {
         uint32_t option;
         float busy;
         int32_t vertices;
-    } cases[] = {{oz_auto, 0.0f, 32}, {oz_auto, 0.5f, 136}, {oz_auto, 1.0f, 272}, {oz_on, 0.0f, 272},
-                 {oz_auto, NAN, 32}};
+    } cases[] = {
+        {oz_auto, 0.0f, 32}, {oz_auto, 0.5f, 136}, {oz_auto, 1.0f, 272}, {oz_on, 0.0f, 272}, {oz_auto, NAN, 32}};
     ASSERT_EQ(oz_ok, set_up());
     for (const auto& c : cases) {
         g_controll.options.trail = c.option;
@@ -357,8 +370,9 @@ TEST_F(Effects, CloudsArePlacedTheSameForTheSameSeed) {
 
 TEST_F(Effects, CloudsAreDrawnFarToNearInBatchesOfTwoPasses) {
     g_effect.clear_clouds();
-    for (const char* line : {"cloud_range: 3000 8000 0\n", "cloud_array: 3\n", "\t0 500 2000\t300 50 300\t40\t100 150\n",
-                             "\t0 500 6000\t300 50 300\t1\t100 150\n", "\t0 500 6000\t300 50 300\t1\t100 150\n"})
+    for (const char* line :
+         {"cloud_range: 3000 8000 0\n", "cloud_array: 3\n", "\t0 500 2000\t300 50 300\t40\t100 150\n",
+          "\t0 500 6000\t300 50 300\t1\t100 150\n", "\t0 500 6000\t300 50 300\t1\t100 150\n"})
         g_effect.scan_cloud(line);
     ASSERT_EQ(oz_ok, set_up());
     ASSERT_EQ(oz_ok, g_effect.prepare());
@@ -456,7 +470,8 @@ TEST_F(Effects, FlamesScaleByTheOutputAndFlickerFrameByFrame) {
         scales[parity][1] = world.m[5];
         scales[parity][2] = world.m[10];
         EXPECT_FLOAT_EQ(-5.0f, world.m[14]);
-        EXPECT_EQ((std::vector<std::string>{"set_texture(0," + std::to_string(texture("AB_FLAME")->device_texture()->id()) + ")"}),
+        EXPECT_EQ((std::vector<std::string>{"set_texture(0," +
+                                            std::to_string(texture("AB_FLAME")->device_texture()->id()) + ")"}),
                   calls({"set_texture"}));
         EXPECT_EQ(1, recorder.count("draw_primitive"));
         end();
@@ -653,7 +668,8 @@ TEST_F(Effects, MarkersAreProjectedAndPulledToTheBorder) {
 
     const struct {
         float distance, factor;
-    } sizes[] = {{100, 1.0f}, {300, 1.0f}, {1650, 0.75f}, {3000, 0.5f}, {16500, 0.375f}, {30000, 0.25f}, {90000, 0.25f}};
+    } sizes[] = {{100, 1.0f},     {300, 1.0f},    {1650, 0.75f}, {3000, 0.5f},
+                 {16500, 0.375f}, {30000, 0.25f}, {90000, 0.25f}};
     for (const auto& c : sizes) EXPECT_FLOAT_EQ(c.factor, ozMarkerArray::distance_factor(c.distance)) << c.distance;
 }
 
