@@ -16,6 +16,7 @@
 #include "foundation/ozGlobal.h"
 #include "graphics/ozEffect.h"
 #include "graphics/ozSprite.h"
+#include "graphics/ozGoldenPicture.h"
 #include "support/ozTestSupport.h"
 
 namespace {
@@ -115,32 +116,7 @@ struct EffectPictures : ::testing::Test {
     }
     void compare(const std::string& name) {
         ASSERT_EQ(oz_ok, draw->post_update());
-        const uint32_t w = uint32_t(g_controll.draw_width), h = uint32_t(g_controll.draw_height);
-        std::vector<uint32_t> pixels(size_t(w) * h);
-        ASSERT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), w, h));
-        for (uint32_t& p : pixels) p |= 0xff000000u;
-        const std::string golden = std::string(OZ_TEST_DATA) + "/golden/" + name + ".png";
-        if (const char* update = std::getenv("OZ_UPDATE_GOLDEN"); update && *update == '1') {
-            ASSERT_TRUE(oz_sys_write_png(golden.c_str(), w, h, pixels.data()));
-            return;
-        }
-        ozSysImage expected;
-        ASSERT_EQ(oz_dev_ok, oz_sys_load_image(golden.c_str(), &expected)) << golden;
-        ASSERT_EQ(w, expected.width);
-        ASSERT_EQ(h, expected.height);
-        // Every channel within 24 levels, but for a few pixels on edges.
-        size_t off = 0;
-        int worst = 0;
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            int d = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                d = std::max(d, std::abs(int((pixels[i] >> shift) & 255) - int((expected.pixels[i] >> shift) & 255)));
-            worst = std::max(worst, d);
-            if (d > 24) ++off;
-        }
-        const std::string written = directory.path() + "/../" + name + "_actual.png";
-        if (off > pixels.size() / 200) oz_sys_write_png(written.c_str(), w, h, pixels.data());
-        EXPECT_LE(off, pixels.size() / 200) << name << ": worst " << worst << ", picture in " << written;
+        expect_golden_picture(std::string(OZ_TEST_DATA) + "/golden", name, directory.path());
     }
 };
 

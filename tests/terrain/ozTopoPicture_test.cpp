@@ -15,6 +15,7 @@
 #include "foundation/ozGlobal.h"
 #include "graphics/ozFog.h"
 #include "graphics/ozVisi.h"
+#include "graphics/ozGoldenPicture.h"
 #include "support/ozTestSupport.h"
 #include "terrain/ozTopo.h"
 #include "ozTerrainFiles.h"
@@ -109,32 +110,9 @@ TEST_F(TerrainPicture, HillsAndASeaUnderAHaze) {
     ASSERT_EQ(oz_ok, draw->post_update());
     for (const auto& box : dialog.boxes) ADD_FAILURE() << box.text;
 
-    const uint32_t w = uint32_t(g_controll.draw_width), h = uint32_t(g_controll.draw_height);
-    std::vector<uint32_t> pixels(size_t(w) * h);
-    ASSERT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), w, h));
-    for (uint32_t& p : pixels) p |= 0xff000000u;
-    const std::string golden = std::string(OZ_TEST_DATA) + "/golden/terrain_hills.png";
-    if (const char* update = std::getenv("OZ_UPDATE_GOLDEN"); update && *update == '1') {
-        fs::create_directories(std::string(OZ_TEST_DATA) + "/golden");
-        ASSERT_TRUE(oz_sys_write_png(golden.c_str(), w, h, pixels.data()));
-        haze.setdown();
-        return;
-    }
-    ozSysImage expected;
-    ASSERT_EQ(oz_dev_ok, oz_sys_load_image(golden.c_str(), &expected)) << golden;
-    ASSERT_EQ(w, expected.width);
-    ASSERT_EQ(h, expected.height);
-    // Every channel within 24 levels, but for a few pixels on edges.
-    size_t off = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        int d = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            d = std::max(d, std::abs(int((pixels[i] >> shift) & 255) - int((expected.pixels[i] >> shift) & 255)));
-        if (d > 24) ++off;
-    }
-    const std::string written = directory.path() + "/../terrain_hills_actual.png";
-    if (off > pixels.size() / 200) oz_sys_write_png(written.c_str(), w, h, pixels.data());
-    EXPECT_LE(off, pixels.size() / 200) << "picture in " << written;
+    const std::vector<uint32_t> pixels =
+        expect_golden_picture(std::string(OZ_TEST_DATA) + "/golden", "terrain_hills", directory.path());
+    ASSERT_FALSE(pixels.empty());
     // Ground covers most of the picture: most pixels are not the clear
     // colour.
     size_t ground = 0;
