@@ -24,6 +24,7 @@
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
 #include "foundation/ozObj.h"
+#include "ozBenchRatio.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ struct World {
         ozHandle file("mission\\", "training_jet.txt", "r");
         if (!file.is_open()) return;
         jet = std::make_unique<ozObject>(file, "mission\\", geometries);
-        ready = jet->arm(nullptr, &air) == oz_ok;
+        // The flight alone: the block prepared, the stations left unarmed.
+        ready = jet->aircraft.prepare(&air) == oz_ok;
     }
     ~World() {
         jet.reset();
@@ -157,17 +159,7 @@ void BM_PlainEuler(benchmark::State& state) {
 BENCHMARK(BM_FlightStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainEuler)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                times[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = ozRatioReporter;
 
 }  // namespace
 

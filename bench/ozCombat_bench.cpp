@@ -28,6 +28,7 @@
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
 #include "foundation/ozObj.h"
+#include "ozBenchRatio.h"
 
 namespace {
 
@@ -307,17 +308,7 @@ void BM_BruteForce(benchmark::State& state) {
 BENCHMARK(BM_CombatFrame)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BruteForce)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = ozRatioReporter;
 
 }  // namespace
 
@@ -330,7 +321,7 @@ int main(int argc, char** argv) {
     }
     std::system("mkdir -p data/public data/private");
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("mean", true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (auto& [k, f] : g_fights) delete f;
     g_fights.clear();

@@ -23,6 +23,7 @@
 #include "foundation/ozGlobal.h"
 #include "graphics/ozEffect.h"
 #include "platform/ozSysBench.h"
+#include "ozBenchRatio.h"
 
 namespace {
 
@@ -224,17 +225,7 @@ void BM_PlainFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = ozRatioReporter;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 
 #include "foundation/ozGlobal.h"
 #include "foundation/ozJudge.h"
+#include "ozBenchRatio.h"
 
 namespace {
 
@@ -200,20 +201,7 @@ BENCHMARK(BM_PlainRayBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSegmentBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSegmentBoxes)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time of each benchmark for the ratios: the median of
-// the repetitions when there are several (a busy machine's outliers move
-// the mean), else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = ozRatioReporter;
 
 }  // namespace
 
@@ -227,7 +215,7 @@ int main(int argc, char** argv) {
                     judge_boxes(oz_cross_start | oz_cross_end, g_segments[size_t(k)]),
                     plain_boxes(g_segments[size_t(k)], true));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("median", false);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const char* const pairs[4][3] = {

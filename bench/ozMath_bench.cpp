@@ -23,6 +23,7 @@
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
 #include "foundation/ozPosi.h"
+#include "ozBenchRatio.h"
 
 namespace {
 
@@ -217,20 +218,7 @@ BENCHMARK(BM_ShaftPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaftBatchPacked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFloatPacked)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time of each benchmark for the ratios: the median of
-// the repetitions when there are several (a busy machine's outliers move
-// the mean), else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = ozRatioReporter;
 
 // A goal of 0 prints the ratio for reference only.
 void print_ratio(RatioReporter& reporter, const char* what, const char* engine, const char* plain, double goal) {
@@ -268,7 +256,7 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("median", false);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     print_ratio(reporter, "1M roots (table root / std::sqrt)", "BM_TableRoot", "BM_PlainSqrt", 1.0);

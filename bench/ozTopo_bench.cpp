@@ -32,6 +32,7 @@
 #include "platform/test/ozSysRecorder.h"
 #include "platform/test/ozSysTestWindow.h"
 #include "terrain/ozTopo.h"
+#include "ozBenchRatio.h"
 
 namespace {
 
@@ -223,18 +224,7 @@ BENCHMARK(BM_PlainWalkHeights)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSpreadHeights)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSpreadHeights)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = ozRatioReporter;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 
 #include "foundation/oz_File.h"
 #include "foundation/ozGlobal.h"
+#include "ozBenchRatio.h"
 
 namespace {
 
@@ -174,18 +175,7 @@ void BM_PlainFgetsSscanf(benchmark::State& state) {
 BENCHMARK(BM_EngineReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFgetsSscanf)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = ozRatioReporter;
 
 }  // namespace
 
