@@ -2,20 +2,27 @@
 //
 //   oz_make_terrain <directory>      writes into <directory>/terrain/
 //
-// island_<x>_<z>_128x128.bin (four files) and island.txt: an island of
-//         256 x 256 grid points, 100 m apart, around the origin: a plain at
-//         sea level about (0, 2000), hills to the south, two ridges to the
-//         north with a river valley winding between them, and the sea all
-//         round (seed 1).
-// ridge_<x>_<z>_128x128.bin (four files) and ridge.txt: a long valley
-//         running north between two mountain ranges, with a lake in its
-//         middle and side valleys (seed 2).
-// land.png 256 x 256: the terrain texture both topography files name. Its
-//         rows are heights (snow at the top, then rock, forest and grass
-//         down to the water line at row 0.8, then the sea from shallow to
-//         deep); its columns the way a slope faces (flat ground and slopes
-//         facing north on the right, bright; slopes facing south on the
-//         left, dark).
+// Every terrain is 256 x 256 grid points 200 m apart around the origin
+// (51.2 km a side) in four height files, and its topography file. Their
+// shapes are laid out in units of 100 m (the "hectometres" below).
+// island_<x>_<z>_128x128.bin and island.txt: an island of 24 km across:
+//         a plain at sea level about (0, 2000), hills to the south, two
+//         ridges to the north with a river valley winding between them,
+//         and the sea all round (seed 1).
+// ridge_<x>_<z>_128x128.bin and ridge.txt: a long valley running north
+//         between two mountain ranges, with a lake in its middle and side
+//         valleys (seed 2).
+// mesa_<x>_<z>_128x128.bin and mesa.txt: a high desert of flat-topped
+//         mesas with a canyon winding east-west north of a wide flat
+//         ground at the origin (seed 3).
+// land.png 256 x 256: the texture of the island and the valley. Its rows
+//         are heights (snow at the top, then rock, forest and grass down to
+//         the water line at row 0.8, then the sea from shallow to deep);
+//         its columns the way a slope faces (flat ground and slopes facing
+//         north on the right, bright; slopes facing south on the left,
+//         dark).
+// desert.png 256 x 256: the desert's texture, laid out the same way
+//         (pale rock on the heights, red-brown cliffs, ochre and sand).
 //
 // Height files are rows of signed 16-bit little-endian samples, the row of
 // the largest grid z first, each row from the smallest grid x. Every run
@@ -35,6 +42,7 @@ namespace {
 constexpr int kSide = 256;       // grid points per side of a terrain
 constexpr int kFirst = -128;     // the grid index of its first column and row
 constexpr int kFile = 128;       // grid points per side of one height file
+constexpr double kStep = 2.0;    // hectometres between grid points
 constexpr int kTexture = 256;    // texels per side of the texture
 constexpr double kWaterLine = 0.8;
 
@@ -98,9 +106,9 @@ double smooth(double edge0, double edge1, double x) {
     return t * t * (3.0 - 2.0 * t);
 }
 
-// ---- the two terrains, in metres at grid point (i, j) ----
+// ---- the terrains, in metres at (i, j) hectometres ----
 
-double island(int i, int j) {
+double island(double i, double j) {
     constexpr uint32_t kSeed = 1;
     // The coast: the island fills the square but for a ragged rim of sea.
     const double r = std::hypot(double(i), double(j - 10)) + 12.0 * fractal(i, j, 40.0, 3, kSeed + 50);
@@ -120,7 +128,7 @@ double island(int i, int j) {
     return h * land + (1.0 - land) * (-150.0 - 40.0 * (0.5 + 0.5 * fractal(i, j, 20.0, 2, kSeed + 300)));
 }
 
-double ridge(int i, int j) {
+double ridge(double i, double j) {
     constexpr uint32_t kSeed = 2;
     // The valley floor winds gently north; the ranges rise either side.
     const double axis = 10.0 * std::sin(j / 37.0) + 5.0 * fractal(0, j, 25.0, 2, kSeed + 10);
@@ -137,6 +145,24 @@ double ridge(int i, int j) {
     return std::max(h, -120.0);
 }
 
+double mesa(double i, double j) {
+    constexpr uint32_t kSeed = 3;
+    // The desert floor, gently rolling about 250 m.
+    double h = 230.0 + 70.0 * (0.5 + 0.5 * fractal(i, j, 60.0, 4, kSeed));
+    // Flat-topped mesas with steep sides where a slow noise passes its
+    // threshold, some of them higher still.
+    const double m = fractal(i, j, 55.0, 4, kSeed + 10);
+    h += smooth(0.08, 0.16, m) * (380.0 + 60.0 * fractal(i, j, 25.0, 2, kSeed + 20));
+    h += smooth(0.38, 0.44, m) * 260.0;
+    // A canyon winding east-west 6 km north of the flat ground.
+    const double axis = 60.0 + 14.0 * std::sin(i / 23.0) + 6.0 * fractal(i, 0, 30.0, 2, kSeed + 30);
+    const double walls = smooth(2.5, 8.0, std::fabs(j - axis));
+    h = 120.0 + (h - 120.0) * walls;
+    // The wide flat ground of the base at 260 m about the origin.
+    const double ground = smooth(26.0, 42.0, std::hypot(i, j));
+    return 260.0 + (h - 260.0) * ground;
+}
+
 int16_t sample(double metres) { return int16_t(std::clamp(std::lround(metres), -32768L, 32767L)); }
 
 bool write_file(const std::string& path, const std::string& bytes) {
@@ -150,15 +176,15 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }
 
 // The four height files of a terrain and its topography file.
-bool write_terrain(const std::string& folder, const char* stem, double (*height)(int, int), const char* field,
-                   const char* comment) {
+bool write_terrain(const std::string& folder, const char* stem, double (*height)(double, double),
+                   const char* field, const char* comment) {
     std::string list;
     for (int fz = kFirst; fz < kFirst + kSide; fz += kFile) {
         for (int fx = kFirst; fx < kFirst + kSide; fx += kFile) {
             std::string bytes;
             for (int j = fz + kFile - 1; j >= fz; --j) {
                 for (int i = fx; i < fx + kFile; ++i) {
-                    const uint16_t s = uint16_t(sample(height(i, j)));
+                    const uint16_t s = uint16_t(sample(height(i * kStep, j * kStep)));
                     bytes += char(s & 0xff);
                     bytes += char(s >> 8);
                 }
@@ -188,22 +214,34 @@ Colour mix(Colour a, Colour b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-// The texture: rows by height, columns by the way the slope faces.
-bool write_texture(const std::string& path) {
+// The colour of a texture row above the water line, by how far down it
+// lies from the top altitude (0) to sea level (1).
+using Palette = Colour (*)(double down);
+
+Colour green_land(double down) {
     const Colour snow{0.93, 0.94, 0.97}, rock{0.52, 0.47, 0.42}, forest{0.20, 0.34, 0.17}, grass{0.38, 0.55, 0.24};
+    if (down < 0.14) return mix(snow, rock, smooth(0.10, 0.14, down));
+    if (down < 0.45) return mix(rock, forest, smooth(0.30, 0.45, down));
+    return mix(forest, grass, smooth(0.55, 0.95, down));
+}
+
+Colour desert(double down) {
+    const Colour pale{0.78, 0.70, 0.60}, cliff{0.62, 0.33, 0.20}, ochre{0.78, 0.55, 0.30}, sand{0.86, 0.74, 0.52};
+    const Colour floor{0.66, 0.52, 0.36};
+    if (down < 0.2) return mix(pale, cliff, smooth(0.08, 0.2, down));
+    if (down < 0.55) return mix(cliff, ochre, smooth(0.35, 0.55, down));
+    if (down < 0.85) return mix(ochre, sand, smooth(0.6, 0.8, down));
+    return mix(sand, floor, smooth(0.85, 0.95, down));
+}
+
+// A texture: rows by height, columns by the way the slope faces.
+bool write_texture(const std::string& path, Palette land) {
     const Colour shallow{0.22, 0.55, 0.62}, deep{0.05, 0.16, 0.38};
     std::vector<uint32_t> pixels(size_t(kTexture) * kTexture);
     for (int y = 0; y < kTexture; ++y) {
         const double v = (y + 0.5) / kTexture;
-        Colour c;
-        if (v < kWaterLine) {
-            const double up = v / kWaterLine;  // 0 at the top altitude, 1 at sea level
-            if (up < 0.14) c = mix(snow, rock, smooth(0.10, 0.14, up));
-            else if (up < 0.45) c = mix(rock, forest, smooth(0.30, 0.45, up));
-            else c = mix(forest, grass, smooth(0.55, 0.95, up));
-        } else {
-            c = mix(shallow, deep, (v - kWaterLine) / (1.0 - kWaterLine));
-        }
+        const Colour c = v < kWaterLine ? land(v / kWaterLine)
+                                        : mix(shallow, deep, (v - kWaterLine) / (1.0 - kWaterLine));
         for (int x = 0; x < kTexture; ++x) {
             const double u = (x + 0.5) / kTexture;
             const double t = 1.0 - u;  // 0 flat or facing north, 1 facing south
@@ -229,13 +267,17 @@ int main(int argc, char** argv) {
     }
     const std::string folder = std::string(argv[1]) + "/terrain";
     std::filesystem::create_directories(folder);
-    // Both fields: 16 x 16 cells of 16 x 16 squares of 100 m drawn around
-    // the viewer; the ground judged over the square of the height files.
+    // Every field: 12 x 12 cells of 8 x 8 squares of 200 m drawn around the
+    // viewer (19.2 km a side, at least 8 km on every side of it: the
+    // missions' fog ends there); the ground judged over the square of the
+    // height files.
     const bool ok =
-        write_terrain(folder, "island", island, "-12800 -12800 -300 2500 -150\t16 16 100",
+        write_terrain(folder, "island", island, "-25600 -25600 -300 2500 -150\t12 8 200",
                       "An island: a plain at sea level, hills, two ridges with a river valley between, the sea.") &&
-        write_terrain(folder, "ridge", ridge, "-12800 -12800 -300 2600 -120\t16 16 100",
+        write_terrain(folder, "ridge", ridge, "-25600 -25600 -300 2600 -120\t12 8 200",
                       "A valley running north between two mountain ranges, with a lake and side valleys.") &&
-        write_texture(folder + "/land.png");
+        write_terrain(folder, "mesa", mesa, "-25600 -25600 -300 1100 120\t12 8 200",
+                      "A high desert of mesas, a canyon to the north, the flat ground of a base at the middle.") &&
+        write_texture(folder + "/land.png", green_land) && write_texture(folder + "/desert.png", desert);
     return ok ? 0 : 1;
 }
