@@ -4,6 +4,7 @@
 # data/private/ with that one point moved; a second session reads the
 # written file and writes it back the same.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/../shell/sample_data.cmake)
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 33\n14 mouse button 0 down\n15 mouse button 0 up\n"
@@ -41,8 +42,7 @@ function(session name script)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data/private/mission ${WORK}/data/private/hud)
-file(COPY ${DATA}/public DESTINATION ${WORK}/data)
+copy_sample_data(${WORK})
 
 session(first "${edit}")
 if(NOT EXISTS ${WORK}/${written})

@@ -4,6 +4,7 @@
 # it and the kill is in the record file; a dive into the ground destroys the
 # player and the mission fails.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 # The menu: MISSIONS, TRAINING, "yes" to "ENGAGE?".
 string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
@@ -18,8 +19,7 @@ endfunction()
 function(fight run script frames_log record)
   set(work ${WORK}/${run})
   file(REMOVE_RECURSE ${work})
-  file(MAKE_DIRECTORY ${work}/data/private/mission ${work}/data/private/hud)
-  file(COPY ${DATA}/public DESTINATION ${work}/data)
+  copy_sample_data(${work})
   file(WRITE ${work}/script.txt "${engage}${script}")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=900 ${PROGRAM}

@@ -4,6 +4,7 @@
 # folder, that a mission ended by a signal is written back like an aborted
 # one, and that every damaged run reports what it met and still ends with 0.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
 set(kept_record "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\nsigma_count:\tNOPE\t1\n")
@@ -16,7 +17,7 @@ endfunction()
 # A fresh copy of the data set with the player's kept files in place.
 function(fresh)
   file(REMOVE_RECURSE ${WORK})
-  file(COPY ${DATA}/public DESTINATION ${WORK}/data)
+  copy_sample_data(${WORK})
   # The folders that parts are written back into (writing makes none).
   file(GLOB folders LIST_DIRECTORIES true RELATIVE ${DATA}/public ${DATA}/public/*)
   foreach(folder IN LISTS folders)

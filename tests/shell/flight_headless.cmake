@@ -5,6 +5,7 @@
 # frame (the ground, the target, the HUD) matches its golden picture.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DGOLDEN=<the golden picture> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 set(script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
@@ -22,8 +23,7 @@ endfunction()
 function(fly run report)
   set(work ${WORK}/${run})
   file(REMOVE_RECURSE ${work})
-  file(MAKE_DIRECTORY ${work}/data/private/mission ${work}/data/private/hud)
-  file(COPY ${DATA}/public DESTINATION ${work}/data)
+  copy_sample_data(${work})
   file(WRITE ${work}/flight.txt ${script})
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=flight.txt OZ_FRAMES=600 OZ_SCREENSHOT=frame.png

@@ -1,11 +1,14 @@
-# Runs the real program headless on a copy of the sample data set: a script
-# closes the window at frame 30, another quits through the menu. The program must end with 0, log its start
-# and its end, show no message box and leave every counter balanced. Then a
-# game file that is not there: its box, the exit box, and still 0.
+# Runs the real program headless on a copy of the sample data set with the
+# game file as shipped: a script closes the window at frame 30, another
+# quits through the menu, a third flies the training mission for a moment.
+# The program must end with 0, log its start and its end, show no message
+# box, leave every counter balanced and write no frame log. Then a game file
+# that is not there: its box, the exit box, and still 0.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data/private/mission ${WORK}/data/private/hud)
-file(COPY ${DATA}/public DESTINATION ${WORK}/data)
+# The game file as the player gets it.
+copy_sample_data(${WORK} PLAYER)
 file(WRITE ${WORK}/close.txt "# the player closes the window\n30 close\n")
 
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
@@ -108,6 +111,9 @@ file(READ ${WORK}/result.txt record)
 if(NOT record MATCHES "^difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\nrecord:\t[0-9]+\n"
    OR NOT record MATCHES "life:\tPLAYER\t" OR NOT record MATCHES "life:\tTARGET_1\t")
   fail("record file:\n${record}")
+endif()
+if(EXISTS ${WORK}/frame.log)
+  fail("the player's game file writes a frame log")
 endif()
 file(READ ${WORK}/mission.log mission_log)
 if(NOT mission_log MATCHES "------->END_FRAME" OR NOT mission_log MATCHES "subject end")

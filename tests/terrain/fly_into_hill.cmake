@@ -6,9 +6,9 @@
 # with a topography file that is not there and one whose field cannot be
 # built: their reports, the menu stays, nothing is left behind.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/../shell/sample_data.cmake)
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data/private/mission)
-file(COPY ${DATA}/public DESTINATION ${WORK}/data)
+copy_sample_data(${WORK})
 set(mission ${WORK}/data/public/mission)
 
 function(write_mission topography)

@@ -1,0 +1,14 @@
+# The sample data set copied for a run of the real program: its public
+# folder, the private folders the game writes back into, and the game file
+# with the developers' settings (a framed window, errors in message boxes,
+# the frame log), so that a run shows every report and logs every frame.
+# The player's game file itself is run by play_headless.cmake.
+#   copy_sample_data(<folder>)             the data under <folder>/data
+#   copy_sample_data(<folder> PLAYER)      the game file as shipped
+function(copy_sample_data folder)
+  file(MAKE_DIRECTORY ${folder}/data/private/mission ${folder}/data/private/hud)
+  file(COPY ${DATA}/public DESTINATION ${folder}/data)
+  if(NOT "${ARGN}" STREQUAL "PLAYER")
+    file(APPEND ${folder}/data/public/game.txt "develop:\t@develop\nframe_log:\tframe.log\n")
+  endif()
+endfunction()
