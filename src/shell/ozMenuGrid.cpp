@@ -58,10 +58,17 @@ ozResult ozMenuArray::layout_tree(ozStencil* stencil, const ozMenuCell* focus, c
     int32_t grid_row = 0, grid_depth = 0, k = 0;
     bool grid_open = false;
     // A grid ends at the first cell of another depth: the rows below it go
-    // on after the room its hexagons take when it is open.
+    // on after the room its hexagons take when it is open. That room is the
+    // whole part of columns x diameter x cos 40 degrees in rows, or the rows
+    // down to its lowest hexagon or label where those reach further (they
+    // always do: every column steps down by sin 70 degrees of a diameter),
+    // so that the rows below are never drawn over.
     auto end_grid = [&]() {
         int32_t extra = 0;
-        if (grid_open && gh > 0.0) extra = int32_t(std::floor(double(grid->columns) * double(grid->diameter) * 0.76604444 / gh));
+        if (grid_open && gh > 0.0) {
+            extra = int32_t(std::floor(double(grid->columns) * double(grid->diameter) * 0.76604444 / gh));
+            extra = std::max(extra, int32_t(std::ceil(grid->depth_below(gh) / gh)));
+        }
         row = grid_row + extra;
         grid = nullptr;
     };
@@ -191,6 +198,18 @@ void ozBeehive::cell_position(int32_t index, float* x, float* y) const {
     const double c = double(index % n), r = double(index / n), d = double(diameter);
     if (x) *x = float((r * 0.98480773 + 0.5 + c * 0.34202015) * d);
     if (y) *y = float((r * 0.17364816 + 0.5 + c * 0.93969262) * d);
+}
+
+double ozBeehive::depth_below(double label_height) const {
+    // The lowest corner of a hexagon is the one at 100 degrees.
+    const double corner = double(diameter) * 0.5 * 0.98480775;
+    double lowest = 0.0;
+    for (int32_t i = 0; i < cell_count; ++i) {
+        float y = 0.0f;
+        cell_position(i, nullptr, &y);
+        lowest = std::max(lowest, double(y) + std::max(corner, label_height));
+    }
+    return lowest;
 }
 
 int32_t ozBeehive::index_of(const ozMenuCell* cell) const {
@@ -350,6 +369,37 @@ ozResult ozMenuArrow::draw(int32_t x, int32_t y) {
     const float s = float(texture.number());
     set_quad_rect(quad, 0, ozXyz(float(x), float(y), 0.0f), kWhite, 0.0f, 0.0f);
     set_quad_rect(quad, 1, ozXyz(float(x) + s, float(y) + s, 0.0f), kWhite, 1.0f, 1.0f);
+    return quad.draw_all();
+}
+
+// ---- the picture behind the menu ----
+
+ozResult ozMenuCanvas::enter() {
+    if (entered_) return oz_ok;
+    if (!texture.file.is_set()) return oz_ok;
+    entered_ = true;
+    set_quad_rect(quad, 0, ozXyz(0, 0, 0), kWhite, 0.0f, 0.0f);
+    set_quad_rect(quad, 1, ozXyz(0, 0, 0), kWhite, 1.0f, 1.0f);
+    const ozResult r = texture.enter(0);
+    if (oz_failed(r)) return r;
+    return quad.enter();
+}
+
+ozResult ozMenuCanvas::leave() {
+    if (!entered_) return oz_ok;
+    entered_ = false;
+    quad.leave();
+    return texture.access_count() > 0 ? texture.leave() : oz_ok;
+}
+
+ozResult ozMenuCanvas::draw(int32_t width, int32_t height) {
+    if (!entered_ || !texture.is_active()) return oz_ok;
+    // Added onto the cleared (black) screen, so the picture shows as it is
+    // and the menu's texts are added onto it.
+    set_render_kind(oz_render_bright);
+    texture.update();
+    set_quad_rect(quad, 0, ozXyz(0.0f, 0.0f, 0.0f), kWhite, 0.0f, 0.0f);
+    set_quad_rect(quad, 1, ozXyz(float(width), float(height), 0.0f), kWhite, 1.0f, 1.0f);
     return quad.draw_all();
 }
 

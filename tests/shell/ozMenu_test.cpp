@@ -268,8 +268,10 @@ TEST_F(MenuWorld, AnOpenGridTakesRowsAndHidesItsClosedMissions) {
     // Closed: one row.
     EXPECT_EQ(16.0f, named("AFTER")->hit_area.p0.y);
     click("GRID");
-    // Open: its row, then the whole part of 2 x 64 x 0.766 / 16 = 6 rows.
-    EXPECT_EQ(16.0f * 7, named("AFTER")->hit_area.p0.y);
+    // Open: its row, then the rows down to its lowest hexagon, the last one
+    // at (0.17 + 0.5 + 0.94) x 64 with its lowest corner 0.98 x 32 further:
+    // 134.8 pixels, 9 rows (more than the 6 of 2 x 64 x 0.766 / 16).
+    EXPECT_EQ(16.0f * 10, named("AFTER")->hit_area.p0.y);
     EXPECT_EQ((std::vector<std::string>{"GRID", "M1", "AFTER"}), shown_names());
     // The first mission stands at its hexagon's centre below the grid's row.
     EXPECT_EQ(32.0f, named("M1")->hit_area.p0.x);
@@ -281,6 +283,19 @@ TEST_F(MenuWorld, AnOpenGridTakesRowsAndHidesItsClosedMissions) {
     g_menu.leave();
     ASSERT_EQ(oz_ok, g_menu.enter());
     EXPECT_EQ((std::vector<std::string>{"GRID", "M1", "M2", "M3", "M4", "AFTER"}), shown_names());
+}
+
+TEST_F(MenuWorld, AGridOfSmallHexagonsKeepsTheRowsOfItsLabels) {
+    // Two columns of hexagons 16 apart: the second centre at 8 + 15 below
+    // the grid's row, its label reaching 16 further: 39 pixels, 3 rows.
+    ASSERT_EQ(oz_ok, load("menu:\t4\n"
+                          "\tGRID 0 @beehive (siz=64,hex=hex.png,row=1,col=2,dia=16)\n"
+                          "\t\tM1 0 @engage\n"
+                          "\t\tM2 0 @engage\n"
+                          "\tAFTER\n"));
+    ASSERT_EQ(oz_ok, g_menu.enter());
+    click("GRID");
+    EXPECT_EQ(16.0f * 4, named("AFTER")->hit_area.p0.y);
 }
 
 // ---- dialogs and the cursor ----
@@ -379,6 +394,44 @@ TEST_F(MenuWorld, TheMenuIsDrawnWithItsGridDialogAndArrow) {
     ASSERT_EQ(9u, draws.size());
     EXPECT_NE(std::string::npos, draws[0].find(",6,")) << draws[0];
     EXPECT_NE(std::string::npos, draws[4].find(",18,")) << draws[4];
+}
+
+TEST_F(MenuWorld, ThePictureBehindTheMainMenuIsShownWithItOnly) {
+    write_image("canvas.png");
+    dir.write("data/public/menu.txt", std::string(kMenuHead) + "texture:\t@canvas\t64\tcanvas.png\n"
+                                                                  "menu:\t2\n\tPLAY 0 @default\n\tQUIT 0 @quit\n");
+    ozHandle file("", "menu.txt", "r");
+    ASSERT_EQ(oz_ok, g_menu.load("", file, nullptr));
+    ASSERT_EQ(oz_ok, g_menu.setup());
+    EXPECT_STREQ("canvas.png", g_menu.canvas().texture.file.text());
+    const int textures = recorder.live_textures();
+    ASSERT_EQ(oz_ok, g_menu.enter());
+    EXPECT_TRUE(g_menu.canvas().is_entered());
+    EXPECT_TRUE(g_menu.canvas().texture.is_active());
+    recorder.clear_log();
+    g_menu.draw();
+    // The picture's two triangles first, then the two texts and the arrow.
+    std::vector<std::string> draws = recorder.trace({"draw_primitive_from"});
+    ASSERT_EQ(4u, draws.size());
+    EXPECT_EQ(draws[0], draws[3]) << "the picture and the arrow are both one quad";
+    // Gone with the main menu: a dialog of a mission is drawn alone.
+    ASSERT_EQ(oz_ok, g_menu.leave());
+    EXPECT_FALSE(g_menu.canvas().is_entered());
+    EXPECT_FALSE(g_menu.canvas().texture.is_active());
+    EXPECT_EQ(textures, recorder.live_textures());
+    g_menu.open_sub_menu(oz_abort_check, "MISSION ABORT?", 2, nullptr, "yes", 5, nullptr, "no");
+    recorder.clear_log();
+    g_menu.draw();
+    draws = recorder.trace({"draw_primitive_from"});
+    ASSERT_FALSE(draws.empty());
+    EXPECT_NE(std::string::npos, draws[0].find(",18,")) << draws[0];
+    g_menu.close_sub_menu();
+    // Written back with the menu.
+    {
+        ozHandle out("written.txt", "w");
+        ASSERT_EQ(oz_ok, g_menu.save("", out, nullptr));
+    }
+    EXPECT_NE(std::string::npos, read_file("written.txt").find("texture:\t@canvas\t64\tcanvas.png\n"));
 }
 
 // ---- progress ----

@@ -56,10 +56,10 @@ if(NOT window_count EQUAL 1 OR NOT present_count EQUAL 29)
   fail("${window_count} windows, ${present_count} presents")
 endif()
 
-# The player quits through the menu: a click on QUIT (the sixth row of the
+# The player quits through the menu: a click on QUIT (the eighth row of the
 # closed main menu), then on "yes" in the dialog. The game ends by itself
 # and keeps the player's choices and times in the select file.
-file(WRITE ${WORK}/quit.txt "5 mouse move -300 -212\n7 mouse button 0 down\n8 mouse button 0 up\n"
+file(WRITE ${WORK}/quit.txt "5 mouse move -300 -180\n7 mouse button 0 down\n8 mouse button 0 up\n"
                             "12 mouse move -60 20\n14 mouse button 0 down\n15 mouse button 0 up\n")
 file(REMOVE ${WORK}/trace.txt ${WORK}/select.txt)
 execute_process(
