@@ -1,0 +1,144 @@
+# Plays one campaign mission with the real program headless, each run in a
+# fresh copy of the sample data: a scripted player who completes it, another
+# who fails it. Every run must end with 0, show no message box and leave the
+# counters balanced in the game and mission logs. The winning run's record
+# file says so, its best time is kept in the select file and a second start
+# of the game reads both files back. A picture of the mission's first
+# seconds matches its golden picture.
+#   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
+#   -DCASE=<the mission's case file> -DGOLDEN=<its golden picture>
+#   -DWORK=<a scratch folder>
+#
+# A case file sets:
+#   MISSION      the mission's place in the campaign, 1 to 4
+#   LABEL        its menu label up to the best time ("INTERCEPT")
+#   WIN          script lines from frame 40 on of the player who completes it
+#   WIN_FRAMES   the frames that run may last
+#   LOSE         script lines of the player who fails it
+#   LOSE_FRAMES  the frames that run may last
+#   SHOT_FRAME   the frame of the winning run compared with the golden picture
+# and may set WIN_LOG / LOSE_LOG, regular expressions the frame log of the
+# run must match (the completing and the failing trigger by default).
+include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
+include(${CASE})
+set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
+if(NOT DEFINED WIN_LOG)
+  set(WIN_LOG "trg起動\\(FINISH\\)")
+endif()
+if(NOT DEFINED LOSE_LOG)
+  set(LOSE_LOG "trg起動\\(FAIL\\)")
+endif()
+
+# The menu in development mode (EDITOR shown): MISSIONS, CAMPAIGN, the
+# mission's label, "yes" to "ENGAGE?".
+# The labels stand 60 pixels apart, each 20 further right; the missions
+# before this one are completed in the select file, so that it is open.
+math(EXPR dx "-30 + 20 * (${MISSION} - 1)")
+math(EXPR dy "47 + 60 * (${MISSION} - 1)")
+string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
+           "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
+           "20 mouse move ${dx} ${dy}\n22 mouse button 0 down\n23 mouse button 0 up\n"
+           "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n")
+set(labels INTERCEPT STRIKE MESA_BASE VALLEY_RUN)
+set(select "")
+math(EXPR before "${MISSION} - 1")
+foreach(i RANGE 1 ${before})
+  if(i GREATER 0 AND i LESS ${MISSION})
+    math(EXPR at "${i} - 1")
+    list(GET labels ${at} done)
+    string(APPEND select "engage_time:\t${done}_????????\t90000 0 0 0 0\n")
+  endif()
+endforeach()
+
+function(fail text)
+  message(FATAL_ERROR "${CASE}: ${text}\n--- stderr:\n${err}")
+endfunction()
+
+# Every counter of a log at zero, nothing freed twice or left over.
+function(check_counters file)
+  file(READ ${file} log)
+  string(REGEX MATCHALL "カウンター\\([^)]*\\):現在\\( *[-0-9]+\\)" counters "${log}")
+  foreach(counter IN LISTS counters)
+    if(NOT counter MATCHES "現在\\(   0\\)$")
+      fail("unbalanced in ${file}: ${counter}")
+    endif()
+  endforeach()
+  if(log MATCHES "ミスマッチ|開放不足|過剰開放")
+    fail("unbalanced at exit in ${file}")
+  endif()
+endfunction()
+
+# One run in a fresh copy: the frame log and the record file it left.
+function(play run script frames frames_log record)
+  set(work ${WORK}/${run})
+  file(REMOVE_RECURSE ${work})
+  copy_sample_data(${work})
+  file(WRITE ${work}/select.txt "${select}")
+  file(WRITE ${work}/script.txt "${engage}${script}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=${frames}
+            OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=${SHOT_FRAME} ${PROGRAM}
+    WORKING_DIRECTORY ${work} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+  set(err "${err}" PARENT_SCOPE)
+  if(NOT rc EQUAL 0)
+    fail("exit ${rc} in the ${run} run")
+  endif()
+  if(err MATCHES "MessageBox")
+    fail("a message box was shown in the ${run} run")
+  endif()
+  if(NOT EXISTS ${work}/result.txt OR NOT EXISTS ${work}/frame.log)
+    fail("the ${run} run left no record or no frame log: was the mission engaged?")
+  endif()
+  check_counters(${work}/game.log)
+  check_counters(${work}/mission.log)
+  file(READ ${work}/frame.log log)
+  file(READ ${work}/result.txt text)
+  set(${frames_log} "${log}" PARENT_SCOPE)
+  set(${record} "${text}" PARENT_SCOPE)
+endfunction()
+
+play(win "${WIN}" ${WIN_FRAMES} log record)
+if(NOT log MATCHES "${WIN_LOG}" OR NOT record MATCHES "status: @finish\n")
+  fail("the winning player did not complete the mission:\n${record}")
+endif()
+# The best time of the mission, in rookie, is in the select file.
+file(READ ${WORK}/win/select.txt kept)
+if(NOT kept MATCHES "engage_time:\t${LABEL}_\\?+\t[1-9][0-9]* ")
+  fail("no best time of ${LABEL} in the select file:\n${kept}")
+endif()
+
+play(lose "${LOSE}" ${LOSE_FRAMES} log record)
+if(NOT log MATCHES "${LOSE_LOG}" OR record MATCHES "status: @finish\n")
+  fail("the losing player did not fail the mission:\n${record}")
+endif()
+
+# A second start on the winning run's files reads them back: the select file
+# and the record come through whole and the best time is still there.
+set(work ${WORK}/win)
+file(READ ${work}/result.txt record_before)
+file(WRITE ${work}/close.txt "30 close\n")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=close.txt OZ_FRAMES=100 ${PROGRAM}
+  WORKING_DIRECTORY ${work} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0 OR err MATCHES "MessageBox")
+  fail("the second start on the kept files failed (${rc})")
+endif()
+file(READ ${work}/game.log log)
+if(log MATCHES "読めません|最後まで読めませんでした|データ\\([^)]*\\)の異常")
+  fail("the kept files did not read back:\n${log}")
+endif()
+file(READ ${work}/select.txt kept_after)
+file(READ ${work}/result.txt record_after)
+if(NOT kept_after MATCHES "engage_time:\t${LABEL}_\\?+\t[1-9][0-9]* " OR NOT record_after STREQUAL record_before)
+  fail("the second start lost the best time or the record:\n${kept_after}\n${record_after}")
+endif()
+check_counters(${work}/game.log)
+
+if(DEFINED ENV{OZ_UPDATE_GOLDEN} AND "$ENV{OZ_UPDATE_GOLDEN}" STREQUAL "1")
+  file(COPY_FILE ${WORK}/win/frame.png ${GOLDEN})
+endif()
+execute_process(COMMAND ${COMPARE} ${GOLDEN} ${WORK}/win/frame.png RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  fail("the mission's first seconds differ from ${GOLDEN}: ${out} (picture in ${WORK}/win/frame.png)")
+endif()
