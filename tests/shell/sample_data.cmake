@@ -6,7 +6,7 @@
 #   copy_sample_data(<folder>)             the data under <folder>/data
 #   copy_sample_data(<folder> PLAYER)      the game file as shipped
 function(copy_sample_data folder)
-  file(MAKE_DIRECTORY ${folder}/data/private/mission ${folder}/data/private/hud)
+  file(MAKE_DIRECTORY ${folder}/data/private/mission ${folder}/data/private/hud ${folder}/data/private/aircraft)
   file(COPY ${DATA}/public DESTINATION ${folder}/data)
   if(NOT "${ARGN}" STREQUAL "PLAYER")
     file(APPEND ${folder}/data/public/game.txt "develop:\t@develop\nframe_log:\tframe.log\n")
