@@ -8,6 +8,12 @@ namespace {
 
 const char kSource[] = "src\\ozMake";
 
+// Missile sites and targets stand on the ground: "@gold", the other side's
+// ground target, counted with the mission's targets. The air category of the
+// same slot ("@blood") would make them fall and break up on the ground the
+// moment they enter.
+const char kGroundTarget[] = "@gold";
+
 // The process-wide trigger name (a constant-initialised text: it needs no
 // construction before the entry point).
 char g_trigger_name[256] = "initial";
@@ -79,11 +85,11 @@ void ozMake::make_missiler(const char* line) {
         report_make_arguments(kSource, __LINE__, line);
         return;
     }
-    write_subject(file_name, "name:\t\t\ttarget%02d\n", nullptr, s.site, "@blood", s);
+    write_subject(file_name, "name:\t\t\ttarget%02d\n", nullptr, s.site, kGroundTarget, s);
 }
 
 void ozMake::make_target(const char* line) {
-    make_named(line, "@target\t%s %s %s %s\t\t%f %f %f\t%f %f %f\t%f %f %f\t%f %f %f\n", "@blood");
+    make_named(line, "@target\t%s %s %s %s\t\t%f %f %f\t%f %f %f\t%f %f %f\t%f %f %f\n", kGroundTarget);
 }
 
 void ozMake::make_enemy(const char* line) {

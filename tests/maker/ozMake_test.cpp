@@ -54,7 +54,7 @@ TEST_F(Make, SubjectCommandsWriteOneRecordUnderTheTriggerName) {
     run(kTarget);
     EXPECT_EQ(file("mission/m01/tank1_sbj.txt"),
               "name:\t\t\ttank1\n"
-              "flag:\t\t\t@blood\n"
+              "flag:\t\t\t@gold\n"
               "trigger_name:\t1\n"
               "\tinitial\n"
               "logic_name:\tlg_tank\n"
@@ -71,7 +71,7 @@ TEST_F(Make, SubjectCommandsWriteOneRecordUnderTheTriggerName) {
     EXPECT_NE(enemy.find("flag:\t\t\t@vermilion\ntrigger_name:\t1\n\tengage\n"), std::string::npos) << enemy;
     EXPECT_NE(file("mission/m01/wing_sbj.txt").find("@emerald"), std::string::npos);
     const std::string site = file("mission/m01/missiler07_sbj.txt");
-    EXPECT_EQ(site.rfind("name:\t\t\ttarget07\nflag:\t\t\t@blood\n", 0), 0u) << site;
+    EXPECT_EQ(site.rfind("name:\t\t\ttarget07\nflag:\t\t\t@gold\n", 0), 0u) << site;
     EXPECT_NE(site.find("object_name:\tsam\ntexture_name:\tsam\n"), std::string::npos);
     // The same subject again replaces the file.
     run("@enemy\tm01 mig1 lg_other mig\t\t0 0 0  0 0 0  0 0 1  0 1 0");
@@ -87,6 +87,16 @@ TEST_F(Make, SubjectCommandsWriteOneRecordUnderTheTriggerName) {
     EXPECT_STREQ(subject.trigger_names.at(0)->text(), "engage");
     EXPECT_STREQ(subject.object_name.text(), "mig");
     EXPECT_STREQ(subject.texture_name.text(), "mig");
+
+    // Targets and missile sites are read as ground targets of the other
+    // side: no air bit (an air body would break up on the ground at once),
+    // the side bit, and the category the mission's target count takes.
+    for (const char* name : {"tank1_sbj.txt", "missiler07_sbj.txt"}) {
+        ozHandle h("mission\\m01", name, "r");
+        ozSubject ground(h, "");
+        EXPECT_EQ(ground.flag.get(), 0x30000000u) << name;
+        EXPECT_EQ(ground.flag.get() & oz_subject_air, 0u) << name;
+    }
 }
 
 TEST_F(Make, SubjectLinesThatDoNotParseWriteNothing) {
