@@ -41,7 +41,7 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     const fs::path from = fs::path(OZ_TEST_DATA) / "../../data/public";
     fs::copy(from / "mission", fs::path(dir.path()) / "data/public/mission", fs::copy_options::recursive);
     fs::copy(from / "stencil", fs::path(dir.path()) / "data/public/stencil", fs::copy_options::recursive);
-    for (const char* folder : {"hud", "terrain", "effect", "arms"})
+    for (const char* folder : {"hud", "terrain", "effect", "arms", "aircraft"})
         if (fs::exists(from / folder))
             fs::copy(from / folder, fs::path(dir.path()) / "data/public" / folder, fs::copy_options::recursive);
     // The jet's stations name the weapons of the sample arsenal.
