@@ -7,6 +7,14 @@
 #   copy_sample_data(<folder> PLAYER)      the game file as shipped
 function(copy_sample_data folder)
   file(MAKE_DIRECTORY ${folder}/data/private/mission ${folder}/data/private/hud ${folder}/data/private/aircraft)
+  # Every private folder of the data set (each holds a .keep), such as the
+  # folders a mission's generated objects are written back into.
+  file(GLOB_RECURSE keeps "${DATA}/private/*.keep")
+  foreach(keep IN LISTS keeps)
+    get_filename_component(kept ${keep} DIRECTORY)
+    file(RELATIVE_PATH kept ${DATA}/private ${kept})
+    file(MAKE_DIRECTORY ${folder}/data/private/${kept})
+  endforeach()
   file(COPY ${DATA}/public DESTINATION ${folder}/data)
   if(NOT "${ARGN}" STREQUAL "PLAYER")
     file(APPEND ${folder}/data/public/game.txt "develop:\t@develop\nframe_log:\tframe.log\n")
