@@ -31,15 +31,18 @@ endif()
 
 # The menu in development mode (EDITOR shown): MISSIONS, CAMPAIGN, the
 # mission's label, "yes" to "ENGAGE?".
-# The labels stand 60 pixels apart, each 20 further right; the missions
+# The labels stand 60 pixels apart, each 20 further right, their letters
+# beside their hexagons (the clicks land on the letters); the missions
 # before this one are completed in the select file, so that it is open.
-math(EXPR dx "-30 + 20 * (${MISSION} - 1)")
+math(EXPR dx "20 + 20 * (${MISSION} - 1)")
 math(EXPR dy "47 + 60 * (${MISSION} - 1)")
 string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move ${dx} ${dy}\n22 mouse button 0 down\n23 mouse button 0 up\n"
            "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n")
-set(labels INTERCEPT STRIKE MESA_BASE VALLEY_RUN)
+# The menu's labels begin with the three blanks ("%%%") that carry their
+# letters clear of the hexagons.
+set(labels %%%INTERCEPT %%%STRIKE %%%MESA_BASE %%%VALLEY_RUN)
 set(select "")
 math(EXPR before "${MISSION} - 1")
 foreach(i RANGE 1 ${before})
@@ -103,7 +106,7 @@ if(NOT log MATCHES "${WIN_LOG}" OR NOT record MATCHES "status: @finish\n")
 endif()
 # The best time of the mission, in rookie, is in the select file.
 file(READ ${WORK}/win/select.txt kept)
-if(NOT kept MATCHES "engage_time:\t${LABEL}_\\?+\t[1-9][0-9]* ")
+if(NOT kept MATCHES "engage_time:\t%*${LABEL}_\\?+\t[1-9][0-9]* ")
   fail("no best time of ${LABEL} in the select file:\n${kept}")
 endif()
 
@@ -129,7 +132,7 @@ if(log MATCHES "読めません|最後まで読めませんでした|データ\\
 endif()
 file(READ ${work}/select.txt kept_after)
 file(READ ${work}/result.txt record_after)
-if(NOT kept_after MATCHES "engage_time:\t${LABEL}_\\?+\t[1-9][0-9]* " OR NOT record_after STREQUAL record_before)
+if(NOT kept_after MATCHES "engage_time:\t%*${LABEL}_\\?+\t[1-9][0-9]* " OR NOT record_after STREQUAL record_before)
   fail("the second start lost the best time or the record:\n${kept_after}\n${record_after}")
 endif()
 check_counters(${work}/game.log)

@@ -298,6 +298,70 @@ TEST_F(MenuWorld, AGridOfSmallHexagonsKeepsTheRowsOfItsLabels) {
     EXPECT_EQ(16.0f * 4, named("AFTER")->hit_area.p0.y);
 }
 
+// The shipped menu with every branch opened in turn, the campaign with all
+// its missions open: no two shown labels overlap, and no hexagon lies under
+// the letters of a label (a label's leading blanks, which carry it clear of
+// its hexagon, are not letters).
+TEST_F(MenuWorld, NothingOfTheSampleMenuOverlaps) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(OZ_TEST_DATA) / ".." / ".." / "data" / "public";
+    for (const char* folder : {"menu", "stencil"})
+        fs::copy(shipped / folder, fs::path(dir.path()) / "data" / "public" / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    dir.write("select.txt",
+              "engage_time:\t%%%INTERCEPT_????????\t90000 0 0 0 0\n"
+              "engage_time:\t%%%STRIKE_????????\t90000 0 0 0 0\n"
+              "engage_time:\t%%%MESA_BASE_????????\t90000 0 0 0 0\n");
+    struct Box {
+        std::string name;
+        float x0, y0, x1, y1;
+    };
+    auto overlap = [](const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+    const std::vector<std::vector<const char*>> branches = {
+        {"MISSIONS", "CAMPAIGN"}, {"DIFFICULTY_???????????"}, {"AIRCRAFT_??????"}, {"VIEW_??????"}, {"OPTIONS", "EFFECTS"}};
+    for (const auto& path : branches) {
+        SCOPED_TRACE(path.back());
+        g_menu.release();
+        ozHandle file("", "menu\\menu.txt", "r");
+        ASSERT_EQ(oz_ok, g_menu.load("", file, "select.txt"));
+        ASSERT_EQ(oz_ok, g_menu.setup());
+        ASSERT_EQ(oz_ok, g_menu.enter());
+        for (const char* name : path) click(name);
+        std::vector<Box> letters, hexagons;
+        for (int32_t i = 0; i < menu().cells.count(); ++i) {
+            const ozMenuCell& c = cell(i);
+            if (c.is_hidden()) continue;
+            const std::string name = c.name_text();
+            const float gw = (c.hit_area.p1.x - c.hit_area.p0.x) / float(name.size());
+            const size_t blanks = name.find_first_not_of('%');
+            if (blanks == std::string::npos) continue;
+            letters.push_back({name, c.hit_area.p0.x + gw * float(blanks), c.hit_area.p0.y, c.hit_area.p1.x,
+                               c.hit_area.p1.y});
+            if (c.command != oz_menu_beehive || !c.is_open() || !c.beehive) continue;
+            const ozBeehive& grid = *c.beehive;
+            const float origin = c.hit_area.p1.y;  // the grid's row, below its own
+            const float r = grid.diameter * 0.5f;
+            for (int32_t k = 0; k < grid.cell_count; ++k) {
+                float x = 0.0f, y = 0.0f;
+                grid.cell_position(k, &x, &y);
+                y += origin;
+                hexagons.push_back({"hexagon of " + std::string(grid.first_cell[k].name_text()), x - r * 0.94f,
+                                    y - r * 0.985f, x + r * 0.94f, y + r * 0.985f});
+            }
+        }
+        if (path.back() == std::string("CAMPAIGN")) {
+            ASSERT_EQ(4u, hexagons.size());
+            EXPECT_NE(nullptr, named("%%%VALLEY_RUN_????????"));
+            EXPECT_FALSE(named("%%%VALLEY_RUN_????????")->is_hidden());
+        }
+        for (size_t a = 0; a < letters.size(); ++a) {
+            for (size_t b = a + 1; b < letters.size(); ++b)
+                EXPECT_FALSE(overlap(letters[a], letters[b])) << letters[a].name << " / " << letters[b].name;
+            for (const Box& h : hexagons) EXPECT_FALSE(overlap(letters[a], h)) << letters[a].name << " / " << h.name;
+        }
+    }
+}
+
 // ---- dialogs and the cursor ----
 
 TEST_F(MenuWorld, ADialogsFrameAndButtons) {
