@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,23 @@ void make_parent_folders(const std::string& path) {
 }
 
 }  // namespace
+
+void oz_sys_stick_roles(ozSysPhysical& device) {
+    for (int& axis : device.role_axis) axis = -1;
+    std::string name = device.name;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if ((device.type_word & 0xFFFFu) == oz_sys_type_throttle || name.find("throttle") != std::string::npos) {
+        if (device.axes > 0) device.role_axis[oz_role_throttle] = 0;
+        return;
+    }
+    if (device.axes > 0) device.role_axis[oz_role_aileron] = 0;
+    if (device.axes > 1) device.role_axis[oz_role_elevator] = 1;
+    if (device.axes == 3) device.role_axis[oz_role_throttle] = 2;
+    if (device.axes >= 4) {
+        device.role_axis[oz_role_rudder] = 2;
+        device.role_axis[oz_role_throttle] = 3;
+    }
+}
 
 // ---- the system object and the hooks ----
 
@@ -706,8 +724,22 @@ std::vector<uint32_t> ozSysInputCore::default_map(const ozSysPhysical& device, c
     const int hats = std::min(device.hats, oz_sys_joy_hats);
     const int buttons = std::min(device.buttons, oz_sys_joy_buttons);
     std::vector<bool> axis_taken(size_t(axes), false), hat_taken(size_t(hats), false), button_taken(size_t(buttons), false);
+    // Beside a throttle of its own, a stick leaves the throttle to it: the
+    // axis it would give the throttle becomes its twist when it has none.
+    int role_axis[oz_role_count];
+    std::copy(std::begin(device.role_axis), std::end(device.role_axis), role_axis);
+    if (role_axis[oz_role_aileron] >= 0 && role_axis[oz_role_rudder] < 0 && role_axis[oz_role_throttle] >= 0) {
+        for (const ozSysPhysical& other : physicals_) {
+            if (&other == &device || other.kind != ozSysPhysicalKind::joystick || !other.attached) continue;
+            if (other.role_axis[oz_role_throttle] >= 0 && other.role_axis[oz_role_aileron] < 0) {
+                role_axis[oz_role_rudder] = role_axis[oz_role_throttle];
+                role_axis[oz_role_throttle] = -1;
+                break;
+            }
+        }
+    }
     // The axes of the roles and a pad's start button are kept for their actions.
-    for (int axis : device.role_axis)
+    for (int axis : role_axis)
         if (axis >= 0 && axis < axes) axis_taken[size_t(axis)] = true;
     if (device.start_button >= 0 && device.start_button < buttons) button_taken[size_t(device.start_button)] = true;
     auto next_free = [](std::vector<bool>& taken) -> int {
@@ -728,7 +760,7 @@ std::vector<uint32_t> ozSysInputCore::default_map(const ozSysPhysical& device, c
                 const int role = role_of(semantic);
                 int axis = -1;
                 if (role >= 0) {
-                    if (!role_used[role] && device.role_axis[role] >= 0 && device.role_axis[role] < axes) axis = device.role_axis[role];
+                    if (!role_used[role] && role_axis[role] >= 0 && role_axis[role] < axes) axis = role_axis[role];
                     role_used[role] = true;
                 } else {
                     axis = next_free(axis_taken);

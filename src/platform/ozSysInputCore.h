@@ -39,6 +39,17 @@ struct ozSysPhysical {
                                      oz_sys_hat_centred};
 };
 
+// Type words of the throttle kind: a supplemental device of the throttle subtype.
+constexpr uint32_t oz_sys_type_throttle = 0x081C;
+
+// The default roles of a joystick's axes by its type word and name: a
+// throttle (by its type, or a name that says "throttle") gives its first
+// axis to the throttle; a stick gives x and y to aileron and elevator, a
+// third axis to the throttle, or with four axes or more the third (the
+// twist) to the rudder and the fourth to the throttle. Pads have roles of
+// their own and are not set here.
+void oz_sys_stick_roles(ozSysPhysical& device);
+
 class ozSysInputCore;
 class ozSysCoreDevice;
 

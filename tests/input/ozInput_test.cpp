@@ -518,4 +518,152 @@ TEST_F(InputTest, FailuresOfTheFacadeAndTheConstruction) {
     EXPECT_EQ(g_counters.input_resource.current(), 0);
 }
 
+// The shipped input file with the default maps of the devices, bound as the
+// flight mode binds them: what a player's keys, mouse and joysticks do.
+class DefaultsTest : public InputTest {
+protected:
+    void SetUp() override {
+        std::ifstream sample(std::string(OZ_TEST_DATA) + "/../../data/public/input.txt");
+        std::stringstream text;
+        text << sample.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        make(text.str());
+        ASSERT_EQ(local().built(), oz_ok);
+        for (int32_t code : {8, 14, 18}) input->bind(code, nullptr, &aileron);
+        for (int32_t code : {9, 15, 19}) input->bind(code, nullptr, &elevator);
+        for (int32_t code : {10, 16, 20}) input->bind(code, nullptr, &rudder);
+        for (int32_t code : {11, 17, 21}) input->bind(code, nullptr, &throttle);
+        input->bind(12, nullptr, &gun);
+        input->bind(13, nullptr, &missile);
+        input->bind(32, nullptr, &hat);
+        input->bind(35, nullptr, &view_up);
+        input->bind(38, nullptr, &view_reset);
+        input->bind(39, nullptr, &view_six);
+        input->bind(40, count_call, nullptr);
+        input->bind(41, count_second, nullptr);
+        input->bind(83, count_call, nullptr);
+    }
+    // The cells after a few frames.
+    void frames(int n = 4) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+
+public:
+    ozActuator aileron, elevator, rudder, throttle, gun, missile, hat, view_up, view_reset, view_six;
+};
+
+TEST_F(DefaultsTest, TheKeyboardAloneFliesAndFights) {
+    // Held, a key of a pair moves its cell one way, to the end within half
+    // a second; let go, the stick comes back to the centre.
+    const struct {
+        uint8_t key;
+        ozActuator DefaultsTest::*cell;
+        float sign;
+    } pairs[] = {
+        {ozkey_a, &DefaultsTest::aileron, -1},  {ozkey_d, &DefaultsTest::aileron, 1},
+        {ozkey_w, &DefaultsTest::elevator, -1}, {ozkey_s, &DefaultsTest::elevator, 1},
+        {ozkey_q, &DefaultsTest::rudder, -1},   {ozkey_e, &DefaultsTest::rudder, 1},
+    };
+    for (const auto& p : pairs) {
+        devices->key(p.key, true);
+        frames();
+        EXPECT_GT((this->*p.cell).value() * p.sign, 0.3f) << int(p.key);
+        frames(12);
+        EXPECT_FLOAT_EQ((this->*p.cell).value() * p.sign, 1.0f) << int(p.key);
+        devices->key(p.key, false);
+        frames();
+        EXPECT_FLOAT_EQ((this->*p.cell).value(), 0.0f) << int(p.key);
+    }
+    // The throttle keys step it and it stays where it was left.
+    throttle.set_value(0.0f);
+    input->bind(21, nullptr, &throttle);
+    devices->key(ozkey_r, true);
+    frame();
+    devices->key(ozkey_r, false);
+    frames();
+    const float opened = throttle.value();
+    EXPECT_GT(opened, 0.0f);
+    devices->key(ozkey_f, true);
+    frame();
+    devices->key(ozkey_f, false);
+    frames();
+    EXPECT_LT(throttle.value(), opened);
+
+    // Buttons: the gun, the missile, the view keys while held.
+    const struct {
+        uint8_t key;
+        ozActuator DefaultsTest::*cell;
+    } buttons[] = {{ozkey_space, &DefaultsTest::gun},          {ozkey_return, &DefaultsTest::missile},
+                   {ozkey_numpad8, &DefaultsTest::view_up},    {ozkey_numpad5, &DefaultsTest::view_reset},
+                   {ozkey_numpad0, &DefaultsTest::view_six}};
+    for (const auto& b : buttons) {
+        devices->key(b.key, true);
+        frame();
+        EXPECT_FLOAT_EQ((this->*b.cell).value(), 1.0f) << int(b.key);
+        devices->key(b.key, false);
+        frame();
+        EXPECT_FLOAT_EQ((this->*b.cell).value(), 0.0f) << int(b.key);
+    }
+    // The radar range keys and Escape call their handlers.
+    devices->key(ozkey_rbracket, true);
+    devices->key(ozkey_lbracket, true);
+    frame();
+    EXPECT_GE(g_seen.calls, 1);
+    EXPECT_GE(g_seen.second, 1);
+    g_seen = Seen{};
+    devices->key(ozkey_escape, true);
+    frame();
+    EXPECT_GE(g_seen.calls, 1);
+    EXPECT_NE(g_seen.raw, 0);
+}
+
+TEST_F(DefaultsTest, TheMouseSteersThrottlesAndFires) {
+    throttle.set_value(0.0f);
+    input->bind(11, nullptr, &throttle);
+    devices->mouse_move(400, -400);
+    devices->mouse_wheel(2 * oz_sys_wheel_notch);
+    devices->mouse_button(0, true);
+    devices->mouse_button(1, true);
+    devices->mouse_button(3, true);
+    frames();
+    EXPECT_GT(aileron.value(), 0.0f);
+    EXPECT_LT(elevator.value(), 0.0f);
+    EXPECT_GT(throttle.value(), 0.0f);
+    EXPECT_FLOAT_EQ(gun.value(), 1.0f);
+    EXPECT_FLOAT_EQ(missile.value(), 1.0f);
+    EXPECT_LT(rudder.value(), 0.0f);  // the side button steps the rudder left
+}
+
+// A stick with a twist beside a throttle of its own: the stick's x, y and
+// twist steer, the throttle's lever (forward is full, as SDL reads a lever
+// pushed forward as its least value) sets the thrust, and the buttons of
+// either fire.
+TEST_F(DefaultsTest, AStickAndASeparateThrottleAtOnce) {
+    const uint32_t stick = devices->add_joystick("Flight Stick", 0x0217, 3, 8, 1);
+    const uint32_t lever = devices->add_joystick("Throttle Quadrant", 0x0114, 2, 4, 0);
+    SetUp();
+    devices->joystick_axis(stick, 0, 65535);
+    devices->joystick_axis(stick, 1, 0);
+    devices->joystick_axis(stick, 2, 0);
+    devices->joystick_axis(lever, 0, 0);
+    devices->joystick_hat(stick, 0, 9000);
+    devices->joystick_button(stick, 0, true);
+    devices->joystick_button(lever, 1, true);
+    frame();
+    EXPECT_FLOAT_EQ(aileron.value(), 1.0f);
+    EXPECT_FLOAT_EQ(elevator.value(), -1.0f);
+    EXPECT_FLOAT_EQ(rudder.value(), -1.0f);
+    EXPECT_FLOAT_EQ(throttle.value(), 1.0f);
+    EXPECT_FLOAT_EQ(hat.value(), 0.25f);
+    EXPECT_FLOAT_EQ(gun.value(), 1.0f);
+    EXPECT_FLOAT_EQ(missile.value(), 1.0f);
+    // Pulled back, the lever idles the engine; the stick's twist does not
+    // touch the throttle.
+    devices->joystick_axis(lever, 0, 65535);
+    devices->joystick_axis(stick, 2, 32768);
+    frame();
+    EXPECT_FLOAT_EQ(throttle.value(), -1.0f);
+    EXPECT_FLOAT_EQ(rudder.value(), 0.0f);
+}
+
 }  // namespace

@@ -123,7 +123,7 @@ private:
         if (device.axes < 0) device.axes = 0;
         if (device.buttons < 0) device.buttons = 0;
         if (device.hats < 0) device.hats = 0;
-        set_roles(index, SDL_JoystickGetType(handle), device);
+        set_roles(index, device);
         for (int a = 0; a < device.axes && a < oz_sys_joy_axes; ++a)
             device.axis[a] = uint32_t(int32_t(SDL_JoystickGetAxis(handle, a)) + 32768);
         for (int b = 0; b < device.buttons && b < oz_sys_joy_buttons; ++b)
@@ -135,9 +135,8 @@ private:
     }
 
     // Which axes the default map gives the flight roles: a pad by its
-    // controller layout, a throttle its first axis, a stick x, y, then
-    // twist and throttle.
-    static void set_roles(int index, SDL_JoystickType type, ozSysPhysical& device) {
+    // controller layout, a stick or a throttle as the core has them.
+    static void set_roles(int index, ozSysPhysical& device) {
         if (SDL_IsGameController(index)) {
             if (SDL_GameController* pad = SDL_GameControllerOpen(index)) {
                 const SDL_GameControllerAxis axes[oz_role_count] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
@@ -152,17 +151,7 @@ private:
                 return;
             }
         }
-        if (type == SDL_JOYSTICK_TYPE_THROTTLE) {
-            if (device.axes > 0) device.role_axis[oz_role_throttle] = 0;
-            return;
-        }
-        if (device.axes > 0) device.role_axis[oz_role_aileron] = 0;
-        if (device.axes > 1) device.role_axis[oz_role_elevator] = 1;
-        if (device.axes == 3) device.role_axis[oz_role_throttle] = 2;
-        if (device.axes >= 4) {
-            device.role_axis[oz_role_rudder] = 2;
-            device.role_axis[oz_role_throttle] = 3;
-        }
+        oz_sys_stick_roles(device);
     }
 
     void close_joystick(SDL_JoystickID instance) {

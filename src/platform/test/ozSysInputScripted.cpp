@@ -29,13 +29,7 @@ uint32_t ozSysScriptedInput::add_joystick(const std::string& name, uint32_t type
     device.axes = axes;
     device.buttons = buttons;
     device.hats = hats;
-    if (axes > 0) device.role_axis[oz_role_aileron] = 0;
-    if (axes > 1) device.role_axis[oz_role_elevator] = 1;
-    if (axes == 3) device.role_axis[oz_role_throttle] = 2;
-    if (axes >= 4) {
-        device.role_axis[oz_role_rudder] = 2;
-        device.role_axis[oz_role_throttle] = 3;
-    }
+    oz_sys_stick_roles(device);
     for (int a = 0; a < oz_sys_joy_axes; ++a) device.axis[a] = 32768;
     return attach_joystick(device);
 }
