@@ -406,7 +406,14 @@ TEST(AudioDataSet, SampleAudioFileLoadsEverySound) {
             EXPECT_TRUE(sound->prelude().is_loaded() || sound->principal().is_loaded()) << sound->name();
         }
         EXPECT_EQ(g_audio.setup(&audio), oz_ok);
-        for (int32_t kind = 0; kind <= 15; ++kind) EXPECT_NE(g_audio.binding(kind), nullptr) << kind;
+        // Every effect, the training's music (@BGM0 to @BGM2) and the music
+        // of each mission kind, an intro and a loop (@BGM3 to @BGM6).
+        for (int32_t kind = 0; kind <= 21; ++kind) EXPECT_NE(g_audio.binding(kind), nullptr) << kind;
+        for (int32_t kind = 18; kind <= 21; ++kind) {
+            ozSound* music = g_audio.binding(kind);
+            ASSERT_NE(music, nullptr) << kind;
+            EXPECT_TRUE(music->prelude().is_loaded() && music->principal().is_loaded()) << music->name();
+        }
     }
     std::filesystem::current_path(saved);
     EXPECT_FALSE(log.has("見つかりません")) << log.text();
