@@ -290,19 +290,39 @@ TEST_F(Land, TheSampleMakeScriptWritesAWorldTheGameReads) {
     ozHandle handle("", "mission\\campaign2\\land_obj.txt", "r");
     ozObject object(handle, "", geometries);
     ASSERT_EQ(object.load_result(), oz_ok);
-    EXPECT_EQ(object.parts.count(), 64 + 2 + 6);
+    EXPECT_EQ(object.parts.count(), 36 + 2 + 6);
     ASSERT_NE(object.complexes(), nullptr);
     EXPECT_EQ(object.complexes()->count(), 2);
-    // The land enters by its own trigger; the targets by the one the
-    // script names.
+    // The land enters by its own trigger; the depots, ground targets of the
+    // other side, by the one the script names.
     const struct {
         const char* file;
         const char* trigger;
-    } subjects[] = {{"land_sbj.txt", "initial"}, {"tank1_sbj.txt", "START"}, {"tank2_sbj.txt", "START"}};
+        uint32_t flag;
+    } subjects[] = {{"land_sbj.txt", "initial", 0x00ff0000u},
+                    {"DEPOT_1_sbj.txt", "START", 0x30000000u},
+                    {"DEPOT_2_sbj.txt", "START", 0x30000000u},
+                    {"DEPOT_3_sbj.txt", "START", 0x30000000u}};
     for (const auto& s : subjects) {
         ozHandle file("mission\\campaign2", s.file, "r");
         ozSubject subject(file, "");
         ASSERT_TRUE(subject.name.is_set()) << s.file;
         EXPECT_STREQ(subject.trigger_names.at(0)->text(), s.trigger) << s.file;
+        EXPECT_EQ(subject.flag.get(), s.flag) << s.file;
     }
+
+    // The world the player's game reads is committed under the public
+    // root: it must be the one the script makes, file for file.
+    const std::filesystem::path made = "data/private/mission/campaign2";
+    const std::filesystem::path kept = sample / "mission" / "campaign2";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(made)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(dir.read(entry.path().string()), dir.read((kept / name).string())) << name;
+        ++files;
+    }
+    int committed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kept))
+        if (entry.is_regular_file()) ++committed;
+    EXPECT_EQ(files, committed);
 }
