@@ -129,6 +129,17 @@ Wave roar(double seconds, double corner, uint32_t seed) {
 
 Wave gun_shot(uint32_t seed) { return blast(0.07, 0.018, 3000.0, 95.0, 0.6, seed); }
 
+// The gun's loop: four shots, each of its own noise, so that a long burst
+// does not buzz with one shot said over and over.
+Wave gun_burst() {
+    Wave w;
+    for (uint32_t k = 0; k < 4; ++k) {
+        Wave shot = gun_shot(5 + 2 * k);
+        w.insert(w.end(), shot.begin(), shot.end());
+    }
+    return w;
+}
+
 Wave gun_tail() {
     Wave w = blast(0.35, 0.09, 1200.0, 70.0, 0.5, 7);
     return w;
@@ -777,7 +788,7 @@ int main(int argc, char** argv) {
         {"ab_loop.wav", [] { return roar(1.0, 900.0, 41); }, 0.45, 11025},
         {"ab_off.wav", afterburner_off, 0.5, 11025},
         {"gun_first.wav", [] { return gun_shot(3); }, 0.7, 22050},
-        {"gun.wav", [] { return gun_shot(5); }, 0.6, 22050},
+        {"gun.wav", gun_burst, 0.6, 22050},
         {"gun_tail.wav", gun_tail, 0.5, 22050},
         {"empty.wav", dry_click, 0.4, 22050},
         {"missile.wav", missile_launch, 0.7, 11025},
