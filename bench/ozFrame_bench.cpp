@@ -1,53 +1,74 @@
-// The frame's own cost: the real game, headless on a copy of the sample
-// data at 1024 x 768, sits in its main menu, then opens MISSIONS, chooses
-// TRAINING, confirms it and flies the training mission, for a fixed number
-// of frames. Every frame of the game loop is timed from one message peek to
-// the next; the virtual clock (OZ_CLOCK=virtual) makes the pacing sleep
-// take no time, so a frame's time is the game's own work: input, the
-// mission's passes, drawing and presenting. Beside it, in the same process,
-// an empty loop that only clears a window of the same size and swaps it.
-// Each is timed twice: as the game plays (a driver may put drawing off, and
-// the offscreen driver never draws a picture nobody reads), and with every
-// present waiting until the picture is drawn, which shows what the pictures
-// cost. Printed: median, 95th percentile and worst frame of each, and the
-// ratios of the game's medians to the empty loop's with finished pictures.
+// The frame's own cost, mission by mission: the real game, headless on a
+// copy of the sample data at 1024 x 768, engages each mission of the menu
+// as a player does (TRAINING, then the four of the campaign) and flies it
+// for a fixed number of frames. A driver plays the menu: it finds the cells
+// on the path to the mission (its parents in the menu file, then the
+// mission, then "yes" in "ENGAGE?"), moves the cursor onto each and clicks,
+// with the scripted input a player's mouse would give. The missions after
+// the first are opened by a select file that has the ones before them
+// completed. Each mission runs in a process of its own, so that one that
+// cannot be engaged (its data missing or broken) is reported and skipped.
 //
-//   build/<config>/bench/oz_frame_bench [--benchmark_repetitions=N]
+// Every frame of the game loop is timed from one message peek to the next;
+// the virtual clock (OZ_CLOCK=virtual) makes the pacing sleep take no time,
+// so a frame's time is the game's own work: input, the mission's passes,
+// drawing and presenting. Beside it, an empty loop that only clears a
+// window of the same size and swaps it. A mission is timed from 40 frames
+// after its start, first with every present waiting until the picture is
+// drawn (what the pictures cost: the goal is measured so), then as played
+// (a driver may put drawing off, and the offscreen driver never draws a
+// picture nobody reads). Printed per mission: median, 95th percentile and
+// worst frame, the processor time of all the process's threads per frame
+// (steadier than the wall clock on a loaded machine), the ratio to the
+// empty frame and the goal. The main menu is timed before TRAINING.
 //
+//   build/<config>/bench/oz_frame_bench [--runs=N] [--only=training,campaign2]
+//                                       [--frames=N] [Google Benchmark flags]
+//
+// --runs=N flies each mission N times and pools the frames; --only keeps the
+// named mission files; --frames sets the frames timed each way (300).
 // SDL_VIDEODRIVER is offscreen unless set (x11 under an X server shows the
-// cost of presenting on a window). Goal: the menu frame (and a mission frame
-// that draws nothing) at most 0.5 ms of the game's own work on the offscreen
-// driver.
+// cost of presenting on a window). Goals: every mission's median frame at
+// most 3 ms with finished pictures on the software renderer; the menu frame
+// at most 0.5 ms of the game's own work as played.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "actors/ozSubj.h"
 #include "platform/ozSysBench.h"
 #include "shell/ozGame.h"
+#include "shell/ozMenu.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
+constexpr double kGoalMs = 3.0;
 constexpr int kEmptyFrames = 300;
 // The menu is timed from frame 40 (after start-up) for 200 frames as
-// played, then 200 with finished pictures; the clicks that start the
-// training mission follow; the mission is timed from 40 frames after its
-// start for 300 frames each way.
+// played, then 200 with finished pictures, before TRAINING is engaged.
 constexpr uint32_t kMenuFrom = 40;
 constexpr uint32_t kMenuFrames = 200;
-constexpr uint32_t kClicksFrom = kMenuFrom + 2 * kMenuFrames + 5;
+// A mission is timed from 40 frames after its start.
 constexpr uint32_t kMissionSettle = 40;
-constexpr uint32_t kMissionFrames = 300;
+// The driver gives up on a menu that does not answer, and on a mission
+// that has not started this many frames after "yes".
+constexpr uint32_t kPatience = 600;
 
 using Clock = std::chrono::steady_clock;
 
@@ -65,8 +86,24 @@ struct Samples {
     double worst() const { return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-// As played, and with finished pictures.
-Samples g_empty[2], g_menu[2], g_mission[2];
+// One series of frames: wall-clock milliseconds, and processor
+// milliseconds of all the process's threads and of the game's own thread.
+struct Series {
+    Samples wall, cpu, main;
+};
+
+struct Mission {
+    std::string stem;   // the mission file's name, "campaign2"
+    std::string label;  // its menu label up to the best time, "STRIKE"
+    std::vector<std::string> path;  // the cells to click, the mission's last
+    int place = 0;      // 0 training, 1 to 4 the campaign
+    Series finished, played;
+    double start_ms = 0.0;  // the frame that built it
+    std::string note;       // why it was skipped or cut short
+    bool flown = false;
+};
+
+Series g_empty[2], g_menu_frames[2];
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -75,12 +112,81 @@ std::string read_file(const std::filesystem::path& path) {
     return all.str();
 }
 
+double cpu_now_ms(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
+
+// ---- the menu file: the path of cells to each mission ----
+
+struct MenuLine {
+    int depth;
+    std::string label;
+    std::string rest;
+};
+
+// The cells of the sample menu file, with their depths.
+std::vector<MenuLine> read_menu(const std::filesystem::path& file) {
+    std::vector<MenuLine> cells;
+    std::istringstream in(read_file(file));
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("menu:", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (!inside || line.empty() || line[0] == '#') continue;
+        if (line[0] != '\t') break;
+        const size_t depth = line.find_first_not_of('\t');
+        if (depth == std::string::npos) continue;
+        const size_t end = line.find(' ', depth);
+        cells.push_back({int(depth), line.substr(depth, end - depth), end == std::string::npos ? "" : line.substr(end)});
+    }
+    return cells;
+}
+
+// The labels of the cells from the top of the menu down to the cell that
+// engages the mission file, or none when the menu has no such cell.
+std::vector<std::string> path_to(const std::vector<MenuLine>& cells, const std::string& stem) {
+    const std::string wanted = "dat=mission\\" + stem + ".txt";
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].rest.find("@engage") == std::string::npos || cells[i].rest.find(wanted) == std::string::npos)
+            continue;
+        std::vector<std::string> path{cells[i].label};
+        int depth = cells[i].depth;
+        for (size_t j = i; j-- > 0;) {
+            if (cells[j].depth < depth) {
+                depth = cells[j].depth;
+                path.insert(path.begin(), cells[j].label);
+            }
+        }
+        return path;
+    }
+    return {};
+}
+
+// The label without the blanks before its letters and the places of its
+// best time: "%%%STRIKE_????????" is STRIKE.
+std::string plain_label(const std::string& label) {
+    std::string text = label.substr(std::min(label.size(), label.find_first_not_of('%')));
+    const size_t time = text.find("_?");
+    return time == std::string::npos ? text : text.substr(0, time);
+}
+
+// ---- the data of one run ----
+
 // The sample data with a game file of its own in data/private/: the same
-// settings at 1024 x 768.
-bool prepare_data(const std::filesystem::path& root) {
+// settings at 1024 x 768; for a campaign mission, a select file in which
+// the missions before it are completed in the first difficulty.
+bool prepare_data(const std::filesystem::path& root, const Mission& mission, const std::vector<Mission>& all) {
     namespace fs = std::filesystem;
     std::error_code error;
+    fs::remove_all(root, error);
     fs::create_directories(root / "data" / "private" / "mission", error);
+    fs::create_directories(root / "data" / "private" / "hud", error);
     fs::copy(fs::path(OZ_SOURCE_DATA) / "public", root / "data" / "public", fs::copy_options::recursive, error);
     if (error) {
         std::fprintf(stderr, "cannot copy the sample data: %s\n", error.message().c_str());
@@ -94,91 +200,235 @@ bool prepare_data(const std::filesystem::path& root) {
         if (line.rfind("draw_height:", 0) == 0) line = "draw_height:\t" + std::to_string(kHeight);
         out << line << "\n";
     }
-    return bool(out);
+    std::ofstream select(root / "select.txt", std::ios::binary);
+    for (const Mission& before : all) {
+        if (before.place > 0 && before.place < mission.place && !before.path.empty())
+            select << "engage_time:\t" << before.path.back() << "\t90000 0 0 0 0\n";
+    }
+    return bool(out) && bool(select);
 }
 
-// The clicks of the menu: MISSIONS, TRAINING, then "yes" in "ENGAGE?"; the
-// window closes when the mission has been timed. The pseudo cursor starts
-// at (400, 300) and the menu lies in the top-left corner at any size.
-void write_script(const std::filesystem::path& file, uint32_t close_at) {
-    const uint32_t c = kClicksFrom;
-    std::ofstream out(file);
-    out << c << " mouse move -300 -276\n" << c + 2 << " mouse button 0 down\n" << c + 3 << " mouse button 0 up\n";
-    out << c + 7 << " mouse move 80 17\n" << c + 9 << " mouse button 0 down\n" << c + 10 << " mouse button 0 up\n";
-    out << c + 15 << " mouse move -55 17\n" << c + 17 << " mouse button 0 down\n" << c + 18 << " mouse button 0 up\n";
-    out << close_at << " close\n";
-}
+// ---- the player of the menu ----
 
-void run_empty_loop() {
+// Plays the menu down the path, then "yes"; told every frame.
+class MenuDriver {
+public:
+    explicit MenuDriver(std::vector<std::string> path) : path_(std::move(path)) {}
+
+    // Acts at this frame; false when the menu no longer answers (the
+    // reason in failure()).
+    bool tick(uint32_t frame) {
+        if (frame < next_) return true;
+        if (step_ > path_.size()) {
+            // "yes" was clicked: the mission is being built.
+            if (frame > clicked_ + kPatience) return fail("the mission did not start after \"yes\"");
+            return true;
+        }
+        ozMenu* menu = step_ < path_.size() ? &g_menu.main_menu() : g_menu.sub_menu();
+        const std::string label = step_ < path_.size() ? path_[step_] : "yes";
+        int32_t x = 0, y = 0;
+        ozMenuCell* cell = menu ? find(*menu, label, &x, &y) : nullptr;
+        if (!cell) {
+            if (frame > clicked_ + kPatience) return fail("the menu shows no cell " + label);
+            return true;
+        }
+        const ozInputPseudEssence& cursor = g_menu.cursor();
+        if (cursor.x != x || cursor.y != y) {
+            if (++moves_ > 20) return fail("the cursor does not reach " + label);
+            add(frame, "mouse move " + std::to_string(x - cursor.x) + " " + std::to_string(y - cursor.y));
+            next_ = frame + 2;
+            return true;
+        }
+        add(frame, "mouse button 0 down");
+        add(frame + 1, "mouse button 0 up");
+        moves_ = 0;
+        clicked_ = frame;
+        ++step_;
+        next_ = frame + 6;
+        return true;
+    }
+
+    const std::string& failure() const { return failure_; }
+
+private:
+    // The shown cell of that label and a point of its hit area where a
+    // click hits it (not a cell before it).
+    static ozMenuCell* find(ozMenu& menu, const std::string& label, int32_t* x, int32_t* y) {
+        for (int32_t i = 0; i < menu.cells.count(); ++i) {
+            ozMenuCell* cell = menu.cells.at(i);
+            if (cell->is_hidden() || label != cell->name_text()) continue;
+            const ozArea& a = cell->hit_area;
+            if (!(a.p1.x > a.p0.x && a.p1.y > a.p0.y)) continue;
+            for (int k = 0; k < 9; ++k) {
+                // The centre first, then points towards the corners.
+                const float fx = k == 0 ? 0.5f : 0.25f + 0.5f * float((k - 1) % 2);
+                const float fy = k == 0 ? 0.5f : k < 5 ? 0.25f + 0.5f * float((k - 1) / 2) : 0.5f;
+                *x = int32_t(a.p0.x + fx * (a.p1.x - a.p0.x));
+                *y = int32_t(a.p0.y + fy * (a.p1.y - a.p0.y));
+                if (menu.cells.hit(*x, *y) == cell) return cell;
+            }
+        }
+        return nullptr;
+    }
+
+    static void add(uint32_t frame, const std::string& event) {
+        oz_sys_script_add((std::to_string(frame) + " " + event).c_str());
+    }
+
+    bool fail(const std::string& why) {
+        failure_ = why;
+        return false;
+    }
+
+    std::vector<std::string> path_;
+    size_t step_ = 0;
+    uint32_t next_ = 0;
+    uint32_t clicked_ = 0;
+    int moves_ = 0;
+    std::string failure_;
+};
+
+// ---- the runs, each in a process of its own ----
+
+// The child: the empty loop's frames into the file.
+void child_empty(const std::filesystem::path& out_file) {
     // Shown, as the game's window is.
     auto loop = ozSysPlainLoop::create(kWidth, kHeight, true);
+    std::ofstream out(out_file);
     if (!loop) {
-        std::fprintf(stderr, "no OpenGL context for the empty loop\n");
+        out << "note no OpenGL context for the empty loop\n";
         return;
     }
     for (int finish = 0; finish < 2; ++finish) {
         for (int i = 0; i < kEmptyFrames + 20; ++i) {
             const auto start = Clock::now();
+            const double cpu = cpu_now_ms(), main = cpu_now_ms(CLOCK_THREAD_CPUTIME_ID);
             loop->empty_frame(finish != 0);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (i >= 20) g_empty[finish].ms.push_back(ms);
+            if (i >= 20)
+                out << (finish ? "empty1 " : "empty0 ") << ms << ' ' << cpu_now_ms() - cpu << ' '
+                    << cpu_now_ms(CLOCK_THREAD_CPUTIME_ID) - main << '\n';
         }
     }
 }
 
-// Runs the game; answers false when the training mission did not start.
-bool run_game(const std::filesystem::path& root) {
-    // The mission loads within a few hundred frames at most.
-    constexpr uint32_t kLoading = 600;
-    const uint32_t close_at = kClicksFrom + 18 + kLoading + kMissionSettle + 2 * kMissionFrames;
-    write_script(root / "frames.txt", close_at);
-    setenv("OZ_SCRIPT", (root / "frames.txt").c_str(), 1);
-    setenv("OZ_FRAMES", std::to_string(close_at + 100).c_str(), 1);
-    std::vector<Clock::time_point> peeks(close_at + 2);
-    uint32_t last = 0;
-    // The mission starts in the frame that takes longest after the clicks;
-    // it is found as the frames come, so that the finished frames of the
-    // mission can be chosen while it flies.
-    uint32_t start = 0;
-    double longest = -1.0;
-    auto cost = [&](uint32_t frame) {
-        return std::chrono::duration<double, std::milli>(peeks[frame + 1] - peeks[frame]).count();
+// The child: the game, the menu played down to the mission, the mission's
+// frames into the file.
+void child_game(const std::filesystem::path& root, const Mission& mission, uint32_t frames, bool time_menu) {
+    unsetenv("OZ_SCRIPT");
+    unsetenv("OZ_SCREENSHOT");
+    const uint32_t drive_from = time_menu ? kMenuFrom + 2 * kMenuFrames + 5 : 20;
+    // A guard: the driver closes the window itself when it is done.
+    const uint32_t guard = drive_from + 2 * kPatience + kMissionSettle + 2 * frames + 100;
+    setenv("OZ_FRAMES", std::to_string(guard).c_str(), 1);
+    std::vector<double> cpu(guard + 2, 0.0), main(guard + 2, 0.0);
+    std::vector<char> live(guard + 2, 0);
+    std::vector<Clock::time_point> peeks(guard + 2);
+    MenuDriver driver(mission.path);
+    std::string note;
+    uint32_t start = 0, last = 0, close_at = 0;
+    auto close = [&](uint32_t frame) {
+        if (close_at) return;
+        close_at = frame;
+        oz_sys_script_add((std::to_string(frame) + " close").c_str());
     };
     oz_sys_set_frame_observer([&](uint32_t frame) {
         if (frame >= peeks.size()) return;
         peeks[frame] = Clock::now();
+        cpu[frame] = cpu_now_ms();
+        main[frame] = cpu_now_ms(CLOCK_THREAD_CPUTIME_ID);
+        live[frame] = !g_subject.is_initial();
         last = frame;
-        const uint32_t ended = frame - 1;
-        if (frame > kClicksFrom + 18 && ended < kClicksFrom + 18 + kLoading && cost(ended) > longest) {
-            longest = cost(ended);
-            start = ended;
+        if (close_at) return;
+        if (frame >= drive_from && !start) {
+            if (live[frame]) {
+                start = frame;
+            } else if (!driver.tick(frame)) {
+                note = driver.failure();
+                close(frame + 1);
+            }
         }
-        const bool menu_finished = frame >= kMenuFrom + kMenuFrames && frame < kMenuFrom + 2 * kMenuFrames;
-        const uint32_t from = start + kMissionSettle + kMissionFrames;
-        const bool mission_finished = start != 0 && frame >= from && frame < from + kMissionFrames;
+        if (start && !live[frame]) {
+            note = "the mission ended after " + std::to_string(frame - start) + " frames";
+            close(frame + 1);
+        }
+        const bool menu_finished = time_menu && frame >= kMenuFrom + kMenuFrames && frame < kMenuFrom + 2 * kMenuFrames;
+        const bool mission_finished = start && frame >= start + kMissionSettle && frame < start + kMissionSettle + frames;
+        if (start && frame >= start + kMissionSettle + 2 * frames) close(frame);
         oz_sys_finish_frames(menu_finished || mission_finished);
     });
     game_main("");
     oz_sys_set_frame_observer(nullptr);
     oz_sys_finish_frames(false);
-    if (read_file(root / "game.log").find("[CONSTRACT MISSION]") == std::string::npos) {
-        std::fprintf(stderr, "the training mission did not start (see %s)\n", (root / "game.log").c_str());
-        return false;
+
+    std::ofstream out(root / "samples.txt");
+    // Frame f lasts from its peek to the next; a frame is kept only when the
+    // mission was live at both ends.
+    auto keep = [&](const char* kind, uint32_t from, uint32_t count, bool mission_frame) {
+        for (uint32_t f = from; f < from + count && f < last; ++f) {
+            if (mission_frame && !(live[f] && live[f + 1])) break;
+            out << kind << ' ' << std::chrono::duration<double, std::milli>(peeks[f + 1] - peeks[f]).count() << ' '
+                << cpu[f + 1] - cpu[f] << ' ' << main[f + 1] - main[f] << '\n';
+        }
+    };
+    if (time_menu) {
+        keep("menu0", kMenuFrom, kMenuFrames, false);
+        keep("menu1", kMenuFrom + kMenuFrames, kMenuFrames, false);
     }
-    for (int finish = 0; finish < 2; ++finish) {
-        const uint32_t menu_from = kMenuFrom + uint32_t(finish) * kMenuFrames;
-        for (uint32_t f = menu_from; f < menu_from + kMenuFrames && f < last; ++f) g_menu[finish].ms.push_back(cost(f));
-        const uint32_t from = start + kMissionSettle + uint32_t(finish) * kMissionFrames;
-        for (uint32_t f = from; f < from + kMissionFrames && f < last; ++f) g_mission[finish].ms.push_back(cost(f));
+    if (start) {
+        out << "start " << std::chrono::duration<double, std::milli>(peeks[start] - peeks[start - 1]).count() << '\n';
+        keep("fin", start + kMissionSettle, frames, true);
+        keep("play", start + kMissionSettle + frames, frames, true);
+    } else if (note.empty()) {
+        note = "the mission did not start (see " + (root / "game.log").string() + ")";
     }
-    if (g_mission[1].ms.size() != kMissionFrames) {
-        std::fprintf(stderr, "the training mission did not fly its %u frames (the game ended at frame %u)\n",
-                     2 * kMissionFrames, last);
-        return false;
-    }
-    std::printf("the mission started at frame %u (%.1f ms)\n", start, longest);
-    return true;
+    if (!note.empty()) out << "note " << note << '\n';
 }
+
+// Runs the child's work in a process of its own; the reason when it did
+// not end well.
+std::string in_child(const std::function<void()>& work) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) return "cannot start a process";
+    if (pid == 0) {
+        work();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return "lost its process";
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "ended with " + std::to_string(WEXITSTATUS(status));
+    return "";
+}
+
+// Reads a child's samples: series by kind and the notes.
+void read_samples(const std::filesystem::path& file, std::map<std::string, Series>* series, double* start_ms,
+                  std::string* note) {
+    std::istringstream in(read_file(file));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "note") {
+            std::getline(words >> std::ws, *note);
+        } else if (kind == "start") {
+            words >> *start_ms;
+        } else {
+            double wall = 0, cpu = 0, main = 0;
+            if (words >> wall >> cpu >> main) {
+                (*series)[kind].wall.ms.push_back(wall);
+                (*series)[kind].cpu.ms.push_back(cpu);
+                (*series)[kind].main.ms.push_back(main);
+            }
+        }
+    }
+}
+
+// ---- the report ----
 
 // Each benchmark replays its recorded frames, one iteration a frame.
 void replay(benchmark::State& state, const Samples* samples) {
@@ -192,17 +442,36 @@ void replay(benchmark::State& state, const Samples* samples) {
     state.counters["worst_ms"] = samples->worst();
 }
 
-void print_line(const char* what, const Samples& s, const Samples* empty) {
-    std::printf("  %-30s median %7.3f ms  p95 %7.3f ms  worst %7.3f ms", what, s.median(), s.p95(), s.worst());
-    if (empty && empty->median() > 0) std::printf("  ratio %.2f", s.median() / empty->median());
-    std::printf("\n");
-}
-
-void add(const char* name, const Samples* samples) {
-    benchmark::RegisterBenchmark(name, replay, samples)
+void add(const std::string& name, const Samples* samples) {
+    if (samples->ms.empty()) return;
+    benchmark::RegisterBenchmark(name.c_str(), replay, samples)
         ->UseManualTime()
         ->Iterations(int64_t(samples->ms.size()))
         ->Unit(benchmark::kMicrosecond);
+}
+
+void print_line(const std::string& what, const Series& s, const Series* empty, bool goal) {
+    std::printf("  %-24s median %7.3f  p95 %7.3f  worst %8.3f  cpu %7.3f  main %6.3f", what.c_str(),
+                s.wall.median(), s.wall.p95(), s.wall.worst(), s.cpu.median(), s.main.median());
+    if (empty && empty->wall.median() > 0) std::printf("  ratio %6.2f", s.wall.median() / empty->wall.median());
+    if (goal) {
+        if (s.wall.median() <= kGoalMs) std::printf("  goal met");
+        else std::printf("  over by %.2f", s.wall.median() - kGoalMs);
+    }
+    std::printf("\n");
+}
+
+bool take_option(int* argc, char** argv, const char* name, std::string* value) {
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
+            *value = argv[i] + length + 1;
+            for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+            --*argc;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -220,6 +489,13 @@ int main(int argc, char** argv) {
         std::perror("execv");
         return 1;
     }
+    std::string text;
+    const int runs = take_option(&argc, argv, "--runs", &text) ? std::max(1, std::atoi(text.c_str())) : 1;
+    const uint32_t frames =
+        take_option(&argc, argv, "--frames", &text) ? uint32_t(std::max(10, std::atoi(text.c_str()))) : 300u;
+    std::string only;
+    take_option(&argc, argv, "--only", &only);
+
     char pattern[] = "/tmp/oz_frame_bench_XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) {
@@ -227,32 +503,110 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::filesystem::path root(made);
-    if (!prepare_data(root) || chdir(root.c_str()) != 0) return 1;
 
-    run_empty_loop();
-    const bool flown = run_game(root);
-    if (g_empty[0].ms.empty() || g_menu[0].ms.empty() || !flown) return 1;
+    // The missions of the menu, in the campaign's order.
+    const auto menu = read_menu(std::filesystem::path(OZ_SOURCE_DATA) / "public" / "menu" / "menu.txt");
+    std::vector<Mission> missions;
+    const char* stems[] = {"training", "campaign1", "campaign2", "campaign3", "campaign4"};
+    for (int place = 0; place < 5; ++place) {
+        Mission m;
+        m.stem = stems[place];
+        m.place = place;
+        m.path = path_to(menu, m.stem);
+        m.label = m.path.empty() ? m.stem : plain_label(m.path.back());
+        missions.push_back(m);
+    }
+
+    {
+        const std::string why = in_child([&] { child_empty(root / "empty.txt"); });
+        std::map<std::string, Series> series;
+        double unused = 0;
+        std::string note;
+        read_samples(root / "empty.txt", &series, &unused, &note);
+        g_empty[0] = series["empty0"];
+        g_empty[1] = series["empty1"];
+        if (g_empty[1].wall.ms.empty()) {
+            std::fprintf(stderr, "the empty loop did not run: %s%s\n", why.c_str(), note.c_str());
+            return 1;
+        }
+    }
+    for (Mission& m : missions) {
+        if (!only.empty() && ("," + only + ",").find("," + m.stem + ",") == std::string::npos) continue;
+        if (m.path.empty()) {
+            m.note = "no cell of the menu engages it";
+            continue;
+        }
+        for (int run = 0; run < runs; ++run) {
+            const std::filesystem::path work = root / m.stem;
+            if (!prepare_data(work, m, missions)) return 1;
+            const bool time_menu = m.place == 0 && run == 0;
+            const std::string why = in_child([&] {
+                if (chdir(work.c_str()) != 0) std::_Exit(2);
+                child_game(work, m, frames, time_menu);
+            });
+            std::map<std::string, Series> series;
+            std::string note;
+            read_samples(work / "samples.txt", &series, &m.start_ms, &note);
+            if (!why.empty()) note = "the game " + why + (note.empty() ? "" : "; " + note);
+            if (!note.empty()) m.note = note;
+            auto append = [](Series& to, const Series& from) {
+                to.wall.ms.insert(to.wall.ms.end(), from.wall.ms.begin(), from.wall.ms.end());
+                to.cpu.ms.insert(to.cpu.ms.end(), from.cpu.ms.begin(), from.cpu.ms.end());
+                to.main.ms.insert(to.main.ms.end(), from.main.ms.begin(), from.main.ms.end());
+            };
+            append(m.finished, series["fin"]);
+            append(m.played, series["play"]);
+            if (time_menu) {
+                g_menu_frames[0] = series["menu0"];
+                g_menu_frames[1] = series["menu1"];
+            }
+            m.flown = !m.finished.wall.ms.empty();
+            if (!m.flown) break;
+        }
+    }
 
     benchmark::Initialize(&argc, argv);
-    add("BM_EmptyClearAndPresent", &g_empty[0]);
-    add("BM_MenuFrame", &g_menu[0]);
-    add("BM_TrainingMissionFrame", &g_mission[0]);
-    add("BM_EmptyClearAndPresentFinished", &g_empty[1]);
-    add("BM_MenuFrameFinished", &g_menu[1]);
-    add("BM_TrainingMissionFrameFinished", &g_mission[1]);
+    add("BM_EmptyClearAndPresent", &g_empty[0].wall);
+    add("BM_MenuFrame", &g_menu_frames[0].wall);
+    for (const Mission& m : missions) add("BM_MissionFrame/" + m.stem, &m.played.wall);
+    add("BM_EmptyClearAndPresentFinished", &g_empty[1].wall);
+    add("BM_MenuFrameFinished", &g_menu_frames[1].wall);
+    for (const Mission& m : missions) add("BM_MissionFrameFinished/" + m.stem, &m.finished.wall);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     const std::string driver = std::getenv("SDL_VIDEODRIVER");
-    std::printf("\nframes at %ux%u on the %s driver, as played (the game's own work):\n", kWidth, kHeight,
-                driver.c_str());
-    print_line("empty clear-and-present loop", g_empty[0], nullptr);
-    print_line(driver == "offscreen" ? "main menu (goal <= 0.5 ms)" : "main menu", g_menu[0], nullptr);
-    print_line("training mission", g_mission[0], nullptr);
-    std::printf("with every picture finished (ratios to the empty loop's median):\n");
-    print_line("empty clear-and-present loop", g_empty[1], nullptr);
-    print_line("main menu", g_menu[1], &g_empty[1]);
-    print_line("training mission", g_mission[1], &g_empty[1]);
+    std::printf("\nframes at %ux%u on the %s driver in ms, %d run(s) a mission; medians of cpu: the processor\n"
+                "time of all threads in the frame, main: of the game's thread\n",
+                kWidth, kHeight, driver.c_str(), runs);
+    std::printf("with every picture finished (ratios to the empty loop's median; goal: median <= %.0f ms):\n",
+                kGoalMs);
+    print_line("empty clear-and-present", g_empty[1], nullptr, false);
+    if (!g_menu_frames[1].wall.ms.empty()) print_line("main menu", g_menu_frames[1], &g_empty[1], false);
+    bool all_met = true;
+    for (const Mission& m : missions) {
+        if (m.flown) {
+            print_line(m.label, m.finished, &g_empty[1], true);
+            all_met = all_met && m.finished.wall.median() <= kGoalMs;
+        }
+    }
+    std::printf("as played (the game's own work; the driver may put the drawing off):\n");
+    print_line("empty clear-and-present", g_empty[0], nullptr, false);
+    if (!g_menu_frames[0].wall.ms.empty())
+        print_line(driver == "offscreen" ? "main menu (goal <= 0.5)" : "main menu", g_menu_frames[0], nullptr, false);
+    for (const Mission& m : missions)
+        if (m.flown) print_line(m.label, m.played, nullptr, false);
+    std::printf("missions:\n");
+    for (const Mission& m : missions) {
+        if (!only.empty() && ("," + only + ",").find("," + m.stem + ",") == std::string::npos) continue;
+        if (m.flown)
+            std::printf("  %-10s %-12s started in a frame of %.1f ms, %zu + %zu frames timed%s%s\n", m.stem.c_str(),
+                        m.label.c_str(), m.start_ms, m.finished.wall.ms.size(), m.played.wall.ms.size(),
+                        m.note.empty() ? "" : ": ", m.note.c_str());
+        else
+            std::printf("  %-10s %-12s skipped: %s\n", m.stem.c_str(), m.label.c_str(), m.note.c_str());
+    }
+    std::printf("goal %s\n", all_met ? "met by every mission flown" : "not met by every mission flown");
     std::error_code error;
     std::filesystem::remove_all(root, error);
     return 0;

@@ -48,3 +48,9 @@ void oz_sys_set_frame_observer(ozSysFrameObserver observer);
 // when nobody is shown the picture (the offscreen driver); the benchmark
 // turns this on to see what the pictures themselves cost.
 void oz_sys_finish_frames(bool on);
+
+// Adds one line in the form of OZ_SCRIPT's lines while the game runs, with
+// or without a script file: the frame benchmark steers the menu as a player
+// who looks where to click. False when the line cannot be read (a joystick
+// line when the script attached no joystick).
+bool oz_sys_script_add(const char* line);

@@ -10,6 +10,7 @@
 
 #include "ozSysInputTestFormat.h"
 #include "support/ozTestSupport.h"
+#include "platform/ozSysBench.h"
 #include "platform/ozSysKeys.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlScript.h"
@@ -163,6 +164,40 @@ TEST(SdlScript, EventsArriveAtTheirFramesAndBadLinesAreSkipped) {
     EXPECT_EQ(seen[7].event.window.event, SDL_WINDOWEVENT_MINIMIZED);
     EXPECT_EQ(seen[8].peek, base + 4);
     EXPECT_EQ(seen[8].event.type, SDL_QUIT);
+}
+
+// Lines added while the game runs (with or without a script file) arrive at
+// their frames among the file's; a frame already past arrives at the next
+// peek; lines that cannot be read are refused.
+TEST(SdlScript, LinesAddedWhileRunningArriveAtTheirFrames) {
+    ozTestDirectory directory;
+    directory.write("script.txt", frame(2) + "key KRETURN down\n" + frame(4) + "key KRETURN up\n");
+    ASSERT_TRUE(oz_sdl_script_load((directory.path() + "/script.txt").c_str()));
+    std::vector<std::pair<uint32_t, Uint32>> seen;
+    const int handler = oz_sdl_add_handler([&](const SDL_Event& event) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEMOTION ||
+            event.type == SDL_MOUSEBUTTONDOWN)
+            seen.push_back({oz_sdl_peek_count(), event.type});
+    });
+    const uint32_t base = oz_sdl_peek_count();
+    EXPECT_TRUE(oz_sys_script_add((frame(3) + "mouse move 5 5").c_str()));
+    EXPECT_TRUE(oz_sys_script_add((frame(2) + "mouse button 0 down").c_str()));
+    EXPECT_FALSE(oz_sys_script_add((frame(3) + "mouse fly").c_str()));
+    EXPECT_FALSE(oz_sys_script_add((frame(3) + "joy button 1 down").c_str()));
+    oz_sdl_pump();
+    oz_sdl_pump();
+    // Frame 1 is past: at the next peek.
+    EXPECT_TRUE(oz_sys_script_add((std::to_string(base + 1) + " mouse move 1 1").c_str()));
+    for (int i = 0; i < 3; ++i) oz_sdl_pump();
+    oz_sdl_remove_handler(handler);
+    EXPECT_FALSE(oz_sdl_script_pending());
+    oz_sdl_script_clear();
+    const std::vector<std::pair<uint32_t, Uint32>> expected = {{base + 2, SDL_KEYDOWN},
+                                                               {base + 2, SDL_MOUSEBUTTONDOWN},
+                                                               {base + 3, SDL_MOUSEMOTION},
+                                                               {base + 3, SDL_MOUSEMOTION},
+                                                               {base + 4, SDL_KEYUP}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(SdlScript, AMissingScriptIsRefused) {

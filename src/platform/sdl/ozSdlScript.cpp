@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ozSysBench.h"
 #include "platform/ozSysInput.h"
 #include "platform/ozSysKeys.h"
 #include "platform/sdl/ozSdlEvents.h"
@@ -382,6 +383,25 @@ void oz_sdl_script_install() {
     const char* path = std::getenv("OZ_SCRIPT");
     if (path && *path) oz_sdl_script_load(path);
 }
+
+bool oz_sdl_script_add(const char* text) {
+    char line[256];
+    if (!text || std::strlen(text) >= sizeof line) return false;
+    std::strcpy(line, text);
+    Event event{};
+    if (parse(line, &event)) return false;
+    Script& s = script();
+    // No joystick is attached once the script has started.
+    if ((event.kind == Kind::joy_axis || event.kind == Kind::joy_button || event.kind == Kind::joy_hat) && !s.joystick)
+        return false;
+    const auto at = std::upper_bound(s.events.begin() + std::ptrdiff_t(s.next), s.events.end(), event,
+                                     [](const Event& x, const Event& y) { return x.frame < y.frame; });
+    s.events.insert(at, event);
+    oz_sdl_set_injector(inject);
+    return true;
+}
+
+bool oz_sys_script_add(const char* line) { return oz_sdl_script_add(line); }
 
 bool oz_sdl_script_pending() {
     const Script& s = script();

@@ -23,6 +23,9 @@ void oz_sdl_script_install();
 bool oz_sdl_script_load(const char* path);
 // Drops the script and its virtual joystick.
 void oz_sdl_script_clear();
+// One more line, pushed at its frame (at the next peek when that is past);
+// false when it cannot be read.
+bool oz_sdl_script_add(const char* line);
 // True while events are still to be pushed.
 bool oz_sdl_script_pending();
 // Lines of the last script that were refused.
