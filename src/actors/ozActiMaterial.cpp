@@ -12,6 +12,7 @@
 #include "graphics/ozEffect.h"
 #include "graphics/ozGauge.h"
 #include "input/ozInput.h"
+#include "terrain/ozTopo.h"
 
 namespace {
 const char kSource[] = "src\\ozActi";
@@ -152,6 +153,8 @@ ozResult ozActiveMaterial::judge() { return g_arms.hit(); }
 ozResult ozActiveMaterial::draw() {
     ozDrawMatrix& screen = ozDraw::screen_matrix();
     screen.get_device(4);
+    // Terrain cells outside the view cost their vertices and give no pixel.
+    g_topography.cull(screen.data());
     if (player_) {
         if (ozMathematics* maths = g_registry.maths.get()) maths->shaft_matrix().set(0, player_->position.posture, nullptr);
     }
