@@ -23,10 +23,12 @@
 // empty frame and the goal. The main menu is timed before TRAINING.
 //
 //   build/<config>/bench/oz_frame_bench [--runs=N] [--only=training,campaign2]
-//                                       [--frames=N] [Google Benchmark flags]
+//                                       [--frames=N] [--data=DIR] [Google Benchmark flags]
 //
 // --runs=N flies each mission N times and pools the frames; --only keeps the
-// named mission files; --frames sets the frames timed each way (300).
+// named mission files; --frames sets the frames timed each way (300);
+// --data names another data folder (with public/ in it) than the sample
+// data.
 // SDL_VIDEODRIVER is offscreen unless set (x11 under an X server shows the
 // cost of presenting on a window). Goals: every mission's median frame at
 // most 3 ms with finished pictures on the software renderer; the menu frame
@@ -104,6 +106,8 @@ struct Mission {
 };
 
 Series g_empty[2], g_menu_frames[2];
+// The data set copied for each run (its public folder is used).
+std::filesystem::path g_source = OZ_SOURCE_DATA;
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -187,7 +191,7 @@ bool prepare_data(const std::filesystem::path& root, const Mission& mission, con
     fs::remove_all(root, error);
     fs::create_directories(root / "data" / "private" / "mission", error);
     fs::create_directories(root / "data" / "private" / "hud", error);
-    fs::copy(fs::path(OZ_SOURCE_DATA) / "public", root / "data" / "public", fs::copy_options::recursive, error);
+    fs::copy(g_source / "public", root / "data" / "public", fs::copy_options::recursive, error);
     if (error) {
         std::fprintf(stderr, "cannot copy the sample data: %s\n", error.message().c_str());
         return false;
@@ -380,7 +384,23 @@ void child_game(const std::filesystem::path& root, const Mission& mission, uint3
         keep("fin", start + kMissionSettle, frames, true);
         keep("play", start + kMissionSettle + frames, frames, true);
     } else if (note.empty()) {
-        note = "the mission did not start (see " + (root / "game.log").string() + ")";
+        note = "the mission did not start";
+    }
+    if (!start) {
+        // The first report of the mission's construction says why, or the
+        // game's report on its file.
+        auto first_report = [](const std::string& text, const std::string& naming) {
+            std::istringstream log(text);
+            std::string line;
+            while (std::getline(log, line))
+                if (line.rfind("#[", 0) == 0 && line.find("start") == std::string::npos &&
+                    line.find(naming) != std::string::npos)
+                    return line.substr(0, 160);
+            return std::string();
+        };
+        std::string why = first_report(read_file(root / "mission.log"), "");
+        if (why.empty()) why = first_report(read_file(root / "game.log"), mission.stem);
+        if (!why.empty()) note += ": " + why;
     }
     if (!note.empty()) out << "note " << note << '\n';
 }
@@ -495,6 +515,7 @@ int main(int argc, char** argv) {
         take_option(&argc, argv, "--frames", &text) ? uint32_t(std::max(10, std::atoi(text.c_str()))) : 300u;
     std::string only;
     take_option(&argc, argv, "--only", &only);
+    if (take_option(&argc, argv, "--data", &text)) g_source = text;
 
     char pattern[] = "/tmp/oz_frame_bench_XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -505,7 +526,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root(made);
 
     // The missions of the menu, in the campaign's order.
-    const auto menu = read_menu(std::filesystem::path(OZ_SOURCE_DATA) / "public" / "menu" / "menu.txt");
+    const auto menu = read_menu(g_source / "public" / "menu" / "menu.txt");
     std::vector<Mission> missions;
     const char* stems[] = {"training", "campaign1", "campaign2", "campaign3", "campaign4"};
     for (int place = 0; place < 5; ++place) {
@@ -606,7 +627,10 @@ int main(int argc, char** argv) {
         else
             std::printf("  %-10s %-12s skipped: %s\n", m.stem.c_str(), m.label.c_str(), m.note.c_str());
     }
-    std::printf("goal %s\n", all_met ? "met by every mission flown" : "not met by every mission flown");
+    bool any = false;
+    for (const Mission& m : missions) any = any || m.flown;
+    std::printf("goal %s\n", !any ? "not measured: no mission was flown"
+                               : all_met ? "met by every mission flown" : "not met by every mission flown");
     std::error_code error;
     std::filesystem::remove_all(root, error);
     return 0;
