@@ -17,17 +17,17 @@ function(taps out first period length count key)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The winning pilot takes the throttle back eleven steps, so that the jet
-# holds about 130 m over the desert floor at 200 m/s on its trim, and flies
+# The winning pilot takes the throttle back ten steps, so that the jet
+# stays 120 to 360 m over the desert floor at about 200 m/s, and flies
 # straight up the low ground east of the southern mesa, where the radar
 # and the two hangars stand in a line. From 3 km short of the radar an
 # air-to-ground missile is launched every 1.25 s at the target ahead (when
 # the last is still on its way the press only sounds), and the gun is held
 # down over the targets. The three fall one after the other and the base's
 # missiles, fired at the low jet, miss it; the mission is complete after
-# about 54 seconds.
+# about 53 seconds (eight to eleven steps of the throttle win as well).
 set(WIN "")
-taps(WIN 40 6 2 11 KF)
+taps(WIN 40 6 2 10 KF)
 taps(WIN 900 40 2 23 KRETURN)
 string(APPEND WIN "1100 key KSPACE down\n1800 key KSPACE up\n")
 set(WIN_FRAMES 1950)
