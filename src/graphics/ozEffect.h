@@ -24,6 +24,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/oz.h"
@@ -432,9 +433,19 @@ public:
     int32_t drawn = 0;
     ozLinkNode link;
 
+    // The ribbon leaves out the band across its texture that is black in
+    // every row (it adds nothing to the picture); off, the whole ribbon is
+    // drawn.
+    static bool leave_out_dark_band;
+
 private:
     bool texture_entered_ = false;
 };
+
+// The u range across a ribbon texture whose filtered samples touch only
+// texels black in every row, as (low, high); low >= high when there is
+// none worth leaving out or the image cannot be read. Read once per file.
+std::pair<float, float> dark_band(const ozTexture& texture);
 
 class ozTrailLink : public ozLink<ozTrail> {
 public:

@@ -1,9 +1,15 @@
 // Contrails: a ribbon of point pairs behind a flying body, the last 8 one a
 // frame and 128 more one every 8 frames, widened and smoothed behind the
 // newest pair and drawn through the module's one triangle strip.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
 #include "graphics/ozEffect.h"
+#include "platform/ozSysDevice.h"
 
 namespace {
 const char kSource[] = "src\\ozEffect";
@@ -40,7 +46,74 @@ void blend(ozXyz& self, const ozXyz& before, const ozXyz& after) {
     self = ozXyz(float((3.0 * self.x + before.x + after.x) / 5.0), float((3.0 * self.y + before.y + after.y) / 5.0),
                  float((3.0 * self.z + before.z + after.z) / 5.0));
 }
+// The part of a triangle on one side of a u line (keep: u <= line, or
+// u >= line when `above`), as triangles appended to out. The new corners
+// lie on the triangle's edges with their attributes taken along them, so
+// the part draws as that part of the whole triangle would.
+void clip_by_u(const ozVertexXyzUv* triangle, float line, bool above, std::vector<ozVertexXyzUv>& out) {
+    ozVertexXyzUv polygon[4];
+    int n = 0;
+    auto side = [&](const ozVertexXyzUv& p) { return above ? double(p.u) - line : double(line) - p.u; };
+    for (int i = 0; i < 3; ++i) {
+        const ozVertexXyzUv& a = triangle[i];
+        const ozVertexXyzUv& b = triangle[(i + 1) % 3];
+        const double fa = side(a), fb = side(b);
+        if (fa >= 0.0) polygon[n++] = a;
+        if ((fa >= 0.0) != (fb >= 0.0) && n < 4) {
+            const double t = fa / (fa - fb);
+            auto at = [t](float x, float y) { return float(double(x) + t * (double(y) - x)); };
+            polygon[n++] = {at(a.x, b.x), at(a.y, b.y), at(a.z, b.z), at(a.u, b.u), at(a.v, b.v)};
+        }
+    }
+    for (int k = 1; k + 1 < n; ++k) {
+        out.push_back(polygon[0]);
+        out.push_back(polygon[k]);
+        out.push_back(polygon[k + 1]);
+    }
+}
 }  // namespace
+
+bool ozTrail::leave_out_dark_band = true;
+
+std::pair<float, float> dark_band(const ozTexture& texture) {
+    static std::map<std::string, std::pair<float, float>> known;
+    const std::pair<float, float> none(1.0f, 0.0f);
+    if (!texture.file.is_set()) return none;
+    const std::string key = texture.file.text();
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    std::pair<float, float> band = none;
+    ozFullPath path;
+    ozSysImage image;
+    if (path.resolve(nullptr, texture.file.text()) == oz_ok && oz_sys_load_image(path.text(), &image) == oz_dev_ok &&
+        image.width > 0 && image.height > 0) {
+        const uint32_t w = image.width;
+        std::vector<bool> black(w, true);
+        for (uint32_t y = 0; y < image.height; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                if (image.pixels[size_t(y) * w + x] & 0xffffffu) black[x] = false;
+        // The widest run of black columns.
+        uint32_t best = 0, best_from = 0;
+        for (uint32_t x = 0; x < w;) {
+            if (!black[x]) {
+                ++x;
+                continue;
+            }
+            uint32_t end = x;
+            while (end < w && black[end]) ++end;
+            if (end - x > best) best = end - x, best_from = x;
+            x = end;
+        }
+        // A sample at u reads the columns either side of u w - 0.5: both
+        // must be black. Narrower runs are not worth the triangles.
+        if (best >= 4) {
+            const double margin = 0.01 / w;
+            band = {float((best_from + 0.5) / w + margin), float((best_from + best - 1 + 0.5) / w - margin)};
+        }
+    }
+    known[key] = band;
+    return band;
+}
 
 ozTrail::ozTrail(ozTexture* given, const ozPosition& position, const ozXyz& offset, int32_t prefill)
     : ozClass(ozk_trail) {
@@ -163,6 +236,24 @@ ozResult ozTrail::draw() {
     if (oz_failed(r)) return r;
     r = texture->update();
     if (oz_failed(r)) return r;
+    const std::pair<float, float> band = leave_out_dark_band ? dark_band(*texture) : std::pair<float, float>(1, 0);
+    ozSysDevice* device = g_canvas.device();
+    if (band.first < band.second && device) {
+        // The strip's triangles without their black middle: the two sides
+        // of the band, each a part of the same triangles.
+        static std::vector<ozVertexXyzUv> sides;
+        sides.clear();
+        for (int32_t k = 0; k < drawn; ++k) {
+            const ozVertexXyzUv* triangle = v + start + k;
+            clip_by_u(triangle, band.first, false, sides);
+            clip_by_u(triangle, band.second, true, sides);
+        }
+        if (sides.empty()) return oz_ok;
+        device->set_vertex_format(ozVertexXyzUv::format);
+        const ozSysCode code = device->draw_primitive_from(oz_pt_triangle_list, uint32_t(sides.size() / 3),
+                                                           sides.data(), sizeof(ozVertexXyzUv));
+        return code == oz_dev_ok ? oz_ok : oz_ng;
+    }
     r = strip.draw_range(start, drawn);
     return oz_failed(r) ? r : oz_ok;
 }

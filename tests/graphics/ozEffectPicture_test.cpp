@@ -225,4 +225,50 @@ TEST_F(EffectPictures, TheGlareToItsReachLooksAsTheWholeDisc) {
     EXPECT_LE(worst, 1);
 }
 
+// A contrail drawn without the black middle of its texture: the picture is
+// the one the whole ribbon gives.
+TEST_F(EffectPictures, AContrailWithoutItsDarkBandLooksAsTheWholeRibbon) {
+    constexpr int kWidth = 200, kHeight = 120;
+    open(kWidth, kHeight, ozXyz(3, 4, 30), ozXyz(0, 0, -200));
+    ASSERT_EQ(oz_ok, g_effect.setup(&textures, &stencils, argument));
+    ozTexture* contrail = textures.find_texture("CONTRAIL");
+    ASSERT_NE(nullptr, contrail);
+    const std::pair<float, float> band = dark_band(*contrail);
+    ASSERT_LT(band.first, band.second);
+    // A body flying away from the eye, banking as it goes.
+    ozPosition body;
+    body.posture.location = ozXyz(0, 0, 0);
+    body.dynamics.velocity = ozXyz(0, 0, -300);
+    body.update_speed();
+    auto* trail = new ozTrail(contrail, body, ozXyz(6, 0, 0), 1);
+    g_effect.trails.append(trail);
+    ASSERT_EQ(oz_ok, g_effect.prepare_strip());
+    for (int i = 1; i < 12; ++i) {
+        body.posture.location = ozXyz(float(i * i) * 0.4f, float(i) * 0.5f, -9.4f * float(i));
+        trail->add(body, ozXyz(6, 0, 0));
+        ASSERT_EQ(oz_ok, trail->exec());
+    }
+    constexpr uint32_t kSky = 0xff506070u;
+    auto picture = [&](bool leave_out) {
+        ozTrail::leave_out_dark_band = leave_out;
+        begin();
+        fill(kSky);
+        EXPECT_EQ(oz_ok, g_effect.draw_trails());
+        EXPECT_EQ(oz_ok, draw->post_update());
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        EXPECT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), kWidth, kHeight));
+        return pixels;
+    };
+    const std::vector<uint32_t> without = picture(true), whole = picture(false);
+    ozTrail::leave_out_dark_band = true;
+    int lit = 0, worst = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if ((whole[i] & 0xffffffu) != (kSky & 0xffffffu)) ++lit;
+        for (int shift = 0; shift < 24; shift += 8)
+            worst = std::max(worst, std::abs(int((without[i] >> shift) & 255) - int((whole[i] >> shift) & 255)));
+    }
+    EXPECT_GT(lit, 200);
+    EXPECT_LE(worst, 1);
+}
+
 }  // namespace

@@ -552,6 +552,40 @@ TEST_F(Effects, AContrailShortensWhenNoPairsComeAndEnds) {
     end();
 }
 
+// The band of a ribbon texture left out: the widest run of columns black in
+// every row, narrowed so that no filtered sample reaches a lit column.
+TEST_F(Effects, TheDarkBandOfARibbonTexture) {
+    struct Case {
+        const char* what;
+        const char* file;
+        uint32_t from, to;  // black columns [from, to) of 32, lit in row 0 only elsewhere
+        float low, high;    // the band, or low >= high for none
+    } const cases[] = {
+        {"black middle", "band1.png", 8, 24, (8 + 0.5f) / 32, (23 + 0.5f) / 32},
+        {"too narrow to leave out", "band2.png", 10, 13, 1.0f, 0.0f},
+        {"no black column", "band3.png", 0, 0, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels(32 * 16, 0xff000000u);
+        for (uint32_t x = 0; x < 32; ++x)
+            if (x < c.from || x >= c.to) pixels[x] = 0xff010101u;
+        directory.write(std::string("data/public/") + c.file, "");
+        ASSERT_TRUE(oz_sys_write_png((directory.path() + "/data/public/" + c.file).c_str(), 32, 16, pixels.data()));
+        ozTexture ribbon("RIBBON", 32, c.file);
+        const std::pair<float, float> band = dark_band(ribbon);
+        if (c.low < c.high) {
+            EXPECT_NEAR(c.low, band.first, 1e-3) << c.what;
+            EXPECT_NEAR(c.high, band.second, 1e-3) << c.what;
+            EXPECT_GT(band.first, c.low) << c.what;
+            EXPECT_LT(band.second, c.high) << c.what;
+        } else {
+            EXPECT_GE(band.first, band.second) << c.what;
+        }
+    }
+    ozTexture missing("NONE", 32, "none.png");
+    EXPECT_GE(dark_band(missing).first, dark_band(missing).second);
+}
+
 // ---- smoke ----
 
 TEST_F(Effects, SmokeRisesGrowsAndEndsAfterItsFrames) {
