@@ -189,11 +189,23 @@ public:
     // The hit manager's judge (see ozEffectJudge).
     static ozEffectJudge judge;
 
+    // How far out, as a share of the radius, the glare adds anything to
+    // the picture (1: all of the disc; see glare_reach).
+    float reach = 1.0f;
+
 private:
     // What setup entered, so that leave gives back exactly that.
     bool texture_entered_ = false;
     bool disc_entered_ = false;
 };
+
+// The share of the disc's radius beyond which a glare of this texture and
+// this colour adds nothing: the glare is the texel times the colour, which
+// fades from the centre's to black at the rim, and the texture's rows run
+// from the centre (v = e) to the rim (v = 1 - e). Where the brightest texel
+// a sample can touch times the faded colour stays under half a channel's
+// least step, it rounds to nothing. 1 when the image cannot be read.
+float glare_reach(const ozTexture& texture, uint32_t brightest_channel);
 
 // ---------------------------------------------------------------------------
 // Clouds and the atmosphere records

@@ -1,15 +1,22 @@
 // The sun: a glare disc added over the scene at the sun's direction, faded
 // by how directly the view looks at it and by how much of it the world
 // hides, judged one sample point a frame.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/ozGlobal.h"
 #include "foundation/ozMath.h"
 #include "graphics/ozEffect.h"
 #include "graphics/ozSprite.h"
+#include "platform/ozSysDevice.h"
 
 namespace {
 const char kSource[] = "src\\ozEffect";
+
+// Less than half a channel's step (with room for the colour's own rounding)
+// rounds to nothing.
+constexpr double kUnseen = 0.45;
 
 // The segment from the eye to a sample point: a start and a vector.
 constexpr uint32_t kSunQuery = 0x10111000u;
@@ -55,6 +62,42 @@ const Outline& outline() {
 }
 }  // namespace
 
+float glare_reach(const ozTexture& texture, uint32_t brightest_channel) {
+    if (brightest_channel == 0) return 1.0f;
+    ozFullPath path;
+    ozSysImage image;
+    if (!texture.file.is_set() || path.resolve(nullptr, texture.file.text()) != oz_ok ||
+        oz_sys_load_image(path.text(), &image) != oz_dev_ok || image.width == 0 || image.height == 0)
+        return 1.0f;
+    const int32_t h = int32_t(image.height);
+    std::vector<uint32_t> peak(size_t(h), 0);
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* row = image.pixels.get() + size_t(y) * image.width;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            const uint32_t c = row[x];
+            peak[size_t(y)] = std::max({peak[size_t(y)], (c >> 16) & 255u, (c >> 8) & 255u, c & 255u});
+        }
+    }
+    // A row a filtered sample may touch, whether the texture repeats or is
+    // held at its edges.
+    auto row_peak = [&](int32_t r) {
+        return std::max(peak[size_t(((r % h) + h) % h)], peak[size_t(std::clamp(r, 0, h - 1))]);
+    };
+    const double e = texture.number() > 0 ? 0.5 / texture.number() : 0.0;
+    // From the rim inwards, in steps of a quarter row: the outer end of the
+    // first step where anything can be added.
+    const int32_t steps = 4 * h;
+    for (int32_t k = steps - 1; k >= 0; --k) {
+        const double t0 = double(k) / steps, t1 = double(k + 1) / steps;
+        const double s0 = (e + t0 * (1.0 - 2.0 * e)) * h - 0.5, s1 = (e + t1 * (1.0 - 2.0 * e)) * h - 0.5;
+        uint32_t brightest = 0;
+        for (int32_t r = int32_t(std::floor(s0)); r <= int32_t(std::ceil(s1)); ++r)
+            brightest = std::max(brightest, row_peak(r));
+        if (double(brightest) * (1.0 - t0) * double(brightest_channel) / 255.0 > kUnseen) return float(t1);
+    }
+    return 0.0f;
+}
+
 ozEffectJudge ozSun::judge = nullptr;
 
 ozSun::ozSun() : ozClass(ozk_sun) {
@@ -71,6 +114,7 @@ void ozSun::reset() {
     texture = nullptr;
     size = 100.0f;
     visibility = 0;
+    reach = 1.0f;
 }
 
 ozXyz ozSun::sample(int32_t k) const {
@@ -111,6 +155,7 @@ ozResult ozSun::setup(const ozEffectArgument& argument) {
             return r;
         }
         texture_entered_ = true;
+        reach = glare_reach(*texture, std::max({uint32_t(colour.red), uint32_t(colour.green), uint32_t(colour.blue)}));
     }
     r = disc.enter();
     if (r != oz_ok) return r;
@@ -171,7 +216,9 @@ ozResult ozSun::draw(const ozDrawMatrix& screen, const ozEffectAngles& angles) {
     float x = 0.0f, y = 0.0f;
     screen.project(g_controll.draw_width, g_controll.draw_height, position, &x, &y);
     if (!std::isfinite(x) || !std::isfinite(y)) return oz_ok;
-    const float r = (g_controll.frame_counter & 1) ? size : float(double(size) * 0.98);
+    // Beyond its reach the disc would add nothing: it is drawn that far.
+    if (!(reach > 0.0f)) return oz_ok;
+    const float r = float(double((g_controll.frame_counter & 1) ? size : float(double(size) * 0.98)) * reach);
 
     ozResult bound = texture->update();
     if (bound != oz_ok) return bound;
@@ -186,9 +233,16 @@ ozResult ozSun::draw(const ozDrawMatrix& screen, const ozEffectAngles& angles) {
     record.scale = r;
     record.sine = angles.roll_sine;
     record.cosine = angles.roll_cosine;
+    // The rim at the reach keeps what the full disc has there: u, v and the
+    // colour between the centre's and the black rim's.
     record.centre_v = e;
-    record.rim_v = 1.0f - e;
+    record.rim_v = float(double(e) + double(reach) * (1.0 - 2.0 * double(e)));
+    record.rim_u_odd = float(0.5 - 0.5 * double(reach));
+    record.rim_u_even = float(0.5 + 0.5 * double(reach));
+    auto faded = [&](uint32_t shift) {
+        return uint32_t(std::lround(double((word >> shift) & 255u) * (1.0 - double(reach)))) << shift;
+    };
     record.centre_colour = word;
-    record.rim_colour = 0xff000000u;
+    record.rim_colour = 0xff000000u | faded(16) | faded(8) | faded(0);
     return rotate_vertices_2d(disc, record);
 }

@@ -161,7 +161,7 @@ ozResult rotate_vertices_2d(ozShape<ozVertexRhwColorUv>& shape, const ozRotateRe
             const double px = record.points[i].x, py = record.points[i].y;
             out.x = float((record.cosine * px - record.sine * py) * record.scale + record.centre_x);
             out.y = float((record.sine * px + record.cosine * py) * record.scale + record.centre_y);
-            out.u = (i & 1) ? 0.0f : 1.0f;
+            out.u = (i & 1) ? record.rim_u_odd : record.rim_u_even;
             out.v = record.rim_v;
             out.colour = record.rim_colour;
         }

@@ -44,6 +44,9 @@ struct ozRotateRecord {
     float cosine = 1.0f;
     float centre_v = 0.0f;
     float rim_v = 0.0f;
+    // u of the odd and the even rim points (the centre's is 0.5).
+    float rim_u_odd = 0.0f;
+    float rim_u_even = 1.0f;
     uint32_t centre_colour = 0xffffffffu;
     uint32_t rim_colour = 0xffffffffu;
 };

@@ -185,6 +185,46 @@ TEST_F(EffectPictures, MarkersAndTheRadarScope) {
     g_effect.prepare();
 }
 
+// The sun's glare drawn only as far as it adds anything: the picture is the
+// one the whole disc gives.
+TEST_F(EffectPictures, TheGlareToItsReachLooksAsTheWholeDisc) {
+    constexpr int kWidth = 200, kHeight = 120;
+    open(kWidth, kHeight, ozXyz(0, 0, 0), ozXyz(0, 0, 1));
+    ozColor white;
+    ozXyz at(200, 150, 1000);
+    ozArea box(ozXyz(-10, -10, -10), ozXyz(10, 10, 10));
+    argument.sun_location = &at;
+    argument.sun_color = &white;
+    argument.corona = textures.find_texture("@corona");
+    argument.sun_extent = &box;
+    ASSERT_EQ(oz_ok, g_effect.setup(&textures, &stencils, argument));
+    // The sample corona darkens to black well inside the rim.
+    const float reach = g_effect.sun.reach;
+    EXPECT_GT(reach, 0.3f);
+    EXPECT_LT(reach, 0.9f);
+    constexpr uint32_t kGround = 0xff405060u;
+    auto picture = [&](float share) {
+        g_effect.sun.reach = share;
+        g_effect.sun.visibility = 27;
+        begin();
+        fill(kGround);
+        EXPECT_EQ(oz_ok, g_effect.draw_sun(ozDraw::screen_matrix()));
+        EXPECT_EQ(oz_ok, draw->post_update());
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        EXPECT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), kWidth, kHeight));
+        return pixels;
+    };
+    const std::vector<uint32_t> cut = picture(reach), whole = picture(1.0f);
+    int lit = 0, worst = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if ((whole[i] & 0xffffffu) != (kGround & 0xffffffu)) ++lit;
+        for (int shift = 0; shift < 24; shift += 8)
+            worst = std::max(worst, std::abs(int((cut[i] >> shift) & 255) - int((whole[i] >> shift) & 255)));
+    }
+    EXPECT_GT(lit, 1000);
+    EXPECT_LE(worst, 1);
+}
+
 // A contrail drawn without the black middle of its texture: the picture is
 // the one the whole ribbon gives.
 TEST_F(EffectPictures, AContrailWithoutItsDarkBandLooksAsTheWholeRibbon) {

@@ -839,6 +839,70 @@ TEST_F(Effects, TheSunFadesInAsItsSamplesAreSeen) {
     end();
 }
 
+// The glare's reach: where the texture's rows (centre at the top) times the
+// colour fading to black at the rim add less than half a step, the disc
+// ends. Rows of 32: bright rows, then dark ones.
+TEST_F(Effects, TheGlareEndsWhereItAddsNothing) {
+    struct Case {
+        const char* what;
+        int bright_rows;      // rows of 255 from the top
+        uint32_t dim;         // the channel of the rows below them
+        uint32_t colour;      // the sun's brightest channel
+        float low, high;      // the reach lies in this range
+    } const cases[] = {
+        {"half bright, then black", 16, 0, 255, 0.51f, 0.535f},
+        {"all bright", 32, 0, 255, 1.0f, 1.0f},
+        // A step of 1 times a colour of at most 0.45 x 255 rounds to nothing.
+        {"faint rows under a dim sun", 16, 1, 100, 0.51f, 0.535f},
+        {"faint rows under a bright sun", 16, 1, 255, 0.545f, 0.565f},
+        {"no colour", 16, 0, 0, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels(32 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                pixels[size_t(y) * 32 + x] = y < c.bright_rows ? 0xffffffffu : 0xff000000u | c.dim << 16 | c.dim << 8 | c.dim;
+        directory.write("data/public/glare.png", "");
+        ASSERT_TRUE(oz_sys_write_png((directory.path() + "/data/public/glare.png").c_str(), 32, 32, pixels.data()));
+        ozTexture glare("GLARE", 32, "glare.png");
+        const float reach = glare_reach(glare, c.colour);
+        EXPECT_GE(reach, c.low) << c.what;
+        EXPECT_LE(reach, c.high) << c.what;
+    }
+    // An image that cannot be read keeps the whole disc.
+    ozTexture missing("NONE", 32, "none.png");
+    EXPECT_FLOAT_EQ(1.0f, glare_reach(missing, 255));
+}
+
+// A disc that ends at its reach keeps the full disc's u, v and colour there.
+TEST_F(Effects, TheSunsDiscEndsAtItsReach) {
+    g_controll.eye = ozXyz(0, 0, 0);
+    g_controll.gaze = ozXyz(0, 0, 1);
+    ASSERT_EQ(oz_ok, set_up());
+    g_effect.sun.reach = 0.5f;
+    g_effect.sun.visibility = 27;
+    begin();
+    ASSERT_EQ(oz_ok, g_effect.draw_sun(ozDraw::screen_matrix()));
+    end();
+    const ozVertexRhwColorUv* disc = g_effect.sun.disc.vertices();
+    const float radius = ((g_controll.frame_counter - 1) & 1) ? 640.0f : 627.2f;
+    EXPECT_NEAR(0.5f * radius, std::hypot(disc[1].x - disc[0].x, disc[1].y - disc[0].y), 1e-3);
+    const float e = 0.5f / 32.0f;
+    EXPECT_FLOAT_EQ(e + 0.5f * (1.0f - 2.0f * e), disc[1].v);
+    EXPECT_FLOAT_EQ(0.25f, disc[1].u);
+    EXPECT_FLOAT_EQ(0.75f, disc[2].u);
+    // White fading to black: half way it is half white (rounded).
+    EXPECT_EQ(0xff808080u, disc[1].colour);
+    EXPECT_EQ(0xffffffffu, disc[0].colour);
+    // Nothing to add at all: nothing drawn.
+    g_effect.sun.reach = 0.0f;
+    begin();
+    recorder.clear_log();
+    EXPECT_EQ(oz_ok, g_effect.draw_sun(ozDraw::screen_matrix()));
+    EXPECT_EQ(0, recorder.count("draw_primitive_from"));
+    end();
+}
+
 TEST_F(Effects, ABlackSunNeverDrawsAndGivesBackWhatItTook) {
     sun_colour.red = sun_colour.green = sun_colour.blue = 0;
     g_controll.eye = ozXyz(0, 0, 0);

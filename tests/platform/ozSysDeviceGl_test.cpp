@@ -399,7 +399,8 @@ TEST_F(Gl, ScreenshotOfTheFrameAtTheChosenPeek) {
     EXPECT_FALSE(std::ifstream(file).good());
     windows.peek(nullptr);
     frame_start();
-    quad(0, 0, 8, 8, 0.0f, 0xffff8000);
+    // Drawn with no alpha: the picture is shown opaque all the same.
+    quad(0, 0, 8, 8, 0.0f, 0x00ff8000);
     frame_end();
     ASSERT_EQ(oz_dev_ok, device->present());
     unsetenv("OZ_SCREENSHOT");

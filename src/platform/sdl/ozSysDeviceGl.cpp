@@ -260,8 +260,11 @@ protected:
     ozSysCode do_present() override {
         if (const char* file = screenshot_file()) {
             std::vector<uint32_t> pixels(size_t(width_) * height_);
-            const bool written = read_back_buffer(pixels.data(), width_, height_) &&
-                                 oz_sys_write_png(file, width_, height_, pixels.data());
+            bool written = read_back_buffer(pixels.data(), width_, height_);
+            // The window shows the picture opaque, whatever blending left in
+            // the alpha channel: so does the screenshot.
+            for (uint32_t& pixel : pixels) pixel |= 0xff000000u;
+            written = written && oz_sys_write_png(file, width_, height_, pixels.data());
             oz_sys_trace("screenshot %s %s", file, written ? "written" : "failed");
         }
         if (holding_ && in_window_ && window_->window) {
