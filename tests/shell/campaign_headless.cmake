@@ -57,18 +57,10 @@ function(fail text)
   message(FATAL_ERROR "${CASE}: ${text}\n--- stderr:\n${err}")
 endfunction()
 
-# Every counter of a log at zero, nothing freed twice or left over.
+# Every counter of a log file at zero, nothing freed twice or left over.
 function(check_counters file)
   file(READ ${file} log)
-  string(REGEX MATCHALL "カウンター\\([^)]*\\):現在\\( *[-0-9]+\\)" counters "${log}")
-  foreach(counter IN LISTS counters)
-    if(NOT counter MATCHES "現在\\(   0\\)$")
-      fail("unbalanced in ${file}: ${counter}")
-    endif()
-  endforeach()
-  if(log MATCHES "ミスマッチ|開放不足|過剰開放")
-    fail("unbalanced at exit in ${file}")
-  endif()
+  expect_balanced("${log}" ${file} count)
 endfunction()
 
 # One run in a fresh copy: the frame log and the record file it left.

@@ -20,3 +20,21 @@ function(copy_sample_data folder)
     file(APPEND ${folder}/data/public/game.txt "develop:\t@develop\nframe_log:\tframe.log\n")
   endif()
 endfunction()
+
+# A log left balanced: every counter it lists at zero, and nothing
+# mismatched, freed badly, freed twice or left in use. The number of
+# counter lines goes into <count>.
+#   expect_balanced(<log text> <what it is> <count>)
+function(expect_balanced text what count)
+  string(REGEX MATCHALL "カウンター\\([^)]*\\):現在\\( *[-0-9]+\\)" counters "${text}")
+  foreach(counter IN LISTS counters)
+    if(NOT counter MATCHES "現在\\(   0\\)$")
+      fail("unbalanced in ${what}: ${counter}")
+    endif()
+  endforeach()
+  if(text MATCHES "ミスマッチ|開放不良|開放不足|過剰開放|初期状態ではありません")
+    fail("${what} left something unbalanced:\n${text}")
+  endif()
+  list(LENGTH counters lines)
+  set(${count} ${lines} PARENT_SCOPE)
+endfunction()
