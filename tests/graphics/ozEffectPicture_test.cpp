@@ -97,6 +97,28 @@ struct EffectPictures : ::testing::Test {
         ASSERT_NE(nullptr, g_canvas.device()) << log.text();
         ASSERT_EQ(oz_ok, draw->set_projection());
     }
+    // The frame drawn so far, read back.
+    static std::vector<uint32_t> read_back(int width, int height) {
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        EXPECT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), uint32_t(width), uint32_t(height)));
+        return pixels;
+    }
+    // Two pictures of one scene, one drawn in part: how many pixels the whole
+    // drawing changed from the background, and the largest difference of a
+    // channel between the two.
+    struct Difference {
+        int lit = 0, worst = 0;
+    };
+    static Difference compare(const std::vector<uint32_t>& part, const std::vector<uint32_t>& whole,
+                              uint32_t background) {
+        Difference d;
+        for (size_t i = 0; i < whole.size() && i < part.size(); ++i) {
+            if ((whole[i] & 0xffffffu) != (background & 0xffffffu)) ++d.lit;
+            for (int shift = 0; shift < 24; shift += 8)
+                d.worst = std::max(d.worst, std::abs(int((part[i] >> shift) & 255) - int((whole[i] >> shift) & 255)));
+        }
+        return d;
+    }
     // A frame begun: the scene, the screen matrix and the camera basis.
     void begin() {
         ASSERT_EQ(oz_ok, draw->pre_update());
@@ -210,19 +232,12 @@ TEST_F(EffectPictures, TheGlareToItsReachLooksAsTheWholeDisc) {
         fill(kGround);
         EXPECT_EQ(oz_ok, g_effect.draw_sun(ozDraw::screen_matrix()));
         EXPECT_EQ(oz_ok, draw->post_update());
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        EXPECT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), kWidth, kHeight));
-        return pixels;
+        return read_back(kWidth, kHeight);
     };
     const std::vector<uint32_t> cut = picture(reach), whole = picture(1.0f);
-    int lit = 0, worst = 0;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if ((whole[i] & 0xffffffu) != (kGround & 0xffffffu)) ++lit;
-        for (int shift = 0; shift < 24; shift += 8)
-            worst = std::max(worst, std::abs(int((cut[i] >> shift) & 255) - int((whole[i] >> shift) & 255)));
-    }
-    EXPECT_GT(lit, 1000);
-    EXPECT_LE(worst, 1);
+    const Difference d = compare(cut, whole, kGround);
+    EXPECT_GT(d.lit, 1000);
+    EXPECT_LE(d.worst, 1);
 }
 
 // A contrail drawn without the black middle of its texture: the picture is
@@ -255,20 +270,13 @@ TEST_F(EffectPictures, AContrailWithoutItsDarkBandLooksAsTheWholeRibbon) {
         fill(kSky);
         EXPECT_EQ(oz_ok, g_effect.draw_trails());
         EXPECT_EQ(oz_ok, draw->post_update());
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        EXPECT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), kWidth, kHeight));
-        return pixels;
+        return read_back(kWidth, kHeight);
     };
     const std::vector<uint32_t> without = picture(true), whole = picture(false);
     ozTrail::leave_out_dark_band = true;
-    int lit = 0, worst = 0;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if ((whole[i] & 0xffffffu) != (kSky & 0xffffffu)) ++lit;
-        for (int shift = 0; shift < 24; shift += 8)
-            worst = std::max(worst, std::abs(int((without[i] >> shift) & 255) - int((whole[i] >> shift) & 255)));
-    }
-    EXPECT_GT(lit, 200);
-    EXPECT_LE(worst, 1);
+    const Difference d = compare(without, whole, kSky);
+    EXPECT_GT(d.lit, 200);
+    EXPECT_LE(d.worst, 1);
 }
 
 }  // namespace
