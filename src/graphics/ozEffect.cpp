@@ -26,6 +26,12 @@ bool is_on_or_auto(uint32_t option) {
 
 uint32_t effect_frame_counter = 0;
 
+bool read_texture_image(const ozTexture& texture, ozSysImage* image) {
+    ozFullPath path;
+    return texture.file.is_set() && path.resolve(nullptr, texture.file.text()) == oz_ok &&
+           oz_sys_load_image(path.text(), image) == oz_dev_ok && image->width > 0 && image->height > 0;
+}
+
 // ---- effect angles ----
 
 void ozEffectAngles::reset() {

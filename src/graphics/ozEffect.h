@@ -199,6 +199,11 @@ private:
     bool disc_entered_ = false;
 };
 
+// The picture of a texture's file, read again for what its pixels say (the
+// device keeps only its own copy): false when the file cannot be found or
+// read, or holds no pixels.
+bool read_texture_image(const ozTexture& texture, ozSysImage* image);
+
 // The share of the disc's radius beyond which a glare of this texture and
 // this colour adds nothing: the glare is the texel times the colour, which
 // fades from the centre's to black at the rim, and the texture's rows run

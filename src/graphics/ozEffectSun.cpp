@@ -64,11 +64,8 @@ const Outline& outline() {
 
 float glare_reach(const ozTexture& texture, uint32_t brightest_channel) {
     if (brightest_channel == 0) return 1.0f;
-    ozFullPath path;
     ozSysImage image;
-    if (!texture.file.is_set() || path.resolve(nullptr, texture.file.text()) != oz_ok ||
-        oz_sys_load_image(path.text(), &image) != oz_dev_ok || image.width == 0 || image.height == 0)
-        return 1.0f;
+    if (!read_texture_image(texture, &image)) return 1.0f;
     const int32_t h = int32_t(image.height);
     std::vector<uint32_t> peak(size_t(h), 0);
     for (int32_t y = 0; y < h; ++y) {

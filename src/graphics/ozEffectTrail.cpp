@@ -83,10 +83,8 @@ std::pair<float, float> dark_band(const ozTexture& texture) {
     const auto found = known.find(key);
     if (found != known.end()) return found->second;
     std::pair<float, float> band = none;
-    ozFullPath path;
     ozSysImage image;
-    if (path.resolve(nullptr, texture.file.text()) == oz_ok && oz_sys_load_image(path.text(), &image) == oz_dev_ok &&
-        image.width > 0 && image.height > 0) {
+    if (read_texture_image(texture, &image)) {
         const uint32_t w = image.width;
         std::vector<bool> black(w, true);
         for (uint32_t y = 0; y < image.height; ++y)
