@@ -5,7 +5,6 @@
 # written file and writes it back the same.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/../shell/sample_data.cmake)
-set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 33\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")

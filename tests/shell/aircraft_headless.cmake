@@ -4,7 +4,6 @@
 # is kept in the select file, and the next start of the game flies it again.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
-set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 # AIRCRAFT (the third row), then MANTIS (its third option, indented).
 string(CONCAT choose "5 mouse move -300 -244\n7 mouse button 0 down\n8 mouse button 0 up\n"
                       "12 mouse move 100 48\n14 mouse button 0 down\n15 mouse button 0 up\n"
@@ -27,16 +26,8 @@ endfunction()
 function(play script record log)
   file(WRITE ${WORK}/script.txt "${script}")
   file(REMOVE ${WORK}/result.txt ${WORK}/mission.log)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  run_headless(${WORK} script.txt 600 120)
   set(err "${err}" PARENT_SCOPE)
-  if(NOT rc EQUAL 0)
-    fail("exit ${rc}")
-  endif()
-  if(err MATCHES "MessageBox")
-    fail("a message box was shown")
-  endif()
   if(NOT EXISTS ${WORK}/result.txt)
     fail("no record of the mission")
   endif()

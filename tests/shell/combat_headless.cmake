@@ -5,7 +5,6 @@
 # player and the mission fails.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
-set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 # The menu: MISSIONS, TRAINING, "yes" to "ENGAGE?".
 string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
@@ -21,16 +20,8 @@ function(fight run script frames_log record)
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
   file(WRITE ${work}/script.txt "${engage}${script}")
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=900 ${PROGRAM}
-    WORKING_DIRECTORY ${work} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  run_headless(${work} script.txt 900 120)
   set(err "${err}" PARENT_SCOPE)
-  if(NOT rc EQUAL 0)
-    fail("exit ${rc} in the ${run} fight")
-  endif()
-  if(err MATCHES "MessageBox")
-    fail("a message box was shown in the ${run} fight")
-  endif()
   if(NOT EXISTS ${work}/result.txt)
     fail("no record of the ${run} fight")
   endif()

@@ -5,7 +5,6 @@
 # one, and that every damaged run reports what it met and still ends with 0.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
-set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
 set(kept_record "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\nsigma_count:\tNOPE\t1\n")
 set(kept_part "# the player's own jet, cut after its first line\n")

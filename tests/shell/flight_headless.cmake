@@ -6,7 +6,6 @@
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DGOLDEN=<the golden picture> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
-set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 set(script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n"
@@ -25,17 +24,8 @@ function(fly run report)
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
   file(WRITE ${work}/flight.txt ${script})
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=flight.txt OZ_FRAMES=600 OZ_SCREENSHOT=frame.png
-            OZ_SCREENSHOT_FRAME=60 ${PROGRAM}
-    WORKING_DIRECTORY ${work} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  run_headless(${work} flight.txt 600 120 OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=60)
   set(err "${err}" PARENT_SCOPE)
-  if(NOT rc EQUAL 0)
-    fail("exit ${rc} in flight ${run}")
-  endif()
-  if(err MATCHES "MessageBox")
-    fail("a message box was shown in flight ${run}")
-  endif()
   file(READ ${work}/mission.log log)
   string(REGEX MATCH "aviate-report\\[PLAYER\\][^#]*#aircraft-report:[^#]*" found "${log}")
   if(NOT found)

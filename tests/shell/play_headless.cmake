@@ -11,7 +11,6 @@ file(REMOVE_RECURSE ${WORK})
 copy_sample_data(${WORK} PLAYER)
 file(WRITE ${WORK}/close.txt "# the player closes the window\n30 close\n")
 
-set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=close.txt OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)

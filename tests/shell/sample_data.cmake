@@ -5,6 +5,10 @@
 # The player's game file itself is run by play_headless.cmake.
 #   copy_sample_data(<folder>)             the data under <folder>/data
 #   copy_sample_data(<folder> PLAYER)      the game file as shipped
+# The settings of a headless run: no screen, no sound, boxes on stderr,
+# the virtual clock.
+set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
+
 function(copy_sample_data folder)
   file(MAKE_DIRECTORY ${folder}/data/private/mission ${folder}/data/private/hud ${folder}/data/private/aircraft)
   # Every private folder of the data set (each holds a .keep), such as the
@@ -37,4 +41,22 @@ function(expect_balanced text what count)
   endif()
   list(LENGTH counters lines)
   set(${count} ${lines} PARENT_SCOPE)
+endfunction()
+
+# Runs the game headless in <folder> on its script file for at most
+# <frames> frames, with any further VAR=value settings, within <timeout>
+# seconds; an exit other than 0 or a message box fails the test. The
+# game's stderr is left in err.
+#   run_headless(<folder> <script> <frames> <timeout> [VAR=value ...])
+function(run_headless folder script frames timeout)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=${script} OZ_FRAMES=${frames} ${ARGN} ${PROGRAM}
+    WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
+  set(err "${err}" PARENT_SCOPE)
+  if(NOT rc EQUAL 0)
+    fail("exit ${rc} in ${folder}")
+  endif()
+  if(err MATCHES "MessageBox")
+    fail("a message box was shown in ${folder}")
+  endif()
 endfunction()

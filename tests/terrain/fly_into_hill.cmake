@@ -42,7 +42,6 @@ file(WRITE ${mission}/hill_start.txt
 string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
-set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 
 function(fail text)
   message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
