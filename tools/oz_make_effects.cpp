@@ -12,6 +12,8 @@
 // fire.png          64 x 64, the glow of burning smoke (added)
 // contrail.png      32 x 128, the ribbon across, its length downwards (added
 //                   by its brightness)
+// missile_trail.png 32 x 128, a missile's smoke: a soft band across, short
+//                   and fading along its length (added by its brightness)
 // corona.png        128 x 128, the sun's glare: the top row at the centre,
 //                   the bottom row at the rim
 // flame.png, flame_ab.png
@@ -178,6 +180,22 @@ Picture contrail_picture() {
         const double grain = 0.9 + 0.1 * noise(u * 6.0, v * 40.0, 41u);
         const double b = 0.6 * across * grow * fade * grain;
         return Colour{b, b, b * 1.02};
+    });
+    return p;
+}
+
+Picture missile_trail_picture() {
+    // The smoke runs down the middle of the ribbon (which is as wide as the
+    // missile's burst and widens behind it) and thins out within a few
+    // seconds of flight behind the missile.
+    Picture p(32, 128);
+    p.paint(0, 0, 32, 128, [](double u, double v) {
+        const double across = std::exp(-std::pow((u - 0.5) / 0.13, 2.0));
+        const double grow = smooth(0.0, 0.01, v);
+        const double fade = 1.0 - smooth(0.04, 0.3, v);
+        const double grain = 0.85 + 0.15 * noise(u * 5.0, v * 60.0, 43u);
+        const double b = 0.8 * across * grow * fade * grain;
+        return Colour{b, b * 0.98, b * 0.95};
     });
     return p;
 }
@@ -445,6 +463,7 @@ int main(int argc, char** argv) {
     ok = smoke_picture().write(folder / "smoke.png") && ok;
     ok = fire_picture().write(folder / "fire.png") && ok;
     ok = contrail_picture().write(folder / "contrail.png") && ok;
+    ok = missile_trail_picture().write(folder / "missile_trail.png") && ok;
     ok = corona_picture().write(folder / "corona.png") && ok;
     ok = flame_picture(false).write(folder / "flame.png") && ok;
     ok = flame_picture(true).write(folder / "flame_ab.png") && ok;
@@ -464,6 +483,7 @@ int main(int argc, char** argv) {
         "texture:\t@fire\t64\teffect\\fire.png\n"
         "texture:\tSMOKE\t64\teffect\\smoke.png\n"
         "texture:\tCONTRAIL\t32\teffect\\contrail.png\n"
+        "texture:\tMISSILE_TRAIL\t32\teffect\\missile_trail.png\n"
         "texture:\tJET_FLAME\t32\teffect\\flame.png\n"
         "texture:\tJET_AB_FLAME\t32\teffect\\flame_ab.png\n";
     for (const Marker& m : markers()) {

@@ -134,6 +134,7 @@ ozResult ozArmsMaterial::stop() {
 
 ozResult ozArmsMaterial::exec() {
     warning = 0;
+    ozReport::begin_flight_count();
     ozResult r = pass(trajectories, [](ozTrajectory& t) { return t.exec(0); });
     if (oz_failed(r)) return r;
     const int32_t frame = int32_t(g_controll.frame_counter);

@@ -213,6 +213,10 @@ public:
     ozLinkNode link;
 
 private:
+    // The marker kind of the missile in this frame; a missile at the player
+    // that is close and on course sets the arms manager's warning.
+    int32_t mark(float steering_sum);
+
     ozArmamentRefer order_;
     ozAviate body_;
     ozSilhouette binding_;

@@ -52,7 +52,8 @@ float random_spread(ozRandom& generator, float spread) {
 // log line and the target destroyed (nothing for a target already down).
 void arms_kill(const ozArmamentRefer& order) {
     ozAviate* target = order.target;
-    if (!target || target->is_down()) return;
+    // A body out of play is no longer there to be destroyed.
+    if (!target || target->is_down() || !target->is_entered()) return;
     if (order.shooter) order.shooter->report.count_second(order.shooter->flag());
     target->report.count_third(target->flag());
     target->hit_flag = 1;
@@ -175,6 +176,7 @@ ozResult ozTrajectory::exec(int32_t) {
         --b.life;
     }
     if (dead) count_ = compact(bullets_, count_, [&](int32_t i) { return bullets_[i].life < 1; });
+    if (order_.shooter) order_.shooter->report.count_in_flight();
     check();
     return count_ == 0 ? oz_finish : oz_ok;
 }

@@ -267,6 +267,14 @@ ozResult ozOrbit::exec(int32_t frame) {
         finish();
         return oz_finish;
     }
+    if (order_.shooter) order_.shooter->report.count_in_flight();
+    ozAviate& target = *order_.target;
+    // A target that has left play is lost: it can neither be followed nor
+    // destroyed again.
+    if (!target.is_entered()) {
+        const ozResult r = finish();
+        return oz_failed(r) ? r : oz_finish;
+    }
     ozXyz& at = body_.position.posture.location;
     const ozXyz& velocity = body_.position.dynamics.velocity;
 
@@ -281,7 +289,6 @@ ozResult ozOrbit::exec(int32_t frame) {
         return oz_failed(r) ? r : oz_finish;
     }
 
-    const ozAviate& target = *order_.target;
     const ozXyz& there = target.position.posture.location;
     const double d2 = dist2(at, there);
     float sum = 1.0f;
@@ -365,11 +372,20 @@ ozResult ozOrbit::exec(int32_t frame) {
         if (dot(body_.position.dynamics.direction, toward) > 0.0f) body_.steer();
     }
 
-    if (order_.target == g_arms.player()) {
-        if (missile_warning(body_, sum, target) == oz_warning && !target.is_down()) g_arms.warning = 1;
-    }
+    if (body_.trail) body_.trail->add_point(body_.position, body_.trail_offset());
+    g_effect.markers.attach(mark(sum), &body_.marker);
     body_.record_report(last_distance_);
     return oz_ok;
+}
+
+int32_t ozOrbit::mark(float steering_sum) {
+    const ozAviate& target = *order_.target;
+    if (&target == g_arms.player()) {
+        if (missile_warning(body_, steering_sum, target) != oz_warning) return oz_marker_locked_missile;
+        if (!target.is_down()) g_arms.warning = 1;
+        return oz_marker_danger_missile;
+    }
+    return (target.flag() & oz_side_bit) ? oz_marker_friend_missile : oz_marker_enemy_missile;
 }
 
 ozResult ozOrbit::hit(int32_t) {

@@ -5,6 +5,7 @@
 #include "foundation/ozGlobal.h"
 
 #include "foundation/ozMath.h"
+#include "graphics/ozEffect.h"
 #include "graphics/ozGauge.h"
 
 // ---------------------------------------------------------------------------
@@ -174,10 +175,13 @@ ozResult ozArmamentReport::armament_list(ozArmaments* armaments, ozAviate* shoot
         else
             show_row(kind, r.name, r.count, r.capacity * factor, int32_t(r.in_range));
     }
+    // In gun range the sight marks where the rounds fired now pass the
+    // target: the gun cross at the fastest gun that still has rounds.
     if (rows[ozk_gun - ozk_armament0].in_range) {
-        ozXyz cross;
-        const ozResult r = shooter->gun_cross(target, armaments->bullet_speed(), cross);
+        const ozResult r = shooter->gun_cross(target, armaments->bullet_speed(), sight_point);
         if (r != oz_ok) return r;
+        sight_.set(&sight_point, &shooter->position.posture.forward);
+        return g_effect.markers.attach(oz_marker_sight, &sight_);
     }
     return oz_ok;
 }

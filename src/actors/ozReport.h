@@ -13,6 +13,7 @@
 
 #include "foundation/oz.h"
 #include "foundation/oz_File.h"
+#include "graphics/ozEffect.h"
 
 // The category field of a subject's flag word, and the side bit in it.
 constexpr uint32_t oz_category_field = 0x70000000u;
@@ -125,8 +126,27 @@ public:
     void restore(uint32_t flag, const ozAviateResult& record);
     void clear_restored_life() { restored_life = 0.0f; }
 
+    // The arms manager's motion pass begins: every body's count of weapons
+    // in flight starts again from 0.
+    static void begin_flight_count() { ++flight_pass_; }
+    // A gun's bullets or a missile of this body moved in this pass.
+    void count_in_flight() {
+        if (in_flight_pass_ != flight_pass_) {
+            in_flight_pass_ = flight_pass_;
+            in_flight_ = 0;
+        }
+        ++in_flight_;
+    }
+    // The body's guns with bullets in flight and its missiles in flight in
+    // the latest motion pass.
+    int32_t weapons_in_flight() const { return in_flight_pass_ == flight_pass_ ? in_flight_ : 0; }
+
 private:
     void clear_run();
+
+    static inline uint32_t flight_pass_ = 0;
+    uint32_t in_flight_pass_ = 0;
+    int32_t in_flight_ = 0;
 };
 
 class ozArmaments;
@@ -157,4 +177,12 @@ public:
 
     // Rows of "@armament0", "@gun", "@primary", "@secondary", "@thirdly".
     Row rows[5];
+    // Where the rounds fired now pass the target, while the gun row is in
+    // range.
+    ozXyz sight_point;
+    // The sight's marker ring, attached to the "@sight" list in gun range.
+    const ozMarkerRing& sight() const { return sight_; }
+
+private:
+    ozMarkerRing sight_;
 };

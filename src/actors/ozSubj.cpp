@@ -2,6 +2,8 @@
 // the subject manager's start, end and queries.
 #include "actors/ozSubj.h"
 
+#include "actors/ozArms.h"
+
 #include "audio/ozAudio.h"
 #include "foundation/ozGlobal.h"
 #include "graphics/ozEffect.h"
@@ -166,7 +168,9 @@ ozResult ozSubject::resolve_relation() {
 
 const ozPosition& ozSubject::position() const { return is_entered() ? active.position : start_position; }
 
-bool ozSubject::is_locking(const ozAviate*) const { return false; }
+bool ozSubject::is_locking(const ozAviate* body) const {
+    return active.armaments && active.armaments->is_locking(body) != 0;
+}
 
 // ---------------------------------------------------------------------------
 // Subject manager

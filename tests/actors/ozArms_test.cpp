@@ -10,6 +10,7 @@
 
 #include "actors/ozActorsTest.h"
 #include "actors/ozHit.h"
+#include "actors/ozSubj.h"
 #include "foundation/ozGlobal.h"
 #include "support/ozTestSupport.h"
 
@@ -151,6 +152,32 @@ TEST_F(Arms, ADeadBulletIsReportedAndDroppedWithoutStoppingTheRest) {
     EXPECT_TRUE(g_arms.is_initial());
 }
 
+TEST_F(Arms, TheGunSightShowsWhereTheRoundsPassTheTargetInGunRange) {
+    ozArmamentReport report;
+    auto sighted = [&] { return g_effect.markers.lists[oz_marker_sight].index_of(&report.sight()) >= 0; };
+    // At rest, a target at rest 800 ahead: the rounds at 1000 per second
+    // pass it after 0.8 s, 5 x 0.8^2 lower.
+    g_effect.prepare();
+    ASSERT_EQ(oz_ok, report.armament_list(&arms, &shooter, &target));
+    EXPECT_TRUE(sighted());
+    EXPECT_NEAR(0.0, report.sight_point.x, 1e-3);
+    EXPECT_NEAR(496.8, report.sight_point.y, 0.05);
+    EXPECT_NEAR(800.0, report.sight_point.z, 1.0);
+    EXPECT_EQ(&shooter.position.posture.forward, report.sight().shaft);
+    // Beyond the gun's 1500: no sight.
+    target.position.posture.location.z = 2000.0f;
+    g_effect.prepare();
+    ASSERT_EQ(oz_ok, report.armament_list(&arms, &shooter, &target));
+    EXPECT_FALSE(sighted());
+    // Guns without rounds have no sight either.
+    target.position.posture.location.z = 800.0f;
+    arms.gun(0)->shots = arms.gun(1)->shots = 0;
+    g_effect.prepare();
+    EXPECT_EQ(oz_unknown, report.armament_list(&arms, &shooter, &target));
+    EXPECT_FALSE(sighted());
+    g_effect.prepare();
+}
+
 TEST(LockList, KeepsDistancesInOrder) {
     ozAviate a, b, c, d;
     ozArmaments arms;
@@ -231,7 +258,8 @@ namespace {
 const char kMissile[] =
     "name: AAM\nflag: @air\nbox:\t-0.2 -0.2 -1.5\t0.2 0.2 1.5\nFCS:\t0.5 0.5 4000\ncoefficient:\t1 1 1\n"
     "lift:\t60000\nrate:\t0.02\nstabilize:\t60\nweight: 0 100 100\ndrag:\t100\nlife: 12\nram: 0\n"
-    "elevator: -200 0 200\nrudder: -200 0 200\nthrottle: 0 6000 16000\nthrust: 0 0 16000\n";
+    "elevator: -200 0 200\nrudder: -200 0 200\nthrottle: 0 6000 16000\nthrust: 0 0 16000\n"
+    "trail_geometry:\t0.5 0 -1.5\ntrail_texture_name: MISSILE_TRAIL\n";
 const char kLauncher[] =
     "name: LAUNCHER\nflag: @air\nbox:\t-4 -1 -3\t4 2 6\nFCS:\t0.3 0.3 3000\nlife: 100\n"
     "hardpoint_array: 1\n\t@primary\t0 -1 0\tAAM 1\t0 1\t0 0 1\n";
@@ -254,7 +282,14 @@ struct Missiles : ::testing::Test {
         dir.write("data/public/aam.txt", kMissile);
         ozHandle file("", "aam.txt", "r");
         loaded.append(new ozObject(file, "", lists.geometries));
-        ASSERT_EQ(oz_ok, lists.object(dir, kLauncher, "launcher.txt")->arm(&loaded, &air));
+        // The trail's texture is bound, as a mission binds it, but not
+        // loaded (there is no device here).
+        dir.write("data/public/fx.png", "-");
+        lists.textures.append(new ozTexture("MISSILE_TRAIL", 8, "fx.png"));
+        ozObject* launcher = lists.object(dir, kLauncher, "launcher.txt");
+        ASSERT_EQ(oz_ok, launcher->arm(&loaded, &air));
+        ozHardpoint* station = launcher->hardpoints.at(0);
+        station->set_indices(-1, lists.textures.find_index(station->trail_texture_name()), -1);
         lists.object(dir, "name: BANDIT\nflag: @air\nbox:\t-4 -1 -3\t4 2 6\nlife: 10\n", "bandit.txt");
         ASSERT_EQ(oz_ok, shooter.setup("S", &lists.objects, "LAUNCHER", &lists.textures, nullptr));
         ASSERT_EQ(oz_ok, target.setup("T", &lists.objects, "BANDIT", &lists.textures, nullptr));
@@ -277,6 +312,21 @@ struct Missiles : ::testing::Test {
         loaded.release_all();
         g_controll.difficulty = oz_rookie;
         g_controll.weapon_load_factor = 10;
+        g_effect.prepare();
+        g_effect.trails.release_all();
+    }
+
+    // The marker list the missile's body stands in, or -1.
+    int32_t marker_of(const ozAviate& body) const {
+        for (int32_t k = 0; k < oz_marker_kinds; ++k)
+            if (g_effect.markers.lists[k].index_of(&body.marker) >= 0) return k;
+        return -1;
+    }
+    // One frame of the arms manager's motion.
+    ozResult step() {
+        ++g_controll.frame_counter;
+        g_effect.prepare();
+        return g_arms.exec();
     }
 };
 
@@ -326,6 +376,121 @@ TEST_F(Missiles, AMissileFliesToItsTargetAndKillsIt) {
     EXPECT_EQ(1, shooter.report.hits_scored);
     // Without a target nothing is launched.
     EXPECT_EQ(oz_unknown, arms.launch(&shooter, &entry, nullptr));
+}
+
+TEST_F(Missiles, EveryMissileIsMarkedByItsTargetAndTheDanger) {
+    const struct {
+        bool at_player;
+        uint32_t target_flag;
+        float distance;
+        bool player_down;
+        int32_t marker;
+        int32_t warning;
+    } cases[] = {
+        {true, 0x50000000u, 400, false, oz_marker_danger_missile, 1},  // within 3 s and on course
+        {true, 0x50000000u, 2000, false, oz_marker_locked_missile, 0},
+        {true, 0x50000000u, 400, true, oz_marker_danger_missile, 0},  // the alarm is not for a jet that is down
+        {false, 0x70000000u, 2000, false, oz_marker_friend_missile, 0},
+        {false, 0x40000000u, 2000, false, oz_marker_enemy_missile, 0},
+    };
+    for (const auto& c : cases) {
+        ozPosition p = target.position;
+        p.posture.location = ozXyz(0, 1000, c.distance);
+        target.leave("T");
+        target.enter(c.target_flag, p, nullptr, 0);
+        if (c.player_down) target.destroy();
+        g_arms.start(c.at_player ? &target : nullptr, &air);
+        ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target)) << c.distance;
+        const ozAviate& missile = arms.missile(0)->orbit.body();
+        ASSERT_EQ(c.warning ? oz_warning : oz_ok, step()) << c.distance;
+        EXPECT_EQ(c.marker, marker_of(missile)) << c.distance;
+        EXPECT_EQ(c.warning, g_arms.warning);
+        g_arms.stop();
+        arms.missile(0)->missiles = 1;
+    }
+}
+
+TEST_F(Missiles, AMissilesTrailGrowsEveryFrameAndItsShooterCountsItInFlight) {
+    ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target));
+    const ozAviate& missile = arms.missile(0)->orbit.body();
+    ASSERT_NE(nullptr, missile.trail);
+    ozTrail* trail = missile.trail;
+    EXPECT_EQ(0, shooter.report.weapons_in_flight());
+    ozXyz last;
+    for (int frame = 1; frame <= 10; ++frame) {
+        ASSERT_EQ(oz_ok, step());
+        EXPECT_EQ(2 * frame, trail->count);
+        // The newest pair lies across the missile's tail, half a unit to
+        // either side.
+        const ozLine* newest = trail->point(0);
+        ASSERT_NE(nullptr, newest);
+        const ozXyz& at = missile.position.posture.location;
+        EXPECT_NEAR(at.z - 1.5, (newest->p0.z + newest->p1.z) / 2, 0.05);
+        EXPECT_NEAR(1.0, approx_distance(newest->p0, newest->p1), 0.05);
+        EXPECT_GT(at.z, last.z);
+        last = at;
+        EXPECT_EQ(1, shooter.report.weapons_in_flight());
+        EXPECT_EQ(0, target.report.weapons_in_flight());
+    }
+    // Bullets in flight count too, one for each gun's trajectory (these
+    // take their life from the missile's object).
+    const ozArmamentRefer order{&arms, &shooter, &target};
+    const ozXyz muzzle = shooter.position.posture.location, velocity(0, 0, 30);
+    const ozHardpoint* station = shooter.object()->hardpoints.at(0);
+    ozTrajectory bullets;
+    ASSERT_EQ(oz_ok, bullets.emit_linked(order, station, station->armament(), muzzle, velocity));
+    ASSERT_EQ(oz_ok, step());
+    EXPECT_EQ(2, shooter.report.weapons_in_flight());
+    // Once nothing flies the count is 0 again; the trail, let go, runs out
+    // in the effects.
+    g_arms.remove(&bullets);
+    arms.missile(0)->orbit.finish();
+    EXPECT_TRUE(trail->abandoned);
+    ASSERT_EQ(oz_ok, step());
+    EXPECT_EQ(0, shooter.report.weapons_in_flight());
+}
+
+TEST_F(Missiles, AMissileWhoseTargetHasLeftPlayIsLostAndKillsNothing) {
+    ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target));
+    ASSERT_EQ(oz_ok, step());
+    target.leave("T");
+    EXPECT_EQ(oz_ok, step());
+    EXPECT_TRUE(g_arms.is_initial());
+    EXPECT_FALSE(arms.missile(0)->orbit.in_flight());
+    EXPECT_TRUE(log.has("missile(AAM)が目標をロストしました"));
+    EXPECT_EQ(0, shooter.report.hits_scored);
+    EXPECT_EQ(0, target.report.destructions);
+    // Nor does a bullet meeting it where it left.
+    arms_kill(ozArmamentRefer{&arms, &shooter, &target});
+    EXPECT_EQ(0, target.report.destructions);
+}
+
+TEST_F(Missiles, AMissileWithoutATrailTextureFliesUnseenButMarked) {
+    arms.setdown();
+    shooter.object()->hardpoints.at(0)->set_indices(-1, -1, -1);
+    ASSERT_EQ(oz_ok, arms.setup(&shooter, &lists.textures));
+    ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target));
+    ASSERT_EQ(oz_ok, step());
+    EXPECT_EQ(nullptr, arms.missile(0)->orbit.body().trail);
+    EXPECT_EQ(oz_marker_friend_missile, marker_of(arms.missile(0)->orbit.body()));
+}
+
+TEST_F(Missiles, ASubjectIsLockingWhatItsMissileFliesAt) {
+    dir.write("data/public/s.txt",
+              "name: S\nflag: @cobalt\nposition:\t0 1000 0\t\t0 0 200\t\t0 0 1\t\t0 1 0\nobject_name: LAUNCHER\n");
+    ozHandle handle("", "s.txt", "r");
+    auto* subject = new ozSubject(handle, "");
+    ASSERT_EQ(oz_ok, g_subject.subjects.append(subject));
+    // Without armaments it locks nothing.
+    EXPECT_FALSE(subject->is_locking(&target));
+    ASSERT_EQ(oz_ok, subject->setup(nullptr, nullptr, &lists.objects, &lists.textures));
+    ASSERT_EQ(oz_ok, subject->enter(0));
+    EXPECT_FALSE(subject->is_locking(&target));
+    ASSERT_EQ(oz_ok, subject->active.armaments->launch(&subject->active, &entry, &target));
+    EXPECT_TRUE(subject->is_locking(&target));
+    EXPECT_FALSE(subject->is_locking(&shooter));
+    subject->leave();
+    g_subject.subjects.release_all();
 }
 
 }  // namespace
