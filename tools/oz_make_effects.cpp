@@ -20,6 +20,11 @@
 //                   32 x 32, an engine flame at military power and with the
 //                   afterburner: the end cap in the upper half, the sides
 //                   from the nozzle (middle row) to the tip (bottom row)
+// sky_zenith.png, sky_glow.png
+//                   64 x 256, the sky dome's two layers by height (rows) as
+//                   the dome of mission\sky_make.txt maps them: the scene
+//                   behind the dome multiplied by the zenith's blue, deeper
+//                   upwards, and the glow of the horizon added to it
 // marker_*.png      32 x 32, one per marker kind
 // explosion.png, fireburst.png, splash.png
 //                   256 x 256, 16 frames of 64 x 64 (added)
@@ -209,6 +214,44 @@ Picture corona_picture() {
         const double rays = 0.06 * (0.5 + 0.5 * std::cos(u * 2.0 * kPi)) * std::exp(-v * 10.0);
         const double b = std::min(1.0, core + halo + rays) * (1.0 - smooth(0.85, 1.0, v));
         return Colour{b, b, b * 0.96};
+    });
+    return p;
+}
+
+// The sky dome (mission\sky_make.txt): 1200 m round at the horizon, which
+// lies at the height of the player, rising to a cap 150 m round 1100 m
+// above, its texture (of division 64) mapped down its height with the
+// horizon at the middle row. The elevation above the horizon of the dome
+// at a texture row v (0 at the top, 1 at the bottom), in degrees; 0 for
+// the rows of the lower half.
+double sky_elevation(double v) {
+    const double b = 1200.0, c = 150.0, s = 1100.0, m = 64.0;
+    const double half = s / (m - 2.0) * m;
+    const double y = std::min(s, half - v * 2.0 * half);
+    if (y <= 0.0) return 0.0;
+    return std::atan2(y, b - (b - c) * y / s) * 180.0 / kPi;
+}
+
+// What the scene behind the dome is multiplied by: nothing at the horizon,
+// a deeper blue upwards.
+Picture sky_zenith_picture() {
+    Picture p(64, 256);
+    const Colour deep{0.46, 0.62, 0.94};
+    p.paint(0, 0, 64, 256, [&](double, double v) {
+        const double t = std::pow(smooth(0.0, 70.0, sky_elevation(v)), 0.7);
+        return mix(Colour{1.0, 1.0, 1.0}, deep, t);
+    });
+    return p;
+}
+
+// What is added to it: a bright band along the horizon, rising from
+// nothing at the horizon itself (the ground below keeps the haze) to its
+// brightest two degrees up and gone some twenty degrees up.
+Picture sky_glow_picture() {
+    Picture p(64, 256);
+    p.paint(0, 0, 64, 256, [&](double, double v) {
+        const double t = sky_elevation(v) / 2.0;
+        return Colour{0.26, 0.26, 0.23} * (t * std::exp(1.0 - t) * 0.6 + 0.4 * (1.0 - std::exp(-t)) * std::exp(-t / 4.0));
     });
     return p;
 }
@@ -465,6 +508,8 @@ int main(int argc, char** argv) {
     ok = contrail_picture().write(folder / "contrail.png") && ok;
     ok = missile_trail_picture().write(folder / "missile_trail.png") && ok;
     ok = corona_picture().write(folder / "corona.png") && ok;
+    ok = sky_zenith_picture().write(folder / "sky_zenith.png") && ok;
+    ok = sky_glow_picture().write(folder / "sky_glow.png") && ok;
     ok = flame_picture(false).write(folder / "flame.png") && ok;
     ok = flame_picture(true).write(folder / "flame_ab.png") && ok;
     ok = explosion_picture().write(folder / "explosion.png") && ok;
@@ -475,10 +520,12 @@ int main(int argc, char** argv) {
 
     std::string list =
         "# The effects of the sample data set, included by every mission: the\n"
-        "# sun's glare, the clouds, smoke and its fire, contrails, engine flames,\n"
-        "# the markers of every kind and the stencils of the bursts. Written by\n"
-        "# oz_make_effects.\n"
+        "# sun's glare, the sky dome's layers, the clouds, smoke and its fire,\n"
+        "# contrails, engine flames, the markers of every kind and the stencils\n"
+        "# of the bursts. Written by oz_make_effects.\n"
         "texture:\t@corona\t128\teffect\\corona.png\n"
+        "texture:\tSKY_ZENITH\t64\teffect\\sky_zenith.png\n"
+        "texture:\tSKY_GLOW\t64\teffect\\sky_glow.png\n"
         "texture:\t@cloud\t256\teffect\\cloud.png\n"
         "texture:\t@fire\t64\teffect\\fire.png\n"
         "texture:\tSMOKE\t64\teffect\\smoke.png\n"

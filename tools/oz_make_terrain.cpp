@@ -20,9 +20,11 @@
 //         the water line at row 0.8, then the sea from shallow to deep);
 //         its columns the way a slope faces (flat ground and slopes facing
 //         north on the right, bright; slopes facing south on the left,
-//         dark).
+//         dark), with darker bands every 4 rows (about 50 m of height) like
+//         contour lines.
 // desert.png 256 x 256: the desert's texture, laid out the same way
-//         (pale rock on the heights, red-brown cliffs, ochre and sand).
+//         (pale rock on the heights, red-brown cliffs, ochre and sand), its
+//         bands every 8 rows (about 40 m of the mesas' height).
 //
 // Height files are rows of signed 16-bit little-endian samples, the row of
 // the largest grid z first, each row from the smallest grid x. Every run
@@ -45,6 +47,7 @@ constexpr int kFile = 128;       // grid points per side of one height file
 constexpr double kStep = 2.0;    // hectometres between grid points
 constexpr int kTexture = 256;    // texels per side of the texture
 constexpr double kWaterLine = 0.8;
+constexpr double kPi = 3.14159265358979323846;
 
 // ---- noise ----
 
@@ -234,8 +237,11 @@ Colour desert(double down) {
     return mix(sand, floor, smooth(0.85, 0.95, down));
 }
 
-// A texture: rows by height, columns by the way the slope faces.
-bool write_texture(const std::string& path, Palette land) {
+// A texture: rows by height, columns by the way the slope faces. Above the
+// water line soft darker bands every `band` rows mark the heights like
+// contour lines, so that rising ground shows its slope (flat ground stays
+// even).
+bool write_texture(const std::string& path, Palette land, int band) {
     const Colour shallow{0.22, 0.55, 0.62}, deep{0.05, 0.16, 0.38};
     std::vector<uint32_t> pixels(size_t(kTexture) * kTexture);
     for (int y = 0; y < kTexture; ++y) {
@@ -245,7 +251,8 @@ bool write_texture(const std::string& path, Palette land) {
         for (int x = 0; x < kTexture; ++x) {
             const double u = (x + 0.5) / kTexture;
             const double t = 1.0 - u;  // 0 flat or facing north, 1 facing south
-            const double light = v < kWaterLine ? 1.0 - 0.5 * t : 1.0 - 0.15 * t;
+            double light = v < kWaterLine ? 1.0 - 0.5 * t : 1.0 - 0.15 * t;
+            if (v < kWaterLine) light *= 1.0 - 0.14 * std::pow(0.5 + 0.5 * std::cos(2.0 * kPi * (y + 0.5) / band), 6.0);
             const double grain = 1.0 + 0.05 * lattice(x, y, 77);
             auto byte = [&](double k) { return uint32_t(std::clamp(std::lround(k * light * grain * 255.0), 0L, 255L)); };
             pixels[size_t(y) * kTexture + x] = 0xff000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
@@ -278,6 +285,6 @@ int main(int argc, char** argv) {
                       "A valley running north between two mountain ranges, with a lake and side valleys.") &&
         write_terrain(folder, "mesa", mesa, "-25600 -25600 -300 1100 120\t12 8 200",
                       "A high desert of mesas, a canyon to the north, the flat ground of a base at the middle.") &&
-        write_texture(folder + "/land.png", green_land) && write_texture(folder + "/desert.png", desert);
+        write_texture(folder + "/land.png", green_land, 4) && write_texture(folder + "/desert.png", desert, 8);
     return ok ? 0 : 1;
 }

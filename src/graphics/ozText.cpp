@@ -53,8 +53,14 @@ int32_t ozText::measure(const char* string, float number) {
     return int32_t(n) + (group_of(string) != 0 ? 1 : 0);
 }
 
-ozText::ozText(ozStencil* stencil, const char* string, float number)
-    : ozClass(ozk_text), ozShape<ozVertexRhwColorUv>(ozk_text, stencil ? measure(string, number) : 0) {
+int32_t ozText::measure(const char* string, float number, int32_t room) {
+    const int32_t n = measure(string, number);
+    if (n == 0 || group_of(string) != 0) return n;
+    return n > room ? n : (room < 63 ? room : 63);
+}
+
+ozText::ozText(ozStencil* stencil, const char* string, float number, int32_t room)
+    : ozClass(ozk_text), ozShape<ozVertexRhwColorUv>(ozk_text, stencil ? measure(string, number, room) : 0) {
     init_corner(corners_[0]);
     init_corner(corners_[1]);
     setup(stencil, string, number);
@@ -170,14 +176,18 @@ ozResult ozText::layout(float x, float y, float z, uint32_t colour, float scale)
     const double cell_h = double(stencil_->glyph_height()) * double(scale);
     const float bottom = float(std::trunc(double(y) + cell_h));
     const char* next = text_;
+    // The room after the text's own glyphs: laid out one cell each, outside
+    // the box.
+    bool own = true;
     for (int32_t k = 0; k < count(); ++k) {
         int32_t width = 1;
         if (k == 0 && group_ != 0) {
             const ozStencilData* row = stencil_->group_row(group_);
             if (row) width = row->cells;
-        } else {
-            if (!*next) break;
+        } else if (*next) {
             ++next;
+        } else {
+            own = false;
         }
         const float right = float(std::trunc(double(width) * cell_w + double(x)));
         const int32_t b = 6 * k;
@@ -192,7 +202,7 @@ ozResult ozText::layout(float x, float y, float z, uint32_t colour, float scale)
             corners_[0].y = y;
             corners_[1].y = bottom;
         }
-        corners_[1].x = right;
+        if (own) corners_[1].x = right;
         x = right;
     }
     return oz_ok;

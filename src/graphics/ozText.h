@@ -20,7 +20,10 @@
 
 class ozText : public ozShape<ozVertexRhwColorUv> {
 public:
-    ozText(ozStencil* stencil, const char* string, float number);
+    // A plain text gets room for at least `room` glyphs, laid out after its
+    // own, so that a longer string written later is drawn whole (up to the
+    // room) instead of cut at the length of the string it was built with.
+    ozText(ozStencil* stencil, const char* string, float number, int32_t room = 0);
     ~ozText();
     ozText(const ozText&) = delete;
     ozText& operator=(const ozText&) = delete;
@@ -66,6 +69,8 @@ public:
     // The glyphs a string gives (the group symbol and the digits of a group
     // text), without reports.
     static int32_t measure(const char* string, float number);
+    // The glyph count of a text built with the room.
+    static int32_t measure(const char* string, float number, int32_t room);
     // "%7d" of the truncated value, saturated to the int range (NaN is 0).
     static void print_number(char* out, size_t size, float value);
 

@@ -8,6 +8,9 @@
 
 namespace {
 const char kSource[] = "src\\ozVisi";
+// The glyphs a text essence has room for: the longest names of subjects
+// and objects the HUD shows, with their labels.
+constexpr int32_t kTextRoom = 24;
 
 // The kinds an essence builds a shape for.
 bool has_case(int32_t kind) {
@@ -113,7 +116,11 @@ ozResult ozVisibleEssence::setup(uint32_t flags, int32_t n) {
     case ozk_panel: made = new (std::nothrow) ozRectangle(n); break;
     case ozk_fan: made = new (std::nothrow) ozFan(n); break;
     case ozk_shell: made = new (std::nothrow) ozShell(n); break;
-    case ozk_text: made = new (std::nothrow) ozText(g_visible_material.text_stencil(), name.text(), 0.0f); break;
+    // A text's essence is named after its part ("@x_position"); it has room
+    // for the longer names and read-outs the game writes into it.
+    case ozk_text:
+        made = new (std::nothrow) ozText(g_visible_material.text_stencil(), name.text(), 0.0f, kTextRoom);
+        break;
     default: break;
     }
     if (!made) return oz_ng;

@@ -114,6 +114,27 @@ TEST_F(Gauges, TextsVisibilityAndPlacement) {
     EXPECT_EQ(4, name->essence()->text_shape()->primitives());
     EXPECT_EQ(oz_unknown, g_gauge.set_text(ozk_edge, "x", 0));
 
+    // A read-out named after its ten-letter part shows a longer name whole,
+    // its glyphs in one row; the box stays the part name's.
+    auto place = visible("@x_position", kText, 1);
+    place->enter();
+    ASSERT_EQ(oz_ok, g_gauge.bind_part("@text", "@x_position", place.get()));
+    ozText* shown = place->essence()->text_shape();
+    ozXyz first, second;
+    shown->box(first, second);
+    const float own_right = second.x;
+    EXPECT_EQ(oz_ok, g_gauge.set_text(ozk_x_position, "TRAINING_TARGET_NORTH", 0));
+    ASSERT_EQ(42, shown->primitives());
+    const ozVertexRhwColorUv* glyphs = shown->vertices();
+    for (int k = 1; k < 21; ++k) EXPECT_EQ(glyphs[6 * (k - 1) + 4].x, glyphs[6 * k + 1].x) << k;
+    EXPECT_GT(glyphs[6 * 20 + 1].x, own_right);
+    shown->box(first, second);
+    EXPECT_EQ(own_right, second.x);
+    EXPECT_EQ(oz_ok, g_gauge.set_text(ozk_x_position, "DST:1200", 0));
+    EXPECT_EQ(16, shown->primitives());
+    place->leave();
+    g_gauge.unregister(place.get());
+
     ozPosition where;
     ozDrawMatrix moved;
     moved.set_translation(0, 1, 2, 3);
