@@ -57,7 +57,7 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     frame();
     EXPECT_TRUE(player->is_entered());
     EXPECT_TRUE(target->is_entered());
-    EXPECT_EQ(6, mission->triggers.find("START")->fired());
+    EXPECT_EQ(7, mission->triggers.find("START")->fired());
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(oz_ok, g_over().get());
 
