@@ -346,13 +346,9 @@ ozResult ozGround::height_at(const ozXyz& point, float& height) {
         height = answer.point.y;
         return r;
     }
-    if (ozTopography* terrain = g_topography.topography()) {
-        ozCrossVector query(kHeightQuery, nullptr, &point, nullptr);
-        ozCrossAnswer answer(query, 0.0f);
-        const ozResult r = terrain->judge(query, answer);
-        height = answer.point.y;
-        return r;
-    }
+    // The terrain's point judge leaves the height unwritten where it has
+    // none: above the terrain's highest altitude or outside its field.
+    if (ozTopography* terrain = g_topography.topography()) return terrain->judge_point(&point, &height);
     height = 0.0f;
     return oz_unknown;
 }

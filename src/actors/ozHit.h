@@ -105,7 +105,10 @@ public:
 
     // The field's water height; 0 without a field.
     float floor_height() const { return field_ ? field_->water.y : 0.0f; }
-    // The ground height under the point.
+    // The ground height under the point: from the field's cells, else from
+    // the terrain's point judge (which leaves the height as it was and
+    // answers "@beyond_y1" above the terrain, "@holiday" outside it), else
+    // 0 and "@unknown".
     ozResult height_at(const ozXyz& point, float& height);
     // As height_at, the height 0 when unknown or below 0.
     ozResult height_at_clamped(const ozXyz& point, float& height);

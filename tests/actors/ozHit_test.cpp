@@ -12,6 +12,7 @@
 #include "actors/ozAviate.h"
 #include "foundation/ozGlobal.h"
 #include "support/ozTestSupport.h"
+#include "terrain/ozTerrainTest.h"
 
 namespace {
 
@@ -163,6 +164,65 @@ TEST_F(Field, BrokenFieldValuesAreRefused) {
     EXPECT_EQ(oz_holiday, judge_point(5, 6, 5, at));
     float height = 0.0f;
     EXPECT_EQ(oz_unknown, g_hit.height_at(ozXyz(5, 0, 5), height));
+}
+
+// ---------------------------------------------------------------------------
+// Ground over a terrain
+
+// A flat terrain at 200 over 0 .. 400 in x and z, altitudes -300 to 1000.
+struct OverTerrain : TerrainFixture {
+    void SetUp() override {
+        TerrainFixture::SetUp();
+        write_flat("flat_-5_-5_30x30.bin", 30, 30, 200);
+        write_topography("flat.txt", "0 0 -300 1000 -50\t4 1 100", {"flat_-5_-5_30x30.bin"});
+        ASSERT_EQ(oz_ok, setup("flat.txt"));
+    }
+};
+
+TEST_F(OverTerrain, HeightsComeFromTheTerrainsPointJudge) {
+    const struct {
+        ozXyz point;
+        ozResult answer;
+        float height;  // 12345: left as it was
+    } cases[] = {
+        {ozXyz(150, 100, 250), oz_hit, 200.0f},
+        {ozXyz(150, 500, 250), oz_holiday, 200.0f},
+        {ozXyz(150, 2000, 250), oz_beyond_y1, 12345.0f},  // above the highest altitude
+        {ozXyz(-150, 100, 250), oz_holiday, 12345.0f},    // outside the field
+        {ozXyz(150, -500, 250), oz_minus, -50.0f},        // below the lowest: the base altitude
+    };
+    for (const auto& c : cases) {
+        float height = 12345.0f;
+        EXPECT_EQ(c.answer, g_hit.height_at(c.point, height)) << c.point.x << " " << c.point.y;
+        EXPECT_FLOAT_EQ(c.height, height) << c.point.x << " " << c.point.y;
+    }
+    float height = 12345.0f;
+    EXPECT_EQ(oz_ng, terrain().judge_point(nullptr, &height));
+    EXPECT_EQ(12345.0f, height);
+    // The logic's question: unknown places are at 0.
+    height = 7.0f;
+    g_hit.height_at_clamped(ozXyz(150, 2000, 250), height);
+    EXPECT_EQ(7.0f, height);
+}
+
+TEST_F(OverTerrain, AFieldAndATerrainRefuseEachOther) {
+    ozGeometrys geometries;
+    ozObject object("ground", 1, 5, 5, geometries);
+    auto* field = new ozField();
+    ASSERT_EQ(oz_ok, field->scan("field:\t0 0 -10 100 0\t1 4 10\n"));
+    EXPECT_EQ(oz_ng, g_hit.ozGround::setup(field, nullptr, &object));
+    EXPECT_TRUE(log.has("ozGround::setup():地形の多重定義"));
+    EXPECT_EQ(nullptr, g_hit.field());
+    g_topography.release();
+
+    field = new ozField();
+    ASSERT_EQ(oz_ok, field->scan("field:\t0 0 -10 100 0\t1 4 10\n"));
+    ASSERT_EQ(oz_ok, g_hit.ozGround::setup(field, nullptr, &object));
+    EXPECT_EQ(oz_ng, setup("flat.txt"));
+    EXPECT_TRUE(log.has("ozTopography::setup():地形の多重定義"));
+    EXPECT_NE(nullptr, g_hit.field());
+    g_hit.setdown();
+    geometries.release_all();
 }
 
 // ---------------------------------------------------------------------------
