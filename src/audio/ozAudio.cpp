@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "foundation/ozGlobal.h"
 #include "platform/ozSysAudio.h"
@@ -354,27 +355,51 @@ ozResult ozAudio::load(const char* directory, const char* file) {
         }
         int32_t count = 0;
         if (scan_fields(line, sounds_.format(0), count) != 1 || count == 0) continue;
-        if (oz_failed(sounds_.alloc(count))) {
+        // A count of more rows than the file can hold (only includes could
+        // still bring them): the rows are gathered first and the table is
+        // sized to the rows there are, so a wrong count costs no memory.
+        std::vector<std::string> gathered;
+        const bool gather = count > 0 && int64_t(count) > handle.line_bound();
+        bool ended = false;
+        if (gather) {
+            while (int64_t(gathered.size()) < int64_t(count) && !ended) {
+                const ozResult read_row = handle.read();
+                if (oz_failed(read_row)) return read_row;
+                if (read_row != oz_ok)
+                    ended = true;
+                else
+                    gathered.emplace_back(ozHandle::line_buffer());
+            }
+            if (gathered.empty()) return answer;
+        }
+        const int32_t rows_held = gather ? int32_t(gathered.size()) : count;
+        if (oz_failed(sounds_.alloc(rows_held))) {
             report_errorf(kSource, __LINE__, "sound_array:個数(%d)の誤り", int(count));
             return oz_ng;
         }
         // A row that could not be read ends the read; a sound whose file
         // could not be read does not.
-        const ozResult rows = load_rows(handle, count);
+        const ozResult rows = load_rows(handle, rows_held, gather ? &gathered : nullptr);
         if (rows == oz_warning)
             answer = oz_ng;
         else if (oz_failed(rows))
             return rows;
+        if (ended) return answer;
     }
 }
 
-// The rows of one table; "@warning" when every row was read but a segment
-// file of one could not be.
-ozResult ozAudio::load_rows(ozHandle& handle, int32_t count) {
+// The rows of one table, read from the file or taken from the lines
+// gathered; "@warning" when every row was read but a segment file of one
+// could not be.
+ozResult ozAudio::load_rows(ozHandle& handle, int32_t count, const std::vector<std::string>* gathered) {
     ozResult answer = oz_ok;
     for (int32_t i = 0; i < count; ++i) {
-        const ozResult read = handle.read();
-        if (read != oz_ok) return oz_failed(read) ? read : answer;
+        if (gathered) {
+            string_copy(ozHandle::line_buffer(), (*gathered)[size_t(i)].c_str(), oz_line_size);
+        } else {
+            const ozResult read = handle.read();
+            if (read != oz_ok) return oz_failed(read) ? read : answer;
+        }
         const char* line = ozHandle::line_buffer();
         char keyword[64] = {}, prelude[64] = {}, principal[64] = {}, channel_word[64] = {};
         int32_t priority = 0;

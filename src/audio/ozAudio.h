@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/oz.h"
 #include "foundation/oz_File.h"
@@ -179,7 +181,7 @@ public:
     ozResult load_answer() const { return load_answer_; }
 
 private:
-    ozResult load_rows(ozHandle& handle, int32_t count);
+    ozResult load_rows(ozHandle& handle, int32_t count, const std::vector<std::string>* gathered);
 
     // Declared first, destroyed last: the sounds go before their loader.
     std::unique_ptr<ozSysAudioLoader> loader_;

@@ -202,6 +202,31 @@ TEST_F(AudioTest, BadAudioFiles) {
     EXPECT_EQ(audio->load_answer(), oz_ng);
 }
 
+TEST_F(AudioTest, AHeaderCountBeyondTheFileCostsOnlyTheRowsThereAre) {
+    const std::string row = "\t@click short.wav\t@none @other\t0 0\n";
+    // The bytes of the table block a count takes, over what the process
+    // held before.
+    auto table_bytes = [&](const std::string& text) {
+        audio.reset();
+        const int32_t before = g_array_counter.bytes();
+        make(text);
+        return g_array_counter.bytes() - before;
+    };
+    const int32_t one = table_bytes("path:\tsnd\\\nsound_array:\t1\n" + row);
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(one, table_bytes("path:\tsnd\\\nsound_array:\t10000000\n" + row));
+    EXPECT_EQ(audio->sounds().count(), 1);
+    EXPECT_STREQ(audio->sounds().at(0)->name(), "@click");
+    EXPECT_EQ(audio->load_answer(), oz_ok);
+    // Two rows under a count of 99999: a table of two.
+    EXPECT_EQ(2 * one, table_bytes("path:\tsnd\\\nsound_array:\t99999\n" + row + row));
+    EXPECT_EQ(audio->sounds().count(), 2);
+    // A header at the end of the file makes no table.
+    EXPECT_EQ(0, table_bytes("sound_array:\t10000000\n"));
+    EXPECT_EQ(audio->sounds().count(), 0);
+    EXPECT_TRUE(audio->is_set_up());
+}
+
 TEST_F(AudioTest, BrokenSoundFilesLeaveOnlyTheirSegmentsSilent) {
     dir.write("data/public/snd/noise.wav", "not a sound at all");
     ozAudio& a = make(
