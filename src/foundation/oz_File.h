@@ -721,8 +721,11 @@ public:
     ozFileHolder& operator=(const ozFileHolder&) = delete;
 
     bool is_open() const { return stream_ != nullptr; }
-    // Opens the name (a held stream is closed first). False when it did not.
+    // Opens the name (a held stream is closed first). False when it did not;
+    // without a name or a mode nothing changes.
     bool open(const char* name, const char* mode);
+    // The same: the stream goes over to the name.
+    bool reopen(const char* name, const char* mode) { return open(name, mode); }
     // "@unknown" when no stream is open; otherwise the text with its
     // numbers trimmed is put to the stream: 0, or "@ng" when the put failed.
     ozResult write(const char* text);

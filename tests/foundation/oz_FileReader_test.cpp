@@ -449,6 +449,25 @@ TEST(Handle, RewindAndBinaryFiles) {
     EXPECT_EQ(ozHandle("", "missing.bin", "rb").read_bytes(back, 2), 0u);
 }
 
+TEST(Handle, AHolderReopensOnAnotherName) {
+    ozTestDirectory dir;
+    dir.write("a.txt", "a: 1\n");
+    ozFileHolder holder;
+    ASSERT_TRUE(holder.open("a.txt", "r"));
+    // Without a name or a mode the held stream stays.
+    EXPECT_FALSE(holder.reopen(nullptr, "w"));
+    EXPECT_FALSE(holder.reopen("c.txt", nullptr));
+    EXPECT_TRUE(holder.is_open());
+    ASSERT_TRUE(holder.reopen("c.txt", "w"));
+    EXPECT_EQ(oz_ok, holder.write("c: 1.500\n"));
+    EXPECT_EQ(oz_ok, holder.close());
+    EXPECT_EQ("c: 1.5\n", dir.read("c.txt"));
+    EXPECT_EQ("a: 1\n", dir.read("a.txt"));
+    ASSERT_TRUE(holder.open("a.txt", "r"));
+    EXPECT_FALSE(holder.reopen("missing.txt", "r"));
+    EXPECT_FALSE(holder.is_open());
+}
+
 TEST(Handle, Kinds) {
     ozTestDirectory dir;
     dir.write("data/public/k.txt", "k: 1\n");
