@@ -7,18 +7,10 @@
 
 #include "foundation/ozGlobal.h"
 #include "graphics/ozDraw.h"
+#include "graphics/ozGoldenPicture.h"
 #include "support/ozTestSupport.h"
 
 namespace {
-
-const int g_environment = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return 0;
-}();
-
-intptr_t procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
-    return ozSysWindow::default_procedure(window, message, word, param);
-}
 
 TEST(DrawGl, FramesOnTheOffscreenWindow) {
     ozTestDialog dialog;
@@ -29,7 +21,7 @@ TEST(DrawGl, FramesOnTheOffscreenWindow) {
     g_controll.gaze = ozXyz(0, 0, 0);
     g_controll.upper = ozXyz(0, 1, 0);
     {
-        ozDraw draw(1, 0, procedure);
+        ozDraw draw(1, 0, ozPictureTest::procedure);
         ASSERT_FALSE(is_global_failure());
         ASSERT_NE(nullptr, g_canvas.device());
         ASSERT_EQ(oz_ok, draw.set_projection());

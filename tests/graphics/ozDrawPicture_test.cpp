@@ -19,30 +19,13 @@
 
 namespace {
 
-const int g_environment = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return 0;
-}();
-
-intptr_t procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
-    return ozSysWindow::default_procedure(window, message, word, param);
-}
-
-const std::string kSourceRoot = OZ_TEST_DATA "/../..";
-
-struct Pictures : ::testing::Test {
-    ozTestDirectory directory;
-    ozTestDialog dialog;
-    ozTestLog log;
-    std::unique_ptr<ozDraw> draw;
-    ozTextureLink textures;
-    ozStencilLink stencils;
+struct Pictures : ozPictureTest {
 
     void SetUp() override {
         // The sample font as the data set has it.
         std::filesystem::create_directories(directory.path() + "/data/public/stencil");
         for (const char* file : {"text.png", "text.txt"})
-            std::filesystem::copy_file(kSourceRoot + "/data/public/stencil/" + file,
+            std::filesystem::copy_file(source_root() + "/data/public/stencil/" + file,
                                        directory.path() + "/data/public/stencil/" + file);
         ASSERT_EQ(oz_ok, stencils.load_file("stencil", "text.txt"));
         g_controll.texture_limit = 64;
@@ -52,9 +35,7 @@ struct Pictures : ::testing::Test {
     void TearDown() override {
         g_visible_material.leave();
         g_gauge.reset();
-        draw.reset();
-        // The next picture registers the window class again.
-        ozSysWindow::current().unregister_class("Brenvolta");
+        close_window();
     }
     void open(int width, int height) {
         g_controll.draw_width = width;
@@ -71,7 +52,7 @@ struct Pictures : ::testing::Test {
         g_controll.screen_offset_x = (width - side) * 0.5f;
         g_controll.screen_offset_y = (height - side) * 0.5f;
         ozTestDevelop develop;
-        draw = std::make_unique<ozDraw>(1, 0, procedure);
+        open_window();
         for (const auto& box : dialog.boxes) ADD_FAILURE() << box.text;
         ASSERT_NE(nullptr, g_canvas.device()) << log.text();
         ASSERT_EQ(oz_ok, draw->set_projection());

@@ -21,31 +21,14 @@
 
 namespace {
 
-const int g_environment = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return 0;
-}();
-
-intptr_t procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
-    return ozSysWindow::default_procedure(window, message, word, param);
-}
-
-const std::string kSourceRoot = OZ_TEST_DATA "/../..";
-
-struct EffectPictures : ::testing::Test {
-    ozTestDirectory directory;
-    ozTestDialog dialog;
-    ozTestLog log;
-    std::unique_ptr<ozDraw> draw;
-    ozTextureLink textures;
-    ozStencilLink stencils;
+struct EffectPictures : ozPictureTest {
     ozEffectArgument argument;
     ozControllOptions saved_options;
 
     void SetUp() override {
         // The sample effects as the data set has them, named by their list.
         std::filesystem::create_directories(directory.path() + "/data/public/effect");
-        std::filesystem::copy(kSourceRoot + "/data/public/effect", directory.path() + "/data/public/effect",
+        std::filesystem::copy(source_root() + "/data/public/effect", directory.path() + "/data/public/effect",
                               std::filesystem::copy_options::recursive);
         ozHandle list("", "effect\\effect.txt", "r");
         ASSERT_TRUE(list.is_open());
@@ -75,12 +58,11 @@ struct EffectPictures : ::testing::Test {
     void TearDown() override {
         g_effect.leave();
         g_effect.release_clouds();
-        draw.reset();
+        close_window();
         stencils.release_all();
         textures.release_all();
         g_controll.options = saved_options;
         g_controll.frame_counter = 0;
-        ozSysWindow::current().unregister_class("Brenvolta");
     }
     void open(int width, int height, const ozXyz& eye, const ozXyz& gaze) {
         g_controll.draw_width = width;
@@ -93,7 +75,7 @@ struct EffectPictures : ::testing::Test {
         g_controll.gaze = gaze;
         g_controll.upper = ozXyz(0, 1, 0);
         ozTestDevelop develop;
-        draw = std::make_unique<ozDraw>(1, 0, procedure);
+        open_window();
         ASSERT_NE(nullptr, g_canvas.device()) << log.text();
         ASSERT_EQ(oz_ok, draw->set_projection());
     }

@@ -1,20 +1,59 @@
-// The picture of the device's back buffer against its golden picture:
-// every channel within 24 levels, but for one pixel in 200 (rounding in the
-// rasteriser, mostly on edges). With OZ_UPDATE_GOLDEN=1 the picture is
-// written as the new golden instead. A picture that differs is written
-// beside the scratch folder as <name>_actual.png.
+// Pictures on the real backend, headless: the fixture the picture tests
+// share, and the picture of the device's back buffer against its golden
+// picture, with the limits of support/ozPictureCompare.h. With
+// OZ_UPDATE_GOLDEN=1 the picture is written as the new golden instead. A
+// picture that differs is written beside the scratch folder as
+// <name>_actual.png.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/ozGlobal.h"
 #include "graphics/ozDraw.h"
+#include "graphics/ozStencil.h"
+#include "graphics/ozTexture.h"
 #include "platform/ozSysDevice.h"
+#include "support/ozPictureCompare.h"
+#include "support/ozTestSupport.h"
+
+// SDL's offscreen driver, unless the one running the tests chose another.
+inline const int g_offscreen_driver = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return 0;
+}();
+
+// A scratch folder, the message boxes and the log recorded, the draw object
+// on the offscreen window, and the textures and stencils of the picture.
+struct ozPictureTest : ::testing::Test {
+    ozTestDirectory directory;
+    ozTestDialog dialog;
+    ozTestLog log;
+    std::unique_ptr<ozDraw> draw;
+    ozTextureLink textures;
+    ozStencilLink stencils;
+
+    // The folder that holds data/ and tests/.
+    static std::string source_root() { return OZ_TEST_DATA "/../.."; }
+    static intptr_t procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
+        return ozSysWindow::default_procedure(window, message, word, param);
+    }
+    // The window and its device, opened in development mode.
+    void open_window() {
+        ozTestDevelop develop;
+        draw = std::make_unique<ozDraw>(1, 0, procedure);
+    }
+    // The window closed; the next picture registers its class again.
+    void close_window() {
+        draw.reset();
+        ozSysWindow::current().unregister_class("Brenvolta");
+    }
+};
 
 // The pixels read back (opaque), empty when they could not be read.
 inline std::vector<uint32_t> expect_golden_picture(const std::string& folder, const std::string& name,
@@ -37,17 +76,9 @@ inline std::vector<uint32_t> expect_golden_picture(const std::string& folder, co
         ADD_FAILURE() << "no golden picture of " << w << "x" << h << " in " << golden;
         return pixels;
     }
-    size_t off = 0;
-    int worst = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        int d = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            d = std::max(d, std::abs(int((pixels[i] >> shift) & 255) - int((expected.pixels[i] >> shift) & 255)));
-        worst = std::max(worst, d);
-        if (d > 24) ++off;
-    }
+    const ozPictureDifference d = compare_pictures(expected.pixels.get(), pixels.data(), w, h);
     const std::string written = scratch + "/../" + name + "_actual.png";
-    if (off > pixels.size() / 200) oz_sys_write_png(written.c_str(), w, h, pixels.data());
-    EXPECT_LE(off, pixels.size() / 200) << name << ": worst " << worst << ", picture in " << written;
+    if (!d.agrees()) oz_sys_write_png(written.c_str(), w, h, pixels.data());
+    EXPECT_TRUE(d.agrees()) << name << ": " << d.describe() << ", picture in " << written;
     return pixels;
 }

@@ -114,11 +114,4 @@ if(NOT kept_after MATCHES "engage_time:\t%*${LABEL}_\\?+\t[1-9][0-9]* " OR NOT r
 endif()
 check_counters(${work}/game.log)
 
-if(DEFINED ENV{OZ_UPDATE_GOLDEN} AND "$ENV{OZ_UPDATE_GOLDEN}" STREQUAL "1")
-  file(COPY_FILE ${WORK}/win/frame.png ${GOLDEN})
-endif()
-execute_process(COMMAND ${COMPARE} ${GOLDEN} ${WORK}/win/frame.png RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  fail("the mission's first seconds differ from ${GOLDEN}: ${out} (picture in ${WORK}/win/frame.png)")
-endif()
+expect_golden(${WORK}/win/frame.png ${GOLDEN} "the mission's first seconds")

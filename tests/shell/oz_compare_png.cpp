@@ -1,11 +1,11 @@
-// Compares a picture with its golden picture: every channel within 24
-// levels, but for at most one pixel in 200. Exit 0 when they agree, 1 when
+// Compares a picture with its golden picture (see support/ozPictureCompare.h
+// for the limits and how they were measured). Exit 0 when they agree, 1 when
 // they differ, 2 when a picture cannot be read.
 //   oz_compare_png golden.png actual.png
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/ozSysDevice.h"
+#include "support/ozPictureCompare.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -22,18 +22,8 @@ int main(int argc, char** argv) {
                      actual.height);
         return 1;
     }
-    const size_t n = size_t(golden.width) * golden.height;
-    size_t off = 0;
-    int worst = 0;
-    for (size_t i = 0; i < n; ++i) {
-        int d = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int a = int((golden.pixels[i] >> shift) & 255), b = int((actual.pixels[i] >> shift) & 255);
-            d = std::abs(a - b) > d ? std::abs(a - b) : d;
-        }
-        worst = d > worst ? d : worst;
-        if (d > 24) ++off;
-    }
-    std::printf("%zu of %zu pixels off, worst %d\n", off, n, worst);
-    return off > n / 200 ? 1 : 0;
+    const ozPictureDifference d =
+        compare_pictures(golden.pixels.get(), actual.pixels.get(), golden.width, golden.height);
+    std::printf("%s\n", d.describe().c_str());
+    return d.agrees() ? 0 : 1;
 }

@@ -2,9 +2,11 @@
 # game file as shipped: a script closes the window at frame 30, another
 # quits through the menu, a third flies the training mission for a moment.
 # The program must end with 0, log its start and its end, show no message
-# box, leave every counter balanced and write no frame log. Then a game file
-# that is not there: its box, the exit box, and still 0.
-#   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+# box, leave every counter balanced and write no frame log; the menu looks
+# as its golden picture. Then a game file that is not there: its box, the
+# exit box, and still 0.
+#   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
+#   -DGOLDEN=<the menu's golden picture> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 file(REMOVE_RECURSE ${WORK})
 # The game file as the player gets it.
@@ -67,9 +69,7 @@ list(LENGTH presents present_count)
 if(present_count GREATER 20)
   fail("the menu's quit did not end the game (${present_count} presents)")
 endif()
-if(NOT EXISTS ${WORK}/menu.png)
-  fail("no picture of the menu")
-endif()
+expect_golden(${WORK}/menu.png ${GOLDEN} "the main menu")
 file(READ ${WORK}/select.txt select)
 if(NOT select MATCHES "selection: @difficulty ROOKIE\n" OR NOT select MATCHES "engage_time:\tTRAINING_")
   fail("select file:\n${select}")

@@ -60,3 +60,18 @@ function(run_headless folder script frames timeout)
     fail("a message box was shown in ${folder}")
   endif()
 endfunction()
+
+# A picture of the run against its golden picture, with the comparer the
+# test was given (-DCOMPARE); with OZ_UPDATE_GOLDEN=1 the picture becomes
+# the golden first. A difference fails the test.
+#   expect_golden(<picture> <golden> <what the picture shows>)
+function(expect_golden picture golden what)
+  if("$ENV{OZ_UPDATE_GOLDEN}" STREQUAL "1")
+    file(COPY_FILE ${picture} ${golden})
+  endif()
+  execute_process(COMMAND ${COMPARE} ${golden} ${picture} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    fail("${what} differ from ${golden}: ${out}${err}(picture in ${picture})")
+  endif()
+endfunction()

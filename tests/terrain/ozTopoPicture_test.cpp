@@ -22,24 +22,7 @@
 
 namespace {
 
-const int g_environment = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return 0;
-}();
-
-intptr_t procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
-    return ozSysWindow::default_procedure(window, message, word, param);
-}
-
-const std::string kSourceRoot = OZ_TEST_DATA "/../..";
-
-struct TerrainPicture : ::testing::Test {
-    ozTestDirectory directory;
-    ozTestDialog dialog;
-    ozTestLog log;
-    std::unique_ptr<ozDraw> draw;
-    ozTextureLink textures;
-    ozStencilLink stencils;
+struct TerrainPicture : ozPictureTest {
     ozObjectLink objects;
     ozGeometrys geometries;
 
@@ -48,15 +31,14 @@ struct TerrainPicture : ::testing::Test {
         g_visible_material.leave();
         objects.release_all();
         textures.release_all();
-        draw.reset();
-        ozSysWindow::current().unregister_class("Brenvolta");
+        close_window();
     }
 };
 
 TEST_F(TerrainPicture, HillsAndASeaUnderAHaze) {
     namespace fs = std::filesystem;
     fs::create_directories(directory.path() + "/data/public/terrain");
-    fs::copy_file(kSourceRoot + "/data/public/terrain/land.png", directory.path() + "/data/public/terrain/land.png");
+    fs::copy_file(source_root() + "/data/public/terrain/land.png", directory.path() + "/data/public/terrain/land.png");
     // Grid -16 .. 15 both ways: two hills north, a hollow below sea level
     // in the south-west.
     std::vector<int16_t> samples;
@@ -88,10 +70,7 @@ TEST_F(TerrainPicture, HillsAndASeaUnderAHaze) {
     g_controll.screen_scale = 192;
     g_controll.screen_offset_x = 32;
     g_controll.screen_offset_y = 0;
-    {
-        ozTestDevelop develop;
-        draw = std::make_unique<ozDraw>(1, 0, procedure);
-    }
+    open_window();
     ASSERT_NE(nullptr, g_canvas.device()) << log.text();
     ASSERT_EQ(oz_ok, draw->set_projection());
     textures.append(new ozTexture("LAND", 256, "terrain\\land.png"));
