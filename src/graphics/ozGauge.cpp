@@ -6,10 +6,22 @@
 #include <vector>
 
 #include "foundation/ozGlobal.h"
+#include "platform/ozSysTrace.h"
 
 namespace {
 const char kSource[] = "src\\ozGauge";
 bool g_slots_pending = true;
+
+// With the run's trace on, what a text gauge shows after a change, read
+// back from its glyphs: "gauge <id> <text>".
+void trace_shown(int32_t id, const ozVisible* visible) {
+    if (!oz_sys_trace_enabled() || !visible->essence()) return;
+    const ozText* text = visible->essence()->text_shape();
+    if (!text) return;
+    char shown[96];
+    text->shown(shown, sizeof shown);
+    oz_sys_trace("gauge %d %s", int(id), shown);
+}
 }  // namespace
 
 const ozGaugeRow g_gauge_table[48] = {
@@ -142,6 +154,7 @@ ozResult ozGauge::set_value(int32_t id, float value, int32_t blink) {
     const double shown = s->low != s->high ? (double(value) - s->low) / (double(s->high) - s->low)
                                            : double(value) * s->high;
     s->visible->advance(float(shown), blink);
+    trace_shown(id, s->visible);
     return oz_ok;
 }
 
@@ -157,6 +170,7 @@ ozResult ozGauge::set_text(int32_t id, const char* text, int32_t blink) {
     ozVisible* v = object(id);
     if (!v) return oz_unknown;
     v->set_text(text, blink);
+    trace_shown(id, v);
     return oz_ok;
 }
 

@@ -248,6 +248,42 @@ ozResult ozText::set_number(float value) {
     return write_text(printed);
 }
 
+void ozText::shown(char* out, size_t size) const {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    const ozVertexRhwColorUv* v = vertices();
+    if (!stencil_ || !v) return;
+    static const char kCharacters[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.-+#/_?![]";
+    size_t n = 0;
+    auto put = [&](const char* text) {
+        for (; *text && n + 1 < size; ++text) out[n++] = *text;
+        out[n] = 0;
+    };
+    const ozStencilData* symbol = group_ != 0 ? stencil_->group_row(group_) : nullptr;
+    for (int32_t k = 0; k < primitives() / 2; ++k) {
+        const ozVertexRhwColorUv& corner = v[6 * k + 1];
+        float u = 0.0f, w = 0.0f;
+        if (k == 0 && group_ != 0) {
+            if (symbol) stencil_->glyph_position(symbol->first, &u, &w);
+            const char* name = table_name(g_glyph_group_table, group_);
+            put(u == corner.u && w == corner.v && name ? name : "?");
+            continue;
+        }
+        char found[2] = "?";
+        for (const char* c = kCharacters; *c; ++c) {
+            int32_t group = 0, index = 0;
+            ozStencil::glyph_of(*c, &group, &index);
+            const ozStencilData* row = stencil_->group_row(group);
+            if (!row || stencil_->glyph_position(row->first + index, &u, &w) != oz_ok) continue;
+            if (u == corner.u && w == corner.v) {
+                found[0] = *c;
+                break;
+            }
+        }
+        put(found);
+    }
+}
+
 ozResult ozText::draw_highlighted() {
     ozVertexRhwColorUv* v = vertices();
     const int32_t n = count_vertices();

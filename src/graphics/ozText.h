@@ -53,6 +53,11 @@ public:
     // stays.
     ozResult set_number(float value);
     ozResult set_text(const char* string) { return write_text(string); }
+    // What the glyphs show, read back from their texture corners into out:
+    // a group text's symbol as the group's keyword ("@speed"), then one
+    // character a glyph (letters in capitals, a glyph no character gives as
+    // "?"). The run's trace carries it, so that tests read what is drawn.
+    void shown(char* out, size_t size) const;
     // Every vertex orange for one draw, then the colour of the first again.
     ozResult draw_highlighted();
 

@@ -1,10 +1,12 @@
 # Flies the training mission with the real program headless: the menu
 # engages TRAINING, the stick is pulled and rolled, Escape and "yes" abort
 # the mission, the window closes. The same script twice gives the same
-# flight to the last digit; the player has moved; the picture of an early
-# frame (the ground, the target, the HUD) matches its golden picture.
-#   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
-#   -DGOLDEN=<the golden picture> -DWORK=<a scratch folder>
+# flight to the last digit; the player ends where the flight model takes
+# it; the HUD's read-outs of the last frame agree with the player's jet in
+# that frame; the picture of an early frame (the ground, the target, the
+# HUD) matches its golden picture.
+#   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DCHECK_HUD=<oz_check_hud>
+#   -DDATA=<the data folder> -DGOLDEN=<the golden picture> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
@@ -24,7 +26,7 @@ function(fly run report)
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
   file(WRITE ${work}/flight.txt ${script})
-  run_headless(${work} flight.txt 600 120 OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=60)
+  run_headless(${work} flight.txt 600 120 OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=60 OZ_TRACE=trace.txt)
   set(err "${err}" PARENT_SCOPE)
   file(READ ${work}/mission.log log)
   string(REGEX MATCH "aviate-report\\[PLAYER\\][^#]*#aircraft-report:[^#]*" found "${log}")
@@ -39,17 +41,23 @@ fly(second two)
 if(NOT one STREQUAL two)
   fail("two flights of one script differ:\n${one}\n---\n${two}")
 endif()
-# The player started at (0, 500, -1200) and flew on, climbing and turning.
+# The player started at (0, 500, -1200) at 200 m/s and flew on, climbing
+# and turning, to (-9.2, 572.3, -456.3). The bounds are tight enough that
+# gravity 20 % off (7.7 m higher or lower) or a frame more or less (6 m
+# along the path) fails; a change of the training mission or of LANCE moves
+# the place, which is then read again from the failure's report.
 string(REGEX MATCH "c\\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\\)" place "${one}")
-if(NOT place OR CMAKE_MATCH_3 LESS -900 OR CMAKE_MATCH_2 LESS 500 OR NOT CMAKE_MATCH_1 LESS 0)
+if(NOT place OR CMAKE_MATCH_1 LESS -10.7 OR CMAKE_MATCH_1 GREATER -7.7 OR CMAKE_MATCH_2 LESS 569.8
+   OR CMAKE_MATCH_2 GREATER 574.8 OR CMAKE_MATCH_3 LESS -458.8 OR CMAKE_MATCH_3 GREATER -453.8)
   fail("the player did not fly as steered: ${place}\n${one}")
 endif()
 
-if(DEFINED ENV{OZ_UPDATE_GOLDEN} AND "$ENV{OZ_UPDATE_GOLDEN}" STREQUAL "1")
-  file(COPY_FILE ${WORK}/first/frame.png ${GOLDEN})
-endif()
-execute_process(COMMAND ${COMPARE} ${GOLDEN} ${WORK}/first/frame.png RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                ERROR_VARIABLE err)
+# The read-outs of the last frame the mission ran (it stood still behind the
+# "MISSION ABORT?" dialog until it ended) against the jet's report.
+execute_process(COMMAND ${CHECK_HUD} ${WORK}/first/trace.txt ${WORK}/first/mission.log
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  fail("the first frames differ from ${GOLDEN}: ${out} (picture in ${WORK}/first/frame.png)")
+  fail("the HUD does not show the player's jet:\n${out}")
 endif()
+
+expect_golden(${WORK}/first/frame.png ${GOLDEN} "the first frames")
