@@ -2,7 +2,8 @@
 # fresh copy of the sample data: a scripted player who completes it, another
 # who fails it. Every run must end with 0, show no message box and leave the
 # counters balanced in the game and mission logs. The winning run's record
-# file says so, its best time is kept in the select file and a second start
+# file says so, its best time (the time it took to complete the mission) is
+# kept in the select file and a second start
 # of the game reads both files back. A picture of the mission's first
 # seconds matches its golden picture.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
@@ -86,10 +87,17 @@ play(win "${WIN}" ${WIN_FRAMES} log record)
 if(NOT log MATCHES "${WIN_LOG}" OR NOT record MATCHES "status: @finish\n")
   fail("the winning player did not complete the mission:\n${record}")
 endif()
-# The best time of the mission, in rookie, is in the select file.
+# The best time of the mission, in rookie, is in the select file: the
+# mission time when it was completed, 32 ms a frame up to the frame in which
+# the completing trigger fired.
+string(REGEX MATCH " ([0-9]+):trg起動\\(FINISH\\)" finish "${log}")
+if(NOT finish)
+  fail("no frame of the completing trigger in the frame log")
+endif()
+math(EXPR best "32 * ${CMAKE_MATCH_1}")
 file(READ ${WORK}/win/select.txt kept)
-if(NOT kept MATCHES "engage_time:\t%*${LABEL}_\\?+\t[1-9][0-9]* ")
-  fail("no best time of ${LABEL} in the select file:\n${kept}")
+if(NOT kept MATCHES "engage_time:\t%*${LABEL}_\\?+\t${best} ")
+  fail("the select file does not keep ${best} ms, the time of the completed run, for ${LABEL}:\n${kept}")
 endif()
 
 play(lose "${LOSE}" ${LOSE_FRAMES} log record)

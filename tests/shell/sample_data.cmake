@@ -45,10 +45,14 @@ endfunction()
 
 # Runs the game headless in <folder> on its script file for at most
 # <frames> frames, with any further VAR=value settings, within <timeout>
-# seconds; an exit other than 0 or a message box fails the test. The
-# game's stderr is left in err.
+# seconds of a quiet machine; an exit other than 0 or a message box fails
+# the test. The game's stderr is left in err. The frames end the run; the
+# timeout only guards against a hang, and allows four times the seconds
+# given, as a machine loaded by parallel tests and builds runs the game
+# several times slower.
 #   run_headless(<folder> <script> <frames> <timeout> [VAR=value ...])
 function(run_headless folder script frames timeout)
+  math(EXPR timeout "4 * ${timeout}")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=${script} OZ_FRAMES=${frames} ${ARGN} ${PROGRAM}
     WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})

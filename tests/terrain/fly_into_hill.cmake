@@ -1,8 +1,10 @@
 # Runs the real program headless on a copy of the sample data set whose
 # training mission is flown over the valley terrain: the player starts low
-# and flies east into the side of the valley. The flight must end on the
-# ground-touch path, the terrain must page on the way, and the game must end
-# with 0, no message box and every counter balanced. Then the same mission
+# and flies east into the side of the valley. It must meet the ground where
+# and when its flight takes it there and end on the ground-touch path (the
+# wreck on the ground, the crash sound, the loss in the record), the
+# terrain must page on the way, and the game must end with 0, no message
+# box and every counter balanced. Then the same mission
 # with a topography file that is not there and one whose field cannot be
 # built: their reports, the menu stays, nothing is left behind.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
@@ -73,8 +75,47 @@ file(READ ${WORK}/frame.log frames)
 if(NOT frames MATCHES "ozTopography::exec\\(\\):B\\[ -6, \\+5,-11, \\+0\\],C\\[ -5, \\+6,-11, \\+0\\]")
   fail("the terrain did not page eastward:\n${frames}")
 endif()
-if(NOT frames MATCHES "aviate\\(PLAYER\\)が破壊されました")
-  fail("the flight into the hill did not end on the ground")
+# 200 m/s, picking up to 218 m/s on full thrust, take the jet 685 m east
+# in 105 frames (3.3 s), where the side of the valley has risen to 490 m:
+# the ground touch destroys it there, in that frame, once, with the crash
+# sound of the player's own jet.
+string(REGEX MATCHALL "aviate\\(PLAYER\\)が破壊されました" touches "${frames}")
+list(LENGTH touches touch_count)
+string(FIND "${frames}" "aviate(PLAYER)が破壊されました" at)
+if(NOT touch_count EQUAL 1 OR at LESS 0)
+  fail("the jet did not meet the ground once (${touch_count} times)")
+endif()
+string(SUBSTRING "${frames}" 0 ${at} before)
+string(SUBSTRING "${frames}" ${at} 400 after)
+string(REGEX MATCHALL "ozMission::exec0\\([0-9]+\\)" passes "${before}")
+list(GET passes -1 pass)
+string(REGEX REPLACE ".*\\(([0-9]+)\\)" "\\1" frame "${pass}")
+if(frame LESS 103 OR frame GREATER 107)
+  fail("the jet met the ground in mission frame ${frame}, not about 105")
+endif()
+if(NOT after MATCHES "^aviate\\(PLAYER\\)が破壊されました\n#[^\n]*ozSound::play\\(@brust-long\\)")
+  fail("no crash sound after the ground touch:\n${after}")
+endif()
+# The wreck lies where the jet met the ground, on it, and stays there: due
+# east of the start, 0 m above the ground the terrain judge gives, at a
+# crawl; the record counts the jet lost.
+file(READ ${WORK}/mission.log mission_log)
+string(REGEX MATCH "aviate-report\\[PLAYER\\][^#]*#aircraft-report:[^#]*" report "${mission_log}")
+string(REGEX MATCH "\nc\\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\\)" place "${report}")
+set(x ${CMAKE_MATCH_1})
+set(y ${CMAKE_MATCH_2})
+set(z ${CMAKE_MATCH_3})
+string(REGEX MATCH "\na\\(([-0-9.]+)\\)" height "${report}")
+set(above ${CMAKE_MATCH_1})
+string(REGEX MATCH "\nf\\([-0-9.]+,[-0-9.]+,([-0-9.]+)," speed "${report}")
+set(speed ${CMAKE_MATCH_1})
+if(NOT place OR NOT height OR NOT speed OR x LESS 2160 OR x GREATER 2210 OR y LESS 485 OR y GREATER 495
+   OR NOT z EQUAL -9000 OR above LESS -1 OR above GREATER 1 OR speed GREATER 2)
+  fail("the wreck is not where the jet met the ground:\n${report}")
+endif()
+file(READ ${WORK}/result.txt record)
+if(NOT record MATCHES "\nlife:\tPLAYER\t-1\t")
+  fail("the record does not count the jet lost:\n${record}")
 endif()
 
 write_mission("terrain\\gone.txt")
