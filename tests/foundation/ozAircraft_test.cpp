@@ -421,8 +421,18 @@ TEST(FlightModel, GravityDragLiftAndThrustOfOneFrame) {
     EXPECT_EQ(level.a.position.dynamics.velocity.y, -0.3125f);
     EXPECT_FLOAT_EQ(level.a.position.dynamics.velocity.z, float(100.0 - 0.5 * 2.0 * 0.03125 * dz));
 
-    // Sinking at 10 in 100 with the nose level: attack 10/100.5, lift
-    // 3.2 x 0.5 / 32 a unit of attack, induced drag rate x |L|, thrust 1/32.
+    // Sinking at 10 in 100 with the nose level, worked by hand. The axes
+    // were squared up with the table root: forward and side come out
+    // 1.0005052 long (one over root(1), 0.99949503), so up = forward x side
+    // is (0, 1.0010107, 0). The direction is (0, -0.1, 1) over the table
+    // root of 1.01 (entry 759, the root of 1.00899, 1.0044854):
+    // (0, -0.0995535, 0.9955347). So the attack is 0.0995535 x 1.0010107 =
+    // 0.0996541. The lift is 3.2 x 0.5 / 32 = 0.05 a unit of attack:
+    // 0.00498270; the induced drag 0.5 x that, -0.00249135, along the
+    // direction; the thrust 1/32 along the nose; gravity 0.3125.
+    // v.y = -10 + 0.00498270 x 1.0010107 + 0.00024802 - 0.3125 = -10.307264;
+    // v.z = 100 + 0.03125 x 1.0005052 - 0.00248023 = 100.028786; the load
+    // factor is the lift x 3.2, 0.0159447.
     Body lift;
     lift.c.lift.set(3.2f);
     lift.c.rate.set(0.5f);
@@ -431,20 +441,17 @@ TEST(FlightModel, GravityDragLiftAndThrustOfOneFrame) {
     lift.a.engine.set_throttle(1.0f);  // ram 0: the thrust is the throttle, 1
     lift.a.position.dynamics.velocity = ozXyz(0, -10, 100);
     lift.a.position.update_speed();
-    const ozXyz d = lift.a.position.dynamics.direction;
-    const ozPosture p = lift.a.position.posture;
     lift.a.update(lift.air);
-    const float attack = float(-double(dot(d, p.up)));
-    const float l = float(double(attack) * double(float(3.2 * 0.5 * 0.03125)));
-    const float drag = float(-0.5 * std::fabs(double(l)));
-    EXPECT_EQ(lift.a.attack, attack);
-    EXPECT_EQ(lift.a.lift_accel, l);
+    EXPECT_NEAR(lift.a.attack, 0.0996541, 1e-7);
+    EXPECT_NEAR(lift.a.lift_accel, 0.00498270, 1e-8);
     const ozXyz& v = lift.a.position.dynamics.velocity;
-    EXPECT_FLOAT_EQ(v.y, float(-10.0 + double(l) * p.up.y + double(drag) * d.y - 0.3125));
-    EXPECT_FLOAT_EQ(v.z, float(100.0 + 0.03125 * p.forward.z + double(drag) * d.z));
-    EXPECT_FLOAT_EQ(lift.a.load_factor(), float(l * 3.2));
+    EXPECT_NEAR(v.y, -10.307264, 2e-6);
+    EXPECT_NEAR(v.z, 100.028786, 1e-5);
+    EXPECT_NEAR(lift.a.load_factor(), 0.0159447, 1e-7);
 
-    // The drag hook of the player's side in "@rookie" adds 0.8 x L x attack.
+    // The drag hook of the player's side in "@rookie" adds 0.8 x L x attack:
+    // without induced drag or thrust, v.z = 100 + 0.8 x 0.00498270 x
+    // 0.0996541 x 0.9955347 = 100.000395.
     Body hooked;
     hooked.c.lift.set(3.2f);
     hooked.air.lift_factor = 0.5f;
@@ -453,8 +460,7 @@ TEST(FlightModel, GravityDragLiftAndThrustOfOneFrame) {
     hooked.a.choose_drag_hook(0x50000000u, oz_rookie);
     ASSERT_EQ(hooked.a.drag_hook(), rookie_drag_relief);
     hooked.a.update(hooked.air);
-    EXPECT_FLOAT_EQ(hooked.a.position.dynamics.velocity.z,
-                    float(100.0 + 0.8 * double(hooked.a.lift_accel) * hooked.a.attack * d.z));
+    EXPECT_NEAR(hooked.a.position.dynamics.velocity.z, 100.000395, 8e-6);
     const struct {
         uint32_t flag, difficulty;
         ozDragHook hook;

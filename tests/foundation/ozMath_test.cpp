@@ -70,6 +70,14 @@ TEST(Tables, Entries) {
     EXPECT_EQ(g_approx_data.roots[0], 0.5f);
     EXPECT_EQ(g_approx_data.roots[749], 0.99949503f);
     EXPECT_EQ(g_approx_data.roots[3746], 1.9989728f);
+    // Every root entry is the library's root of its argument, the arguments
+    // summed from 0.25 in steps of 0.001 as floats.
+    float argument = 0.25f;
+    for (int i = 0; i < ozApproxData::root_count; ++i) {
+        if (i > 0) argument = float(double(argument) + 0.001);
+        ASSERT_EQ(g_approx_data.roots[i], float(std::sqrt(double(argument)))) << i;
+    }
+    EXPECT_EQ(argument, 3.9958923f);
 }
 
 TEST(Tables, Cosine) {
@@ -111,27 +119,25 @@ TEST(Tables, Root) {
     for (const Case& c : cases) EXPECT_EQ(root(c.x), c.expected) << c.x;
 }
 
-// The root's answers across the range, powers of 2 and the ends of the
-// table included, as the table and its scaling have always given them.
-TEST(Tables, RootKeepsItsAnswers) {
-    struct Case {
-        float x;
-        float expected;
-    };
-    const Case cases[] = {
-        {9.99999935e-39f, 9.99580497e-20f}, {3.00000001e-30f, 1.73137028e-15f}, {9.99999968e-21f, 9.99406183e-11f},
-        {1.00000001e-10f, 9.99418899e-06f}, {9.99999975e-06f, 0.00315898214f}, {0.00100000005f, 0.03156095f},
-        {0.0625f, 0.25f},                   {0.200000003f, 0.446932018f},      {0.25f, 0.5f},
-        {0.250000089f, 0.5f},               {0.300000012f, 0.546808362f},      {0.5f, 0.706397057f},
-        {0.699999988f, 0.836058736f},       {1.0f, 0.999495029f},              {1.00000012f, 0.999495029f},
-        {1.5f, 1.2239337f},                 {2.0f, 1.41351938f},               {3.0f, 1.73117435f},
-        {3.99999976f, 1.99897277f},         {4.0f, 1.99897277f},               {4.00000048f, 1.99899006f},
-        {5.0f, 2.23517513f},                {10.0f, 3.16038036f},              {16.0f, 3.99794555f},
-        {25.0f, 4.99762583f},               {100.0f, 9.99525166f},             {1000.0f, 31.6051598f},
-        {12345.6777f, 111.053627f},         {65536.0f, 255.868515f},           {1000000.0f, 999.50293f},
-        {3.3e+09f, 57413.793f},             {1.00000002e+20f, 9.99540224e+09f}, {1.00000002e+30f, 9.99446809e+14f},
-        {3.00000001e+38f, 1.73117721e+19f}};
-    for (const Case& c : cases) EXPECT_EQ(root(c.x), c.expected) << c.x;
+// The root's error as stated: never above the true root (beyond the
+// rounding of a float), never more than 0.2 % below it. Every entry of the
+// table is reached, at its arguments scaled by powers of 4 as well, and
+// arguments across the whole float range.
+static bool within_stated_error(float x) {
+    const double truth = std::sqrt(double(x)), r = root(x);
+    return r <= truth * (1 + 1e-6) && r >= truth * 0.998 * (1 - 1e-6);
+}
+
+TEST(Tables, RootStaysWithinItsStatedError) {
+    for (int i = 0; i < ozApproxData::root_count; ++i) {
+        const float x = float(0.25 + (i + 0.5) / 999.0);
+        for (float scale : {1.0f, 4.0f, 0.25f, 65536.0f, 1.0f / 65536.0f, 1e20f, 1e-20f})
+            ASSERT_TRUE(within_stated_error(x * scale)) << x << " x " << scale << ": " << root(x * scale);
+    }
+    for (float x : {9.99999935e-39f, 3.00000001e-30f, 1e-10f, 1e-5f, 0.001f, 0.0625f, 0.2f, 0.25f, 0.250000089f,
+                    0.3f, 0.5f, 0.7f, 1.0f, 1.00000012f, 1.5f, 2.0f, 3.0f, 3.99999976f, 4.0f, 4.00000048f, 5.0f,
+                    10.0f, 16.0f, 25.0f, 100.0f, 1000.0f, 12345.6777f, 65536.0f, 1e6f, 3.3e9f, 1e20f, 1e30f, 3e38f})
+        EXPECT_TRUE(within_stated_error(x)) << x << ": " << root(x);
 }
 
 TEST(Tables, RootOfBadArguments) {
@@ -163,6 +169,7 @@ TEST(Tables, RootMatchesTheStepwiseScaling) {
     for (float x : xs) {
         if (!std::isfinite(x)) continue;
         ASSERT_TRUE(same_bits(root(x), root_stepwise(x))) << x;
+        ASSERT_TRUE(within_stated_error(x)) << x << ": " << root(x);
     }
 }
 

@@ -429,6 +429,46 @@ TEST_F(Ground, TheSeaSurfaceStandsForGroundBelowZero) {
     EXPECT_EQ(0.0f, h);
 }
 
+TEST_F(Ground, HeightsWorkedOutByHandOnASmallFile) {
+    // Grid 0 .. 3 both ways, spacing 100, so the jitter amplitudes are 10,
+    // 30 and 50: vertex (i, j) lies at X = 100 i + 10 + J(3 j) (+ 50 on odd
+    // rows), Z = 100 j + 10 + J(i + 2 j), J(k) = r x 30 / 4096 with r the
+    // remainder of k x 52037 + 20993 by 4096. So J(0) = 513, J(1) = 3398,
+    // J(2) = 2187, J(3) = 976, J(5) = 2650, J(6) = 1439, J(7) = 228 and
+    // J(9) = 1902 times 30 / 4096.
+    //   row 3:  40  55  70  20
+    //   row 2:  30  90  15  60
+    //   row 1:  25  35  80  45
+    //   row 0:  10  50  65   5
+    write_heights("hand_0_0_4x4.bin", {40, 55, 70, 20, 30, 90, 15, 60, 25, 35, 80, 45, 10, 50, 65, 5});
+    build("0 0 -300 1000 0\t4 4 100", {"hand_0_0_4x4.bin"});
+    // The middle of a triangle lies at the mean of its three heights.
+    const struct {
+        const char* triangle;
+        double x, z, height;
+    } cases[] = {
+        // Even row 0 is split along (2, 0)-(1, 1): (1, 0) at (113.7573,
+        // 34.8877), (1, 1) at (167.1484, 117.1484), (2, 0) at (213.7573,
+        // 26.0181); heights 50, 35, 65.
+        {"(1,0) (1,1) (2,0)", 164.8877, 59.3514, 50.0},
+        // Odd row 1 is split along (1, 1)-(2, 2): (1, 2) at (120.5396,
+        // 229.4092), (2, 2) at (220.5396, 220.5396), (1, 1); heights 90, 15,
+        // 35.
+        {"(1,2) (2,2) (1,1)", 169.4092, 189.0324, 140.0 / 3},
+        // Even row 2, the upper triangle of its first quad: (1, 3) at
+        // (173.9307, 311.6699), (1, 2), (0, 3) at (73.9307, 320.5396);
+        // heights 55, 90, 40.
+        {"(1,3) (1,2) (0,3)", 122.8003, 287.2062, 185.0 / 3},
+    };
+    for (const auto& c : cases) {
+        float h = -1;
+        EXPECT_EQ(oz_holiday, height_at(float(c.x), 999, float(c.z), h)) << c.triangle;
+        EXPECT_NEAR(c.height, h, 0.01) << c.triangle;
+        // Below the ground there, the point is inside it.
+        EXPECT_EQ(oz_hit, height_at(float(c.x), float(c.height - 1), float(c.z), h)) << c.triangle;
+    }
+}
+
 TEST_F(Ground, WhatIsHitIsWhatIsDrawnAcrossPatchesAndBelowZero) {
     // Rough ground over negative and positive grid indices.
     std::mt19937 random(7);
