@@ -2,9 +2,11 @@
 // console reporter does and keeps the real time of each benchmark, of its
 // one run or of the kept aggregate of its repetitions ("mean" or
 // "median"), by the benchmark's function name (or its full name with its
-// arguments).
+// arguments). And the verdict line every benchmark ends with.
 #pragma once
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include <map>
 #include <string>
@@ -29,3 +31,14 @@ private:
     std::string aggregate_;
     bool full_names_;
 };
+
+// The verdict of a measured value against its goal, a value that must not be
+// exceeded: "verdict: <what> <value> <unit>, goal <= <goal>: met" (or
+// "missed by <how much>"). True when met.
+inline bool print_verdict(const char* what, double value, double goal, const char* unit) {
+    const bool met = value <= goal;
+    std::printf("verdict: %s %.3g %s, goal <= %.3g: ", what, value, unit, goal);
+    if (met) std::printf("met\n");
+    else std::printf("missed by %.3g\n", value - goal);
+    return met;
+}

@@ -2,11 +2,15 @@
 // that sense each other and fly, with bullets (about ten per subject: a
 // third of the subjects hold their guns at an opponent) and missiles (one
 // in the air for every fourth subject) moved and judged against the field,
-// the obstacles and their targets; beside it, a brute-force loop of the
-// same queries (every pair of subjects by exact distance and angles, every
-// bullet and missile against every subject and the ground by a direct grid
-// lookup). Printed: the cost per frame of each for 10, 100, 200 and 1,000
-// subjects, their ratio, and how the cost grows per tenfold subjects.
+// the obstacles and their targets. Beside it the same work with every
+// question asked by brute force: the bodies and the missiles flown by the
+// same flight model (copies of their aircraft), every pair of subjects
+// sensed by exact distance and angles, every body's path and every bullet
+// and missile judged against every subject and the ground by a direct grid
+// lookup. What only the engine does on top (markers, reports, firing and
+// launching, the weapons' lists) is small beside that. Printed: the cost
+// per frame of each for 10, 100, 200 and 1,000 subjects, their ratio, and
+// how the cost grows per tenfold subjects.
 //
 //   build/<config>/bench/oz_combat_bench [--benchmark_repetitions=N]
 //
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,7 +187,7 @@ struct Fight {
     int missiles() const { return g_arms.orbits.count(); }
 };
 
-// Where the baseline keeps its own copy of the queries.
+// Where the baseline keeps its own copy of the bodies and the queries.
 struct Plain {
     struct Body {
         double p[3], f[3], u[3], s[3];
@@ -194,9 +199,14 @@ struct Plain {
     std::vector<Body> bodies;
     std::vector<Shot> shots;
     std::vector<float> heights;
+    // Copies of the bodies' and the missiles' aircraft, flown as the engine
+    // flies them.
+    std::vector<std::unique_ptr<ozAircraft>> flyers, missiles;
 
     explicit Plain(const Fight& fight) {
         for (const ozSubject* s : fight.subjects) {
+            flyers.push_back(std::make_unique<ozAircraft>());
+            flyers.back()->copy_from(s->active);
             const ozPosture& q = s->active.position.posture;
             bodies.push_back({{q.location.x, q.location.y, q.location.z},
                               {q.forward.x, q.forward.y, q.forward.z},
@@ -213,6 +223,8 @@ struct Plain {
             }
         }
         for (const ozOrbit* o = g_arms.orbits.first(); o; o = ozOrbitLink::next_of(const_cast<ozOrbit*>(o))) {
+            missiles.push_back(std::make_unique<ozAircraft>());
+            missiles.back()->copy_from(o->body());
             const ozPosition& q = o->body().position;
             shots.push_back({{q.posture.location.x, q.posture.location.y, q.posture.location.z},
                              {q.dynamics.velocity.x / 32, q.dynamics.velocity.y / 32, q.dynamics.velocity.z / 32}});
@@ -232,9 +244,28 @@ struct Plain {
         return (1 - a) * ((1 - b) * h[0] + b * h[1]) + a * ((1 - b) * h[n] + b * h[n + 1]);
     }
 
-    // The same questions answered the plain way: 0 for the optimiser.
-    double frame() const {
+    // The same frame with the questions answered the plain way: a sum for
+    // the optimiser.
+    double frame() {
         double sum = 0.0;
+        for (auto& a : flyers) {
+            ozAir air;
+            const ozPosition& p = a->position;
+            if (const ozAirData* data = g_subject.air()) data->compute(air, p.posture.location.y, p.dynamics.speed);
+            a->update(air);
+            a->steer();
+            a->move(0);
+            const ozXyz& at = a->position.posture.location;
+            if (at.y < ground(at.x, at.z)) sum += 1.0;
+        }
+        for (auto& m : missiles) {
+            ozAir air;
+            const ozPosition& p = m->position;
+            ozAirData::compute(air, g_arms.air(), p.posture.location.y, p.dynamics.speed);
+            m->update_missile(air);
+            m->steer();
+            m->move(0);
+        }
         for (const Body& a : bodies) {
             double best_enemy = 1e30, best_sight = 1e30;
             for (const Body& b : bodies) {
@@ -300,7 +331,7 @@ void BM_CombatFrame(benchmark::State& state) {
 
 void BM_BruteForce(benchmark::State& state) {
     Fight& f = fight(int(state.range(0)));
-    const Plain plain(f);
+    Plain plain(f);
     for (auto _ : state) benchmark::DoNotOptimize(plain.frame());
     state.counters["queries"] = double(plain.shots.size());
 }
@@ -320,6 +351,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::system("mkdir -p data/public data/private");
+    // The fight has no player, so every subject reports each frame that its
+    // lock state has none; the log lines go nowhere (without a log they
+    // would go to the error stream).
+    g_registry.log.open_stream("/dev/null", "w");
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter("mean", true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -333,11 +368,16 @@ int main(int argc, char** argv) {
         std::printf("%4d subjects: %.3f ms a frame, brute force %.3f ms a frame, ratio %.2f", k, engine, plain,
                     engine / plain);
         if (k == 100 || k == 1000) std::printf(", %.1f times the cost of a tenth as many", engine / last);
-        if (k == 200) std::printf(" (goal <= 4 ms)");
         std::printf("\n");
+        if (k == 200) print_verdict("a frame of 200 subjects", engine, 4.0, "ms");
+        if ((k == 100 || k == 1000) && last > 0) {
+            const std::string what = "growth from " + std::to_string(k / 10) + " to " + std::to_string(k) + " subjects";
+            print_verdict(what.c_str(), engine / last, 100.0, "times");
+        }
         if (k == 10 || k == 100) last = engine;
     }
     benchmark::Shutdown();
+    g_registry.log.close();
     std::string clean = std::string("rm -rf ") + folder;
     std::system(clean.c_str());
     return 0;

@@ -5,7 +5,11 @@
 // smoke, burst and contrail layers, the frame begun, presented and read
 // back. Beside it, the same triangles (built by the same sprite builder
 // from the same camera basis) in one plain OpenGL loop in the same run, on
-// a context and frame buffer of the same size. Run headless:
+// a context and frame buffer of the same size, drawn in the engine's order
+// in as many draws, each blended with the picture the engine's layer binds
+// there (the cloud picture for both passes of every cloud, the smoke and
+// the fire picture of every smoke trail, the explosion for the bursts, the
+// contrail picture for every contrail). Run headless:
 // SDL_VIDEODRIVER=offscreen. Goal: the engine's frame within 1.5 times the
 // plain loop's.
 #include <benchmark/benchmark.h>
@@ -163,9 +167,21 @@ void add_six(std::vector<ozVertexXyzColorUv>& mesh, const ozVertexXyzColorUv* si
     add_triangle(mesh, six[3], six[4], six[5]);
 }
 
-// The engine's triangles of the frame, from its own state after a frame.
-std::vector<ozVertexXyzColorUv> same_triangles() {
+// The pictures the engine's layers bind, by their numbers in the plain loop.
+struct Pictures {
+    uint32_t cloud = 0, smoke = 0, fire = 0, explosion = 0, contrail = 0;
+};
+
+// The engine's triangles of the frame, from its own state after a frame,
+// and the runs in which the engine draws them: one a draw of the engine,
+// with the picture it binds for it.
+std::vector<ozVertexXyzColorUv> same_triangles(const Pictures& pictures, std::vector<ozSysPlainRun>* runs) {
     std::vector<ozVertexXyzColorUv> mesh;
+    auto run = [&](uint32_t texture, auto&& add) {
+        const size_t first = mesh.size();
+        add();
+        if (mesh.size() > first) runs->push_back({uint32_t(first), uint32_t(mesh.size() - first), texture, true});
+    };
     float m[16];
     ozDraw::screen_matrix().get(m);
     const ozEffectCanvas clouds(ozk_cloud, g_effect.angles);
@@ -173,41 +189,60 @@ std::vector<ozVertexXyzColorUv> same_triangles() {
     for (int32_t i = 0; i < g_effect.clouds.clouds(); ++i) {
         const ozCloudArray* cloud = g_effect.clouds.cloud_at(i);
         for (int pass = 0; pass < 2; ++pass)
-            for (int32_t j = 0; j < cloud->puff_count; ++j)
-                if (clouds.cloud_quad(pass, j & 1, m, cloud->puffs[j].point, cloud->puffs[j].size,
-                                      g_effect.clouds.aspect.get(), 1.0f, six) == oz_ok)
-                    add_six(mesh, six);
+            run(pictures.cloud, [&] {
+                for (int32_t j = 0; j < cloud->puff_count; ++j)
+                    if (clouds.cloud_quad(pass, j & 1, m, cloud->puffs[j].point, cloud->puffs[j].size,
+                                          g_effect.clouds.aspect.get(), 1.0f, six) == oz_ok)
+                        add_six(mesh, six);
+            });
     }
     const ozEffectCanvas sprites(ozk_smoke, g_effect.angles);
     for (ozSmoke* smoke = g_effect.smokes.first(); smoke; smoke = g_effect.smokes.next_of(smoke)) {
-        for (uint32_t k = 0; k < smoke->emitted && k < 32; ++k) {
-            sprites.build_sprite(smoke->puffs[k].smoke_point, smoke->puffs[k].size, six);
-            add_six(mesh, six);
-            if (k < 16) {
+        run(pictures.smoke, [&] {
+            for (uint32_t k = 0; k < smoke->emitted && k < 32; ++k) {
+                sprites.build_sprite(smoke->puffs[k].smoke_point, smoke->puffs[k].size, six);
+                add_six(mesh, six);
+            }
+        });
+        run(pictures.fire, [&] {
+            for (uint32_t k = 0; k < smoke->emitted && k < 16; ++k) {
                 sprites.build_sprite(smoke->puffs[k].fire_point, smoke->puffs[k].size, six);
                 add_six(mesh, six);
             }
-        }
+        });
     }
     const ozEffectCanvas bursts(ozk_burst, g_effect.angles);
-    for (int32_t i = 0; i < g_effect.bursts.count(); ++i) {
-        bursts.build_sprite(g_effect.bursts.at(i).position, g_effect.bursts.at(i).size, six);
-        add_six(mesh, six);
-    }
-    for (ozTrail* trail = g_effect.trails.first(); trail; trail = g_effect.trails.next_of(trail)) {
-        for (int32_t i = 0; i + 1 < 136; ++i) {
-            const ozLine* a = trail->point(i);
-            const ozLine* b = trail->point(i + 1);
-            if (!a || !b) break;
-            auto vertex = [](const ozXyz& p, float v) {
-                return ozVertexXyzColorUv{p.x, p.y, p.z, 0xffffffffu, 0.5f, v};
-            };
-            const float v0 = float(i) / 136.0f, v1 = float(i + 1) / 136.0f;
-            add_triangle(mesh, vertex(a->p0, v0), vertex(a->p1, v0), vertex(b->p0, v1));
-            add_triangle(mesh, vertex(a->p1, v0), vertex(b->p1, v1), vertex(b->p0, v1));
+    run(pictures.explosion, [&] {
+        for (int32_t i = 0; i < g_effect.bursts.count(); ++i) {
+            bursts.build_sprite(g_effect.bursts.at(i).position, g_effect.bursts.at(i).size, six);
+            add_six(mesh, six);
         }
+    });
+    for (ozTrail* trail = g_effect.trails.first(); trail; trail = g_effect.trails.next_of(trail)) {
+        run(pictures.contrail, [&] {
+            for (int32_t i = 0; i + 1 < 136; ++i) {
+                const ozLine* a = trail->point(i);
+                const ozLine* b = trail->point(i + 1);
+                if (!a || !b) break;
+                auto vertex = [](const ozXyz& p, float v) {
+                    return ozVertexXyzColorUv{p.x, p.y, p.z, 0xffffffffu, 0.5f, v};
+                };
+                const float v0 = float(i) / 136.0f, v1 = float(i + 1) / 136.0f;
+                add_triangle(mesh, vertex(a->p0, v0), vertex(a->p1, v0), vertex(b->p0, v1));
+                add_triangle(mesh, vertex(a->p1, v0), vertex(b->p1, v1), vertex(b->p0, v1));
+            }
+        });
     }
     return mesh;
+}
+
+// A picture of the sample effects in the plain loop: its number, 0 when it
+// cannot be read.
+uint32_t plain_picture(ozSysPlainLoop& plain, const char* file) {
+    ozSysImage image;
+    const std::string name = std::string("data/public/effect/") + file;
+    if (oz_sys_load_image(name.c_str(), &image) != oz_dev_ok) return 0;
+    return plain.add_texture(image.pixels.get(), image.width, image.height);
 }
 
 Engine* g_engine = nullptr;
@@ -254,11 +289,16 @@ int main(int argc, char** argv) {
     engine.frame();
     g_canvas.device()->get_transform(ozSysTransform::view, &g_view);
     g_canvas.device()->get_transform(ozSysTransform::projection, &g_projection);
-    const std::vector<ozVertexXyzColorUv> mesh = same_triangles();
+    Pictures pictures;
+    pictures.cloud = plain_picture(*plain, "cloud.png");
+    pictures.smoke = plain_picture(*plain, "smoke.png");
+    pictures.fire = plain_picture(*plain, "fire.png");
+    pictures.explosion = plain_picture(*plain, "explosion.png");
+    pictures.contrail = plain_picture(*plain, "contrail.png");
+    std::vector<ozSysPlainRun> runs;
+    const std::vector<ozVertexXyzColorUv> mesh = same_triangles(pictures, &runs);
     plain->set_mesh(mesh.data(), uint32_t(mesh.size()));
-    ozSysImage cloud;
-    if (oz_sys_load_image("data/public/effect/cloud.png", &cloud) == oz_dev_ok)
-        plain->set_texture(cloud.pixels.get(), cloud.width, cloud.height);
+    plain->set_runs(runs.data(), uint32_t(runs.size()));
     g_engine = &engine;
     g_plain = plain.get();
 
@@ -270,8 +310,9 @@ int main(int argc, char** argv) {
             lit += (engine.picture[size_t(y) * kWidth + x] & 0xffffff) != 0;
             plain_lit += (plain->pixel(x, y) & 0xffffff) != 0;
         }
-    std::printf("triangles: %zu of the engine's frame; pictures: %d and %d of %d sampled pixels lit\n", mesh.size() / 6,
-                lit, plain_lit, (kWidth / 3 + 1) * (kHeight / 3));
+    std::printf("triangles: %zu of the engine's frame in %zu draws with their pictures; pictures: %d and %d of %d "
+                "sampled pixels lit\n",
+                mesh.size() / 6, runs.size(), lit, plain_lit, (kWidth / 3 + 1) * (kHeight / 3));
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -281,7 +322,7 @@ int main(int argc, char** argv) {
     if (e > 0 && p > 0)
         std::printf(
             "frame of %d clouds, %d contrails, %d smoke puffs, %d bursts: engine %.2f ms, plain GL loop "
-            "%.2f ms, ratio %.2f (goal <= 1.5)\n",
+            "%.2f ms, ratio %.2f\n",
             kClouds, kContrails, kSmokes * kSmokePuffs, kBursts, e, p, e / p);
     // Frames of the two taken in turns give a ratio that load changes on
     // the shared machine do not skew.
@@ -301,7 +342,9 @@ int main(int argc, char** argv) {
         ratios.push_back(t[0] / t[1]);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("frames in turns: median ratio %.2f (goal <= 1.5)\n", ratios[ratios.size() / 2]);
+    std::printf("frames in turns: median ratio %.2f\n", ratios[ratios.size() / 2]);
+    print_verdict("engine's effect frame against the plain loop's, frames in turns", ratios[ratios.size() / 2], 1.5,
+                  "times");
     g_engine = nullptr;
     g_plain = nullptr;
     plain.reset();

@@ -227,9 +227,10 @@ int main(int argc, char** argv) {
     for (const auto& pair : pairs) {
         const double engine = reporter.times[pair[1]];
         const double plain = reporter.times[pair[2]];
-        if (engine > 0 && plain > 0)
-            std::printf("%-20s engine %.3f ms (%.1f M/s), plain %.3f ms, ratio %.2f (goal <= 1.5)\n", pair[0], engine,
-                        kShapes * kProbes / engine / 1000.0, plain, engine / plain);
+        if (!(engine > 0 && plain > 0)) continue;
+        std::printf("%-20s engine %.3f ms (%.1f M/s), plain %.3f ms, ratio %.2f\n", pair[0], engine,
+                    kShapes * kProbes / engine / 1000.0, plain, engine / plain);
+        print_verdict(pair[0], engine / plain, 1.5, "times the plain loop");
     }
     return 0;
 }

@@ -32,6 +32,7 @@
 
 #include "foundation/ozGlobal.h"
 #include "maker/ozMakeLand.h"
+#include "ozBenchRatio.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
     const double maker4 = t["BM_MakerLandform/4"], maker16 = t["BM_MakerLandform/16"];
     const double plain4 = t["BM_PlainFprintf/4"], plain16 = t["BM_PlainFprintf/16"];
     if (maker16 > 0 && plain16 > 0 && maker4 > 0 && plain4 > 0) {
-        std::printf("16 x 16 parts: maker %.2f ms, plain fprintf %.2f ms (CPU), ratio %.2f (goal <= 2); "
+        std::printf("16 x 16 parts: maker %.2f ms, plain fprintf %.2f ms (CPU), ratio %.2f; "
                     "wall %.2f ms and %.2f ms\n",
                     maker16, plain16, maker16 / plain16, w["BM_MakerLandform/16"], w["BM_PlainFprintf/16"]);
         std::printf("4 x 4 parts: maker %.2f ms, plain fprintf %.2f ms (CPU), ratio %.2f; wall %.2f ms and %.2f ms\n",
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
         std::printf("growth from 4 x 4 to 16 x 16 (16 times the points): maker %.1f, plain %.1f; "
                     "generation alone (nothing written) %.2f ms\n",
                     maker16 / maker4, plain16 / plain4, t["BM_MakerLandform/17"]);
+        print_verdict("maker of 16 x 16 parts", maker16 / plain16, 2.0, "times the plain writes");
     }
     g_registry.log.close();
     std::filesystem::current_path(previous);

@@ -225,9 +225,8 @@ void print_ratio(RatioReporter& reporter, const char* what, const char* engine, 
     const double e = reporter.times[engine];
     const double p = reporter.times[plain];
     if (e <= 0 || p <= 0) return;
-    std::printf("%s: engine %.2f ms, plain %.2f ms, ratio %.2f", what, e, p, e / p);
-    if (goal > 0) std::printf(" (goal <= %.1f)", goal);
-    std::printf("\n");
+    std::printf("%s: engine %.2f ms, plain %.2f ms, ratio %.2f\n", what, e, p, e / p);
+    if (goal > 0) print_verdict(what, e / p, goal, "times");
 }
 
 }  // namespace

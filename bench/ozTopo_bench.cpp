@@ -7,16 +7,21 @@
 //   plain rebuild of as many cells: the grid's heights read from one array,
 //   6 p² vertices written and copied once more, as a vertex buffer upload
 //   would.
-// - Ground heights: 1,000,000 height questions of the ground judge, along
-//   a slow walk (as bodies fly) and at points spread over the whole field.
-//   Beside them, a plain bilinear lookup of the same samples at the same
-//   points.
+// - Ground heights: 1,000,000 height questions as the game asks them (the
+//   ground model's height under a point, answered by the terrain judge),
+//   along a slow walk (as bodies fly) and at points spread over the whole
+//   field. Beside them, the same surface worked out plainly at the same
+//   points: the vertices of the 4 x 4 grid points around the point (their
+//   samples, jitter and stagger) and the triangle under it, without patches,
+//   charts or the triangle judge. The largest difference of the two answers
+//   is printed.
 //
 //   build/<config>/bench/oz_topo_bench [--benchmark_repetitions=N]
 //
 // Goal: height questions within 2 times the plain lookup.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/ozHit.h"
 #include "foundation/ozGlobal.h"
 #include "graphics/ozVisi.h"
 #include "platform/test/ozSysRecorder.h"
@@ -183,15 +189,55 @@ void BM_PlainPaging(benchmark::State& state) {
 
 // ---- ground heights ----
 
+// The vertex of grid point (i, j): its sample (the base altitude 0 beyond
+// the file), moved by the jitter of its indices and, on odd rows, by half a
+// spacing, as the drawn mesh places it.
+struct PlainVertex {
+    double x, y, z;
+};
+
+PlainVertex plain_vertex(int i, int j) {
+    auto jitter = [](uint32_t seed) {
+        const int32_t r = int32_t(seed * 52037u + 20993u) % 4096;
+        return double(r) * double(float(0.3 * kSpacing)) / 4096.0;
+    };
+    double x = double(i) * kSpacing + double(float(0.1 * kSpacing)) + jitter(uint32_t(j) * 3u);
+    if (j & 1) x += double(float(0.5 * kSpacing));
+    const double z = double(j) * kSpacing + double(float(0.1 * kSpacing)) + jitter(uint32_t(i) + uint32_t(j) * 2u);
+    const int c = i - kFirst, r = j - kFirst;
+    const double y = c >= 0 && c < kSide && r >= 0 && r < kSide ? g_samples[size_t(r) * kSide + size_t(c)] : 0.0;
+    return {double(float(x)), y, double(float(z))};
+}
+
+// The height of triangle (a, b, c) under (x, z); false when it is not under.
+bool under(const PlainVertex& a, const PlainVertex& b, const PlainVertex& c, double x, double z, double& h) {
+    const double det = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
+    if (det == 0) return false;
+    const double u = ((x - a.x) * (c.z - a.z) - (c.x - a.x) * (z - a.z)) / det;
+    const double w = ((b.x - a.x) * (z - a.z) - (x - a.x) * (b.z - a.z)) / det;
+    if (u < 0 || w < 0 || u + w > 1) return false;
+    h = a.y + u * (b.y - a.y) + w * (c.y - a.y);
+    return true;
+}
+
+// The ground under (x, z): the triangle under it among the 3 x 3 squares
+// around its grid index, each square split as the drawn mesh splits it
+// (even rows along the rising diagonal, odd rows along the other); ground
+// below the sea stands at 0.
 float plain_height(float x, float z) {
-    const float fx = x / kSpacing - kFirst, fz = z / kSpacing - kFirst;
-    const int ix = int(std::floor(fx)), iz = int(std::floor(fz));
-    const float tx = fx - float(ix), tz = fz - float(iz);
-    const int16_t* row0 = &g_samples[size_t(iz) * kSide];
-    const int16_t* row1 = row0 + kSide;
-    const float a = row0[ix] + (row0[ix + 1] - row0[ix]) * tx;
-    const float b = row1[ix] + (row1[ix + 1] - row1[ix]) * tx;
-    return a + (b - a) * tz;
+    const int ix = int(std::floor(x / kSpacing)), iz = int(std::floor(z / kSpacing));
+    PlainVertex v[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) v[r][c] = plain_vertex(ix - 1 + c, iz - 1 + r);
+    double h = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const PlainVertex &a = v[r][c], &b = v[r][c + 1], &up = v[r + 1][c], &d = v[r + 1][c + 1];
+            const bool found = ((iz - 1 + r) & 1) != 0 ? under(up, d, a, x, z, h) || under(b, a, d, x, z, h)
+                                                        : under(a, up, b, x, z, h) || under(d, b, up, x, z, h);
+            if (found) return float(h > 0 ? h : 0);
+        }
+    return 0.0f;
 }
 
 template <class Query>
@@ -204,11 +250,13 @@ void heights(benchmark::State& state, const std::vector<float>& points, Query qu
     state.SetItemsProcessed(int64_t(state.iterations()) * kQueries);
 }
 
+// The height under a point as the game asks it (the computer pilots' and
+// the missiles' ground below them): the ground model, which asks the
+// terrain judge.
 float engine_height(float x, float z) {
-    static ozTopography& terrain = *g_topography.topography();
     const ozXyz p(x, 2400.0f, z);
     float h = 0.0f;
-    terrain.judge_point(&p, &h);
+    g_hit.height_at(p, h);
     return h;
 }
 
@@ -236,30 +284,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the terrain could not be set up\n");
         return 1;
     }
-    // Both sides stand on the same samples: their mean heights over the
-    // walk agree but for the mesh's jitter.
-    double engine_sum = 0, plain_sum = 0;
-    for (int k = 0; k < kQueries; k += 100) {
-        engine_sum += engine_height(g_walk[size_t(2 * k)], g_walk[size_t(2 * k + 1)]);
-        plain_sum += plain_height(g_walk[size_t(2 * k)], g_walk[size_t(2 * k + 1)]);
-    }
-    std::printf("mean height over the walk: engine %.1f m, plain %.1f m\n", engine_sum / (kQueries / 100),
-                plain_sum / (kQueries / 100));
+    // Both sides answer the same surface: the largest difference of their
+    // answers over every tenth point of the walk and of the spread.
+    double largest = 0;
+    for (const std::vector<float>* points : {&g_walk, &g_spread})
+        for (int k = 0; k < kQueries; k += 10) {
+            const float x = (*points)[size_t(2 * k)], z = (*points)[size_t(2 * k + 1)];
+            largest = std::max(largest, std::fabs(double(engine_height(x, z)) - double(plain_height(x, z))));
+        }
+    std::printf("the two answers differ by at most %.4f m over %d points\n", largest, 2 * kQueries / 10);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const char* const pairs[3][4] = {
-        {"paging (100 crossings)", "BM_EnginePaging", "BM_PlainPaging", ""},
-        {"heights, slow walk", "BM_EngineWalkHeights", "BM_PlainWalkHeights", " (goal <= 2)"},
-        {"heights, spread", "BM_EngineSpreadHeights", "BM_PlainSpreadHeights", " (goal <= 2)"},
+    const char* const pairs[3][3] = {
+        {"paging (100 crossings)", "BM_EnginePaging", "BM_PlainPaging"},
+        {"heights, slow walk", "BM_EngineWalkHeights", "BM_PlainWalkHeights"},
+        {"heights, spread", "BM_EngineSpreadHeights", "BM_PlainSpreadHeights"},
     };
-    for (const auto& pair : pairs) {
-        const double engine = reporter.times[pair[1]];
-        const double plain = reporter.times[pair[2]];
-        if (engine > 0 && plain > 0)
-            std::printf("%-24s engine %.3f ms, plain %.3f ms, ratio %.2f%s\n", pair[0], engine, plain, engine / plain,
-                        pair[3]);
+    for (int k = 0; k < 3; ++k) {
+        const double engine = reporter.times[pairs[k][1]];
+        const double plain = reporter.times[pairs[k][2]];
+        if (!(engine > 0 && plain > 0)) continue;
+        std::printf("%-24s engine %.3f ms, plain %.3f ms, ratio %.2f\n", pairs[k][0], engine, plain, engine / plain);
+        // The goal is the height questions'; paging is printed for reference.
+        if (k > 0) print_verdict(pairs[k][0], engine / plain, 2.0, "times the plain lookup");
     }
     g_engine.reset();
     std::filesystem::remove_all(root);

@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double e = reporter.times["BM_EngineFrame"], p = reporter.times["BM_PlainFrame"];
     if (e > 0 && p > 0)
-        std::printf("frame of %d visibles x %d triangles: engine %.2f ms, plain GL loop %.2f ms, ratio %.2f (goal <= 1.5)\n",
+        std::printf("frame of %d visibles x %d triangles: engine %.2f ms, plain GL loop %.2f ms, ratio %.2f\n",
                     kObjects, kTriangles, e, p, e / p);
     // The rasteriser shares the machine with whatever else runs: frames of
     // the two taken in turns give a ratio that load changes do not skew.
@@ -241,8 +241,9 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("frames in turns (median of %zu): engine %.2f ms, plain GL loop %.2f ms, ratio %.2f (goal <= 1.5)\n",
+    std::printf("frames in turns (median of %zu): engine %.2f ms, plain GL loop %.2f ms, ratio %.2f\n",
                 ratios.size(), median(engine_ms), median(plain_ms), median(ratios));
+    print_verdict("engine's frame against the plain loop's, frames in turns", median(ratios), 1.5, "times");
     std::printf("processor time of all threads a frame: engine %.2f ms, plain GL loop %.2f ms, ratio %.2f\n",
                 median(engine_cpu), median(plain_cpu), median(cpu_ratios));
     g_engine = nullptr;

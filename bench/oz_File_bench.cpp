@@ -201,9 +201,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double engine = reporter.times["BM_EngineReader"];
     const double plain = reporter.times["BM_PlainFgetsSscanf"];
-    if (engine > 0 && plain > 0)
-        std::printf("engine reader %.2f ms, plain fgets+sscanf %.2f ms, ratio %.2f (goal <= 1.5)\n", engine, plain,
+    if (engine > 0 && plain > 0) {
+        std::printf("engine reader %.2f ms, plain fgets+sscanf %.2f ms, ratio %.2f\n", engine, plain,
                     engine / plain);
+        print_verdict("engine reader", engine / plain, 1.5, "times the plain loop");
+    }
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(g_directory);
     return 0;

@@ -2,7 +2,9 @@
 // against: its own offscreen context and frame buffer of the same size, one
 // mesh of vertices with position, colour and texture coordinates, one
 // texture, and per object one model matrix and one draw, with nothing
-// between the loop and the driver. Same conventions as the device: row
+// between the loop and the driver. The mesh may instead be drawn in runs,
+// each with a texture of its own and blended or not, as a frame of the
+// engine's layers binds its textures and states. Same conventions as the device: row
 // vectors, depth 0 .. 1, pixel centres on whole coordinates, counter-
 // clockwise faces culled.
 #pragma once
@@ -11,6 +13,15 @@
 #include <memory>
 
 #include "platform/ozSysDevice.h"
+
+// A run of the plain loop's mesh: `count` vertices from `first`, with the
+// texture of that number (0 for none, else as add_texture answered), alpha
+// blended over what is drawn without writing depth, or opaque.
+struct ozSysPlainRun {
+    uint32_t first = 0, count = 0;
+    uint32_t texture = 0;
+    bool blend = false;
+};
 
 class ozSysPlainLoop {
 public:
@@ -23,6 +34,12 @@ public:
     virtual bool set_mesh(const void* vertices, uint32_t count) = 0;
     // Pixels 0xAARRGGBB, top row first.
     virtual bool set_texture(const uint32_t* pixels, uint32_t width, uint32_t height) = 0;
+    // A texture of the runs, pixels as for set_texture: its number, 0 when
+    // it cannot be made.
+    virtual uint32_t add_texture(const uint32_t* pixels, uint32_t width, uint32_t height) = 0;
+    // The runs every object is drawn in from now on (none: the whole mesh
+    // with the texture of set_texture).
+    virtual void set_runs(const ozSysPlainRun* runs, uint32_t count) = 0;
     // One frame: clear, every object's model x view drawn with the
     // projection, the picture copied to the loop's hidden window and
     // swapped like any frame, then read back.

@@ -18,6 +18,7 @@ public:
         if (context_) {
             SDL_GL_MakeCurrent(window_, context_);
             if (texture_) gl_.DeleteTextures(1, &texture_);
+            if (!textures_.empty()) gl_.DeleteTextures(GLsizei(textures_.size()), textures_.data());
             if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
             if (colour_) gl_.DeleteRenderbuffers(1, &colour_);
             if (depth_) gl_.DeleteRenderbuffers(1, &depth_);
@@ -69,6 +70,23 @@ public:
         return gl_.GetError() == GL_NO_ERROR;
     }
 
+    uint32_t add_texture(const uint32_t* pixels, uint32_t width, uint32_t height) override {
+        ozSdlCurrentKeeper keep;
+        SDL_GL_MakeCurrent(window_, context_);
+        GLuint name = 0;
+        gl_.GenTextures(1, &name);
+        if (!name) return 0;
+        gl_.BindTexture(GL_TEXTURE_2D, name);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                       pixels);
+        textures_.push_back(name);
+        return gl_.GetError() == GL_NO_ERROR ? uint32_t(textures_.size()) : 0;
+    }
+
+    void set_runs(const ozSysPlainRun* runs, uint32_t count) override { runs_.assign(runs, runs + count); }
+
     void frame(const ozSysMatrix* models, uint32_t objects, const ozSysMatrix& view,
                const ozSysMatrix& projection) override {
         ozSdlCurrentKeeper keep;
@@ -108,7 +126,33 @@ public:
             ozSysMatrix model_view;
             oz_sys_multiply(&model_view, &models[i], &view);
             gl_.LoadMatrixf(model_view.m);
-            gl_.DrawArrays(GL_TRIANGLES, 0, GLsizei(count_));
+            if (runs_.empty()) {
+                gl_.DrawArrays(GL_TRIANGLES, 0, GLsizei(count_));
+                continue;
+            }
+            for (const ozSysPlainRun& run : runs_) {
+                if (run.texture > 0 && run.texture <= textures_.size()) {
+                    gl_.Enable(GL_TEXTURE_2D);
+                    gl_.BindTexture(GL_TEXTURE_2D, textures_[run.texture - 1]);
+                    gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                } else {
+                    gl_.Disable(GL_TEXTURE_2D);
+                }
+                if (run.blend) {
+                    gl_.Enable(GL_BLEND);
+                    gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    gl_.DepthMask(GL_FALSE);
+                } else {
+                    gl_.Disable(GL_BLEND);
+                    gl_.DepthMask(GL_TRUE);
+                }
+                if (run.first < count_) {
+                    const uint32_t n = run.count < count_ - run.first ? run.count : count_ - run.first;
+                    gl_.DrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(n));
+                }
+            }
+            gl_.Disable(GL_BLEND);
+            gl_.DepthMask(GL_TRUE);
         }
         gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
         gl_.DisableClientState(GL_COLOR_ARRAY);
@@ -152,6 +196,8 @@ private:
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0, texture_ = 0;
     std::vector<uint8_t> mesh_;
     uint32_t count_ = 0;
+    std::vector<GLuint> textures_;
+    std::vector<ozSysPlainRun> runs_;
     std::vector<uint32_t> pixels_;
 };
 
