@@ -89,6 +89,18 @@ std::vector<std::unique_ptr<ozAviate>> make_bodies() {
     return bodies;
 }
 
+// One frame of the bodies as the subject pass flies them.
+void fly_frame(std::vector<std::unique_ptr<ozAviate>>& bodies) {
+    for (auto& body : bodies) {
+        ozAir air;
+        const ozPosition& p = body->position;
+        world().air.compute(air, p.posture.location.y, p.dynamics.speed);
+        body->update(air);
+        body->steer();
+        body->move(body->flag());
+    }
+}
+
 void BM_FlightStep(benchmark::State& state) {
     if (!world().ready) {
         state.SkipWithError("the sample data's jet did not load");
@@ -98,16 +110,7 @@ void BM_FlightStep(benchmark::State& state) {
     auto start = make_bodies();
     for (auto _ : state) {
         for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->position = start[i]->position;
-        for (int frame = 0; frame < kFrames; ++frame) {
-            for (auto& body : bodies) {
-                ozAir air;
-                const ozPosition& p = body->position;
-                world().air.compute(air, p.posture.location.y, p.dynamics.speed);
-                body->update(air);
-                body->steer();
-                body->move(body->flag());
-            }
-        }
+        for (int frame = 0; frame < kFrames; ++frame) fly_frame(bodies);
         benchmark::DoNotOptimize(bodies.front()->position.posture.location.x);
     }
 }
@@ -289,14 +292,7 @@ void compare_fleets(double* apart, double* flown) {
     std::vector<ozXyz> start;
     for (const auto& body : engine) start.push_back(body->position.posture.location);
     for (int frame = 0; frame < kFrames; ++frame) {
-        for (auto& body : engine) {
-            ozAir air;
-            const ozPosition& p = body->position;
-            world().air.compute(air, p.posture.location.y, p.dynamics.speed);
-            body->update(air);
-            body->steer();
-            body->move(body->flag());
-        }
+        fly_frame(engine);
         for (PlainBody& b : plain) plain_frame(b);
     }
     *apart = *flown = 0;
