@@ -525,6 +525,11 @@ ozSysCode ozSysDevice::create_texture_from_file(const char* path, uint32_t width
             if ((image.pixels[i] | 0xff000000u) == (colour_key | 0xff000000u)) image.pixels[i] = 0;
     }
     if (code == oz_dev_ok) code = do_create_texture(image, texture);
+    if (code == oz_dev_ok && *texture) {
+        std::string stem(path);
+        stem = stem.substr(stem.find_last_of("\\/") + 1);
+        (*texture)->stem_ = stem.substr(0, stem.find('.'));
+    }
     return finish("create_texture_from_file", noting_ ? spell("%s,%ux%u", path ? path : "", image.width, image.height) : "",
                   code);
 }

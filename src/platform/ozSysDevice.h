@@ -275,6 +275,8 @@ public:
     uint32_t height() const { return height_; }
     // Never the same for two textures of the process.
     uint64_t id() const { return id_; }
+    // The stem of the file it was made from ("corona"), for counters.
+    const std::string& stem() const { return stem_; }
     void release() { delete this; }
 
 protected:
@@ -285,6 +287,7 @@ protected:
 private:
     std::shared_ptr<ozSysDeviceLife> life_;
     uint64_t id_;
+    std::string stem_;
     uint32_t width_;
     uint32_t height_;
 };

@@ -85,6 +85,11 @@ bool oz_gl_load(ozGl* gl) {
     gl->has_buffers &= find(&gl->DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB");
     gl->has_buffers &= find(&gl->BindBuffer, "glBindBuffer", "glBindBufferARB");
     gl->has_buffers &= find(&gl->BufferData, "glBufferData", "glBufferDataARB");
+    gl->has_queries = find(&gl->GenQueries, "glGenQueries", "glGenQueriesARB");
+    gl->has_queries &= find(&gl->DeleteQueries, "glDeleteQueries", "glDeleteQueriesARB");
+    gl->has_queries &= find(&gl->BeginQuery, "glBeginQuery", "glBeginQueryARB");
+    gl->has_queries &= find(&gl->EndQuery, "glEndQuery", "glEndQueryARB");
+    gl->has_queries &= find(&gl->GetQueryObjectuiv, "glGetQueryObjectuiv", "glGetQueryObjectuivARB");
     if (!ok) return false;
 
     GLint major = 0;

@@ -67,11 +67,17 @@ struct ozGl {
     void(APIENTRY* DeleteBuffers)(GLsizei, const GLuint*);
     void(APIENTRY* BindBuffer)(GLenum, GLuint);
     void(APIENTRY* BufferData)(GLenum, GLsizeiptr, const GLvoid*, GLenum);
+    void(APIENTRY* GenQueries)(GLsizei, GLuint*);
+    void(APIENTRY* DeleteQueries)(GLsizei, const GLuint*);
+    void(APIENTRY* BeginQuery)(GLenum, GLuint);
+    void(APIENTRY* EndQuery)(GLenum);
+    void(APIENTRY* GetQueryObjectuiv)(GLuint, GLenum, GLuint*);
 
     bool has_bgra = false;         // colour arrays in B, G, R, A byte order
     bool has_depth_clamp = false;  // no near/far clipping for screen vertices
     bool has_blit = false;
     bool has_buffers = false;      // vertex buffer objects
+    bool has_queries = false;      // occlusion queries (the draw counter)
 };
 
 // Looks every entry point up with a context current; false when one that

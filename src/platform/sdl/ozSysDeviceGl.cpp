@@ -20,6 +20,7 @@
 #include "platform/ozSysBench.h"
 #include "platform/ozSysDevice.h"
 #include "platform/ozSysTrace.h"
+#include "platform/sdl/ozSdlDrawCount.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlGl.h"
 #include "platform/sdl/ozSdlWindow.h"
@@ -149,6 +150,7 @@ public:
         let_go_window();
         if (context_) {
             make_current();
+            counter_.reset();
             delete_frame_buffer();
             SDL_GL_MakeCurrent(work_, nullptr);
             SDL_GL_DeleteContext(context_);
@@ -175,6 +177,7 @@ public:
         if (!context_) return oz_dev_not_available;
         make_current();
         if (!oz_gl_load(&gl_)) return oz_dev_not_available;
+        counter_ = ozGlDrawCounter::from_environment(gl_);
         ozSysCode code = make_frame_buffer(reference);
         if (code != oz_dev_ok) return code;
         gl_.DepthRange(0.0, 1.0);
@@ -258,6 +261,16 @@ protected:
     }
 
     ozSysCode do_present() override {
+        if (!counter_) return present_picture();
+        make_current();
+        counter_->end_drawing();
+        const ozSysCode code = present_picture();
+        make_current();
+        counter_->presented(oz_sdl_peek_count(), uint64_t(width_) * height_);
+        return code;
+    }
+
+    ozSysCode present_picture() {
         if (const char* file = screenshot_file()) {
             std::vector<uint32_t> pixels(size_t(width_) * height_);
             bool written = read_back_buffer(pixels.data(), width_, height_);
@@ -328,6 +341,7 @@ protected:
         (void)stencil;
         make_current();
         bind_target();
+        if (counter_) counter_->step("clear");
         gl_.Disable(GL_SCISSOR_TEST);
         GLbitfield bits = 0;
         if (flags & oz_clear_target) {
@@ -355,6 +369,10 @@ protected:
         apply_transforms(screen);
 
         const uint32_t n = oz_sys_primitive_vertices(type, count);
+        if (counter_) {
+            counter_->step(step_label(screen));
+            counter_->draw(n);
+        }
         // Vertices of the stream's buffer are drawn from its buffer object:
         // the attribute pointers are then offsets into it.
         const auto* stream = static_cast<const ozGlBuffer*>(stream_);
@@ -481,6 +499,16 @@ protected:
     }
 
 private:
+    // The draw counter's step of a draw in the current states.
+    std::string step_label(bool screen) const {
+        const ozSysTexture* texture = textures_[0];
+        std::string label = screen ? "2d:" : "";
+        label += texture && stage(ozSysStage::color_op) != oz_top_disable && !texture->stem().empty() ? texture->stem()
+                                                                                                    : "-";
+        if (render(ozSysRender::alpha_blend_enable)) label += "*";
+        return label;
+    }
+
     uint32_t render(ozSysRender state) const { return render_[size_t(state)]; }
     uint32_t stage(ozSysStage state) const { return stage_[0][size_t(state)]; }
 
@@ -763,6 +791,7 @@ private:
     bool projection_loaded_ = false;
     bool loaded_screen_ = false;
     ozSysMatrix loaded_projection_{};
+    std::unique_ptr<ozGlDrawCounter> counter_;
 };
 
 ozGlTexture::~ozGlTexture() {
