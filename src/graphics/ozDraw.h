@@ -82,6 +82,11 @@ public:
     void set_adapter(uint32_t adapter) { adapter_ = adapter; }
     uint32_t render_kind() const { return render_kind_; }
     void set_render_kind_word(uint32_t kind) { render_kind_ = kind; }
+    // The colour every frame is cleared to (0xAARRGGBB): black, or the
+    // fog's colour while a fog is set, so that a sky wholly in the fog
+    // need not be drawn over it.
+    uint32_t background() const { return background_; }
+    void set_background(uint32_t colour) { background_ = colour; }
 
 private:
     std::unique_ptr<ozSysGraphics> system_;
@@ -89,6 +94,7 @@ private:
     ozSysPresentParams present_;
     std::unique_ptr<ozSysDevice> device_;
     uint32_t render_kind_ = 0;
+    uint32_t background_ = 0xff000000u;
 };
 
 // The draw matrix: 16 floats in the device's layout (row-major, row vectors,

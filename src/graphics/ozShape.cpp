@@ -2,6 +2,7 @@
 // the shape over the five vertex types.
 #include "graphics/ozShape.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
@@ -219,10 +220,114 @@ ozResult ozBrush::create_buffer() {
     // count where it was.
     vertex_buffer_ = buffer;
     g_counters.vertex_buffer.inc(int32_t(bytes));
+    measure_enclosure();
     return oz_ok;
 }
 
+void ozBrush::measure_enclosure() {
+    enclosure_ = Enclosure();
+    if (!vertex_buffer_ || !data_ || primitive_type_ != oz_pt_triangle_list || !(format_ & oz_vf_xyz) ||
+        vertex_total_ < 3)
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(data_);
+    auto point = [&](int32_t i, double* p) {
+        float xyz[3];
+        std::memcpy(xyz, bytes + size_t(i) * stride_, sizeof xyz);
+        for (int k = 0; k < 3; ++k) p[k] = xyz[k];
+    };
+    double low[3], high[3], p[3];
+    point(0, low);
+    point(0, high);
+    for (int32_t i = 1; i < vertex_total_; ++i) {
+        point(i, p);
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    }
+    double c[3];
+    for (int k = 0; k < 3; ++k) c[k] = 0.5 * (low[k] + high[k]);
+    double inner = HUGE_VAL;
+    for (int32_t i = 0; i + 2 < vertex_total_; i += 3) {
+        double a[3], b[3], d[3];
+        point(i, a);
+        point(i + 1, b);
+        point(i + 2, d);
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double v[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        // A triangle without area gives no pixel.
+        if (!(length > 0.0)) continue;
+        const double distance =
+            std::fabs(n[0] * (c[0] - a[0]) + n[1] * (c[1] - a[1]) + n[2] * (c[2] - a[2])) / length;
+        inner = std::min(inner, distance);
+    }
+    if (!(inner > 0.0) || !std::isfinite(inner)) return;
+    enclosure_.valid = true;
+    for (int k = 0; k < 3; ++k) enclosure_.centre[k] = c[k];
+    enclosure_.inner = inner;
+}
+
+bool ozBrush::in_full_fog() const {
+    if (!enclosure_.valid || !vertex_buffer_) return false;
+    const ozSysDevice* device = g_canvas.device();
+    if (!device) return false;
+    uint32_t fog = 0, mode = 0, blend = 1, start_bits = 0, end_bits = 0;
+    device->get_render_state(ozSysRender::fog_enable, &fog);
+    device->get_render_state(ozSysRender::fog_table_mode, &mode);
+    device->get_render_state(ozSysRender::alpha_blend_enable, &blend);
+    device->get_render_state(ozSysRender::fog_start, &start_bits);
+    device->get_render_state(ozSysRender::fog_end, &end_bits);
+    float start, end;
+    std::memcpy(&start, &start_bits, sizeof start);
+    std::memcpy(&end, &end_bits, sizeof end);
+    uint32_t colour = 0;
+    device->get_render_state(ozSysRender::fog_color, &colour);
+    if (!fog || mode != oz_fog_linear || blend || !(end > start) || !std::isfinite(end) ||
+        ((colour ^ g_canvas.background()) & 0x00ffffffu) != 0)
+        return false;
+    ozSysMatrix world, view, projection, model;
+    device->get_transform(ozSysTransform::world, &world);
+    device->get_transform(ozSysTransform::view, &view);
+    device->get_transform(ozSysTransform::projection, &projection);
+    oz_sys_multiply(&model, &world, &view);
+    const float* m = model.m;
+    // Distances keep their measure only through turns and one scale.
+    double scale[3];
+    for (int r = 0; r < 3; ++r) scale[r] = std::sqrt(double(m[4 * r]) * m[4 * r] + double(m[4 * r + 1]) * m[4 * r + 1] +
+                                                     double(m[4 * r + 2]) * m[4 * r + 2]);
+    for (int r = 0; r < 3; ++r) {
+        const int q = (r + 1) % 3;
+        const double dot = double(m[4 * r]) * m[4 * q] + double(m[4 * r + 1]) * m[4 * q + 1] +
+                           double(m[4 * r + 2]) * m[4 * q + 2];
+        if (std::fabs(scale[r] - scale[0]) > 1e-4 * scale[0] || std::fabs(dot) > 1e-4 * scale[0] * scale[0])
+            return false;
+    }
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || !(scale[0] > 0.0)) return false;
+    const double* c = enclosure_.centre;
+    double e[3];
+    for (int k = 0; k < 3; ++k) e[k] = c[0] * m[k] + c[1] * m[4 + k] + c[2] * m[8 + k] + m[12 + k];
+    const double from_eye = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    // Every point of the triangles is at least this far from the eye.
+    const double nearest = enclosure_.inner * scale[0] - from_eye;
+    if (!(nearest > 0.0)) return false;
+    // A perspective projection without skew: the widest ray of the view
+    // leaves the axis by at most these slopes, so a point in view has a
+    // depth of at least its distance over the length of that ray.
+    const float* p = projection.m;
+    if (p[1] != 0.0f || p[2] != 0.0f || p[3] != 0.0f || p[4] != 0.0f || p[6] != 0.0f || p[7] != 0.0f ||
+        p[12] != 0.0f || p[13] != 0.0f || p[15] != 0.0f || !(p[11] > 0.0f) || p[0] == 0.0f || p[5] == 0.0f)
+        return false;
+    const double sx = (double(p[11]) + std::fabs(double(p[8]))) / std::fabs(double(p[0]));
+    const double sy = (double(p[11]) + std::fabs(double(p[9]))) / std::fabs(double(p[5]));
+    const double depth = nearest / std::sqrt(1.0 + sx * sx + sy * sy);
+    // With a margin for the rounding of the fog's interpolation.
+    return depth > double(end) * 1.001 + 1.0;
+}
+
 ozResult ozBrush::release_buffer() {
+    enclosure_ = Enclosure();
     if (vertex_buffer_) {
         vertex_buffer_->release();
         vertex_buffer_ = nullptr;
@@ -243,6 +348,7 @@ ozResult ozBrush::refresh_buffer() {
         report_error(kDraw, __LINE__, "不正な呼び出し");
         return oz_ng;
     }
+    measure_enclosure();
     return oz_ok;
 }
 
@@ -280,6 +386,9 @@ ozResult ozBrush::draw_range(int32_t offset, int32_t count) {
     ozSysDevice* device = g_canvas.device();
     if (!device) return oz_ng;
     ozSysCode code;
+    // Where the frame is cleared to the fog's colour, a sky wholly in the
+    // fog adds nothing: the pixels it would cover are that colour already.
+    if (in_full_fog()) return oz_ok;
     if (vertex_buffer_) {
         device->set_stream_source(0, vertex_buffer_, stride_);
         device->set_vertex_format(format_);

@@ -124,7 +124,24 @@ public:
     uint32_t stride() const { return stride_; }
     ozSysVertexFormat vertex_format() const { return format_; }
 
+    // Around the vertices of a world triangle list in a vertex buffer: the
+    // centre of their box and the least distance from it to any of the
+    // triangles' planes, when that is more than nothing (the centre lies
+    // inside, as it does in a sky around its viewer).
+    struct Enclosure {
+        bool valid = false;
+        double centre[3] = {};
+        double inner = 0.0;
+    };
+    const Enclosure& enclosure() const { return enclosure_; }
+    // Whether a draw of the buffer would give nothing but the fog's colour:
+    // it encloses the eye, the fog is on, the draw opaque and every point of
+    // it in view lies beyond the fog's end.
+    bool in_full_fog() const;
+
 private:
+    void measure_enclosure();
+
     ozRestoreFunction restore_;
     uint32_t stride_;
     ozSysVertexFormat format_;
@@ -133,6 +150,7 @@ private:
     void* data_ = nullptr;
     int32_t vertex_total_ = 0;
     ozSysVertexBuffer* vertex_buffer_ = nullptr;
+    Enclosure enclosure_;
 };
 
 // ---- shape ----

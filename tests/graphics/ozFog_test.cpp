@@ -1,8 +1,10 @@
 // Fog on the recording device: the colour word, the states in order, no
-// fog for black, a short record, and a device loss.
+// fog for black, a short record, a device loss, and the frame cleared to
+// the fog's colour with a sky wholly in the fog left out.
 #include <cstring>
 
 #include "graphics/ozFog.h"
+#include "graphics/ozShape.h"
 #include "ozGraphicsData.h"
 
 namespace {
@@ -96,6 +98,71 @@ TEST_F(Fog, ADeviceWithoutRangeFogStillGetsTheStates) {
     recorder.inject("set_render_state", oz_dev_failed, 2);
     EXPECT_EQ(oz_ng, fog.setup());
     EXPECT_TRUE(log.has(format_message("ozFog::setdown():エラー(%x)", oz_dev_failed)));
+}
+
+// A box of 12 triangles, `half` from its centre on every side.
+void make_box(ozFill& box, float half, const ozXyz& centre) {
+    static const int kFaces[6][4][3] = {
+        {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}}, {{-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {1, -1, 1}},
+        {{-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}}, {{1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {1, 1, -1}},
+        {{-1, -1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, -1, -1}}, {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}};
+    int32_t i = 0;
+    for (const auto& face : kFaces)
+        for (int corner : {0, 1, 2, 0, 2, 3})
+            box.set_vertex(i++,
+                           ozXyz(centre.x + half * face[corner][0], centre.y + half * face[corner][1],
+                                 centre.z + half * face[corner][2]),
+                           0xff0000ffu, 0.0f, 0.0f);
+}
+
+TEST_F(Fog, TheFrameIsClearedToTheFogAndASkyWhollyInItIsLeftOut) {
+    g_controll.draw_far = 5000.0f;
+    make();
+    ASSERT_EQ(oz_ok, draw->set_projection());
+    ozFog fog;
+    ASSERT_EQ(oz_ok, fog.scan("fog: 100 120 140 100 300\n"));
+    ASSERT_EQ(oz_ok, fog.setup());
+    ASSERT_EQ(oz_ok, draw->pre_update());
+    EXPECT_EQ((std::vector<std::string>{"clear(3,ff64788c,1,0)"}), calls({"clear"}));
+
+    // The eye 10 from the centre, looking at it.
+    struct Case {
+        const char* what;
+        float half;          // of the box
+        float fog_end;
+        uint32_t render_kind;
+        bool black_frame;    // cleared to black instead of the fog
+        int draws;
+    } cases[] = {
+        {"a sky around the eye beyond the fog's end", 1000.0f, 300.0f, oz_render_default, false, 0},
+        {"the fog ends beyond the nearest of the sky in view", 1000.0f, 900.0f, oz_render_default, false, 1},
+        {"a box the eye is outside of", 5.0f, 1.0f, oz_render_default, false, 1},
+        {"a blended sky", 1000.0f, 300.0f, oz_render_bright, false, 1},
+        {"a frame cleared to black", 1000.0f, 300.0f, oz_render_default, true, 1},
+    };
+    ozPaint paint;
+    for (const Case& c : cases) {
+        ozFill box(12);
+        make_box(box, c.half, ozXyz(0, 0, 0));
+        ASSERT_EQ(oz_ok, box.enter()) << c.what;
+        fog.end = c.fog_end;
+        ASSERT_EQ(oz_ok, fog.setup());
+        if (c.black_frame) g_canvas.set_background(0xff000000u);
+        paint.set_render_kind(c.render_kind);
+        ASSERT_EQ(oz_ok, draw->apply_identity_world());
+        recorder.clear_log();
+        EXPECT_EQ(oz_ok, box.draw_all()) << c.what;
+        EXPECT_EQ(c.draws, recorder.count("draw_primitive")) << c.what;
+        paint.set_render_kind(oz_render_reset);
+        box.leave();
+    }
+    // Without fog the frame is black again.
+    fog.setdown();
+    recorder.clear_log();
+    draw->post_update();
+    ASSERT_EQ(oz_ok, draw->pre_update());
+    EXPECT_EQ((std::vector<std::string>{"clear(3,ff000000,1,0)"}), calls({"clear"}));
+    draw->post_update();
 }
 
 }  // namespace
