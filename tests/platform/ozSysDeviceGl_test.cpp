@@ -459,4 +459,67 @@ TEST_F(Gl, VertexBuffersDrawTheirLatestContents) {
     other->release();
 }
 
+// Buffers drawn one after another in the same states go to the driver
+// together: the picture is the one the same vertices give drawn one by one
+// from memory, overlaps in their order, a buffer of one colour, a strip
+// and a change of blending between them included.
+TEST_F(Gl, BuffersDrawnInTheSameStatesGiveThePictureOfEachDrawnAlone) {
+    const ozSysVertexFormat format = oz_vf_xyzrhw | oz_vf_diffuse;
+    struct Shape {
+        uint32_t type, primitives;
+        std::vector<ScreenVertex> vertices;
+        bool blended;
+    };
+    auto quad_list = [](float x0, float y0, float x1, float y1, uint32_t c0, uint32_t c1) {
+        return std::vector<ScreenVertex>{{x0, y0, 0, 1, c0}, {x1, y0, 0, 1, c1}, {x0, y1, 0, 1, c0},
+                                         {x1, y0, 0, 1, c1}, {x1, y1, 0, 1, c1}, {x0, y1, 0, 1, c0}};
+    };
+    const std::vector<Shape> shapes = {
+        {oz_pt_triangle_list, 2, quad_list(0, 0, 30, 20, 0xffff0000, 0xff00ff00), false},
+        {oz_pt_triangle_list, 2, quad_list(20, 10, 50, 30, 0xff2040ff, 0xff2040ff), false},  // over the first
+        {oz_pt_triangle_list, 2, quad_list(10, 25, 60, 40, 0xffffff00, 0xff00ffff), false},
+        {oz_pt_triangle_list, 2, quad_list(30, 32, 60, 46, 0x80ffffff, 0x80404040), true},
+        {oz_pt_triangle_strip, 2,
+         {{40, 0, 0, 1, 0xffff00ff}, {64, 0, 0, 1, 0xff00ff00}, {40, 12, 0, 1, 0xffffffff}, {64, 12, 0, 1, 0xff000000}},
+         false},
+        {oz_pt_triangle_list, 2, quad_list(0, 30, 20, 48, 0xff808080, 0xff808080), false},
+    };
+    std::vector<ozSysVertexBuffer*> buffers;
+    for (const Shape& shape : shapes) {
+        ozSysVertexBuffer* buffer = nullptr;
+        const uint32_t bytes = uint32_t(shape.vertices.size() * sizeof(ScreenVertex));
+        ASSERT_EQ(oz_dev_ok, device->create_vertex_buffer(bytes, 0, format, oz_pool_managed, &buffer));
+        void* memory = nullptr;
+        ASSERT_EQ(oz_dev_ok, buffer->lock(0, 0, &memory, 0));
+        std::memcpy(memory, shape.vertices.data(), bytes);
+        ASSERT_EQ(oz_dev_ok, buffer->unlock());
+        buffers.push_back(buffer);
+    }
+    auto picture = [&](bool from_buffers) {
+        frame_start(0xff102030);
+        device->set_render_state(ozSysRender::z_enable, 1);
+        device->set_render_state(ozSysRender::src_blend, oz_blend_src_alpha);
+        device->set_render_state(ozSysRender::dest_blend, oz_blend_inv_src_alpha);
+        device->set_vertex_format(format);
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            device->set_render_state(ozSysRender::alpha_blend_enable, shapes[i].blended ? 1 : 0);
+            if (from_buffers) {
+                device->set_stream_source(0, buffers[i], sizeof(ScreenVertex));
+                EXPECT_EQ(oz_dev_ok, device->draw_primitive(shapes[i].type, 0, shapes[i].primitives));
+            } else {
+                EXPECT_EQ(oz_dev_ok, device->draw_primitive_from(shapes[i].type, shapes[i].primitives,
+                                                                 shapes[i].vertices.data(), sizeof(ScreenVertex)));
+            }
+        }
+        frame_end();
+        return pixels;
+    };
+    const std::vector<uint32_t> together = picture(true), alone = picture(false);
+    int differ = 0;
+    for (size_t i = 0; i < alone.size(); ++i) differ += !near(together[i], alone[i], 1);
+    EXPECT_EQ(0, differ);
+    EXPECT_EQ(0x2040ffu, pixel(25, 15));  // the second over the first
+    for (ozSysVertexBuffer* buffer : buffers) buffer->release();
+}
+
 }  // namespace

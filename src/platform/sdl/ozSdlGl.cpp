@@ -52,6 +52,8 @@ bool oz_gl_load(ozGl* gl) {
     ok &= find(&gl->ColorPointer, "glColorPointer");
     ok &= find(&gl->TexCoordPointer, "glTexCoordPointer");
     ok &= find(&gl->DrawArrays, "glDrawArrays");
+    ok &= find(&gl->DrawElements, "glDrawElements");
+    ok &= find(&gl->Flush, "glFlush");
     ok &= find(&gl->Color4ub, "glColor4ub");
     ok &= find(&gl->TexCoord2f, "glTexCoord2f");
     ok &= find(&gl->GenTextures, "glGenTextures");
@@ -85,6 +87,7 @@ bool oz_gl_load(ozGl* gl) {
     gl->has_buffers &= find(&gl->DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB");
     gl->has_buffers &= find(&gl->BindBuffer, "glBindBuffer", "glBindBufferARB");
     gl->has_buffers &= find(&gl->BufferData, "glBufferData", "glBufferDataARB");
+    gl->has_buffers &= find(&gl->BufferSubData, "glBufferSubData", "glBufferSubDataARB");
     gl->has_queries = find(&gl->GenQueries, "glGenQueries", "glGenQueriesARB");
     gl->has_queries &= find(&gl->DeleteQueries, "glDeleteQueries", "glDeleteQueriesARB");
     gl->has_queries &= find(&gl->BeginQuery, "glBeginQuery", "glBeginQueryARB");

@@ -34,6 +34,8 @@ struct ozGl {
     void(APIENTRY* ColorPointer)(GLint, GLenum, GLsizei, const GLvoid*);
     void(APIENTRY* TexCoordPointer)(GLint, GLenum, GLsizei, const GLvoid*);
     void(APIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
+    void(APIENTRY* DrawElements)(GLenum, GLsizei, GLenum, const GLvoid*);
+    void(APIENTRY* Flush)();
     void(APIENTRY* Color4ub)(GLubyte, GLubyte, GLubyte, GLubyte);
     void(APIENTRY* TexCoord2f)(GLfloat, GLfloat);
     void(APIENTRY* GenTextures)(GLsizei, GLuint*);
@@ -67,6 +69,7 @@ struct ozGl {
     void(APIENTRY* DeleteBuffers)(GLsizei, const GLuint*);
     void(APIENTRY* BindBuffer)(GLenum, GLuint);
     void(APIENTRY* BufferData)(GLenum, GLsizeiptr, const GLvoid*, GLenum);
+    void(APIENTRY* BufferSubData)(GLenum, GLintptr, GLsizeiptr, const GLvoid*);
     void(APIENTRY* GenQueries)(GLsizei, GLuint*);
     void(APIENTRY* DeleteQueries)(GLsizei, const GLuint*);
     void(APIENTRY* BeginQuery)(GLenum, GLuint);

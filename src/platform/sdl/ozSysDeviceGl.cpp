@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/ozSysBench.h"
 #include "platform/ozSysDevice.h"
 #include "platform/ozSysTrace.h"
+#include "platform/sdl/ozSdlArena.h"
 #include "platform/sdl/ozSdlDrawCount.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlGl.h"
@@ -121,22 +123,25 @@ private:
     GLuint name_;
 };
 
-// A vertex buffer whose copy also lives in a buffer object of the device,
-// so that drawing from it sends nothing more to the driver.
+// A vertex buffer whose vertices also live in the device's arena of their
+// size, so that drawing from it sends nothing more to the driver.
 class ozGlBuffer : public ozSysVertexBuffer {
 public:
     ozGlBuffer(std::shared_ptr<ozSysDeviceLife> life, uint32_t bytes, ozSysVertexFormat format)
         : ozSysVertexBuffer(life, bytes, format), life_(std::move(life)) {}
     ~ozGlBuffer() override;
-    GLuint name() const { return name_; }
-    void set_name(GLuint name) { name_ = name; }
+    // Null until the vertices are in an arena.
+    const ozGlPlace* place() const { return placed_ ? &place_ : nullptr; }
+    ozGlPlace& stored() { return place_; }
+    void set_placed(bool placed) { placed_ = placed; }
 
 protected:
     void committed() override;
 
 private:
     std::shared_ptr<ozSysDeviceLife> life_;
-    GLuint name_ = 0;
+    ozGlPlace place_;
+    bool placed_ = false;
 };
 
 class ozGlDevice : public ozSysDevice {
@@ -151,6 +156,7 @@ public:
         if (context_) {
             make_current();
             counter_.reset();
+            for (auto& arena : arenas_) arena.second->release();
             delete_frame_buffer();
             SDL_GL_MakeCurrent(work_, nullptr);
             SDL_GL_DeleteContext(context_);
@@ -200,29 +206,44 @@ public:
     void delete_name(GLuint name) {
         if (!context_) return;
         make_current();
+        // Waiting draws may read the texture.
+        send_waiting();
         gl_.DeleteTextures(1, &name);
     }
 
-    void delete_buffer(GLuint name) {
+    void forget_buffer(ozGlBuffer& buffer) {
         if (!context_) return;
         make_current();
-        // Its name may come back for another buffer: the arrays are set up
-        // again at the next draw.
-        if (arrays_.buffer == name) arrays_valid_ = false;
-        gl_.DeleteBuffers(1, &name);
+        send_waiting();
+        auto arena = arenas_.find(oz_sys_vertex_size(buffer.format()));
+        if (arena != arenas_.end()) arena->second->forget(&buffer.stored());
+        buffer.set_placed(false);
     }
 
-    void upload(const ozGlBuffer& buffer) {
-        if (!context_ || !buffer.name()) return;
+    // The buffer's vertices into the arena of their size, each distinct one
+    // once. Without buffer objects (or colours in the order the buffer keeps
+    // them) it is drawn from its copy in memory.
+    void upload(ozGlBuffer& buffer) {
+        if (!context_) return;
         make_current();
-        gl_.BindBuffer(GL_ARRAY_BUFFER, buffer.name());
-        gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer.size()), buffer.data(), GL_STATIC_DRAW);
+        // Waiting draws read what the buffer held.
+        send_waiting();
+        const uint32_t stride = uint32_t(oz_sys_vertex_size(buffer.format()));
+        auto found = arenas_.find(stride);
+        if (found != arenas_.end()) found->second->forget(&buffer.stored());
+        buffer.set_placed(false);
+        if (!gl_.has_buffers || !gl_.has_bgra || stride == 0) return;
+        if (found == arenas_.end()) found = arenas_.emplace(stride, std::make_unique<ozGlArena>(gl_, stride)).first;
+        const int colour = (buffer.format() & oz_vf_diffuse) ? ((buffer.format() & oz_vf_xyzrhw) ? 16 : 12) : -1;
+        oz_gl_distinct_vertices(buffer.data(), buffer.size() / stride, stride, colour, &distinct_, &buffer.stored());
+        buffer.set_placed(found->second->store(distinct_.data(), uint32_t(distinct_.size() / stride), &buffer.stored()));
         bind_array(arrays_valid_ ? arrays_.buffer : 0);
     }
 
     bool read_back_buffer(uint32_t* pixels, uint32_t width, uint32_t height) override {
         if (!context_ || !pixels || width != width_ || height != height_) return false;
         make_current();
+        send_waiting();
         if (holding_ && in_window_) {
             // The picture is in the window's buffer it was drawn into (a
             // driver that flips buffers at the swap may have replaced it
@@ -249,6 +270,8 @@ public:
 
 protected:
     ozSysCode do_reset(const ozSysPresentParams& params) override {
+        make_current();
+        send_waiting();
         if (params.back_buffer_width != width_ || params.back_buffer_height != height_) {
             let_go_window();
             make_current();
@@ -261,6 +284,9 @@ protected:
     }
 
     ozSysCode do_present() override {
+        make_current();
+        send_waiting();
+        handed_over_ = 0;
         if (!counter_) return present_picture();
         make_current();
         counter_->end_drawing();
@@ -340,6 +366,7 @@ protected:
     ozSysCode do_clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
         (void)stencil;
         make_current();
+        send_waiting();
         bind_target();
         if (counter_) counter_->step("clear");
         gl_.Disable(GL_SCISSOR_TEST);
@@ -365,32 +392,117 @@ protected:
         make_current();
         bind_target();
         const bool screen = format & oz_vf_xyzrhw;
-        apply_states(screen);
-        apply_transforms(screen);
-
         const uint32_t n = oz_sys_primitive_vertices(type, count);
+        // Vertices of the stream's buffer, in its own layout, are read from
+        // its place in the arena through its indices.
+        const auto* stream = static_cast<const ozGlBuffer*>(stream_);
+        const ozGlPlace* place = nullptr;
+        uint32_t first = 0;
+        if (stream && stream->place() && vertices >= stream->data() && vertices < stream->data() + stream->size() &&
+            format == stream->format() && stride == oz_sys_vertex_size(format) &&
+            uint32_t(vertices - stream->data()) % stride == 0) {
+            place = stream->place();
+            first = uint32_t(vertices - stream->data()) / stride;
+        }
+        DrawKey key;
+        make_key(&key, screen, format, stride, place ? arenas_[stride]->name() : 0u, place);
+        if (place) {
+            const uint32_t* indices = place->indices.data() + first;
+            // Lists of the same states wait for the next draw: they may go
+            // to the driver together.
+            if (type == oz_pt_triangle_list || type == oz_pt_line_list || type == oz_pt_point_list) {
+                if (waiting_.active && (waiting_.type != type || std::memcmp(&waiting_.key, &key, sizeof key) != 0))
+                    send_waiting();
+                if (!waiting_.active) {
+                    waiting_.active = true;
+                    waiting_.key = key;
+                    waiting_.type = type;
+                    waiting_.indices.clear();
+                }
+                waiting_.indices.insert(waiting_.indices.end(), indices, indices + n);
+                return oz_dev_ok;
+            }
+            send_waiting();
+            send(key, type, indices, n, nullptr);
+        } else {
+            send_waiting();
+            send(key, type, nullptr, n, vertices);
+        }
+        return gl_.GetError() == GL_OUT_OF_MEMORY ? oz_dev_out_of_video_memory : oz_dev_ok;
+    }
+
+    // What a draw depends on: the states, the stage-0 texture, the matrices
+    // and where its vertices are. Draws of equal keys are drawn alike.
+    struct DrawKey {
+        uint32_t render[size_t(ozSysRender::count)];
+        uint32_t stage[size_t(ozSysStage::count)];
+        const ozGlTexture* texture;
+        ozSysMatrix model;       // world x view
+        ozSysMatrix projection;
+        ozSysVertexFormat format;
+        uint32_t stride;
+        GLuint arena;            // 0: the caller's memory
+        uint32_t colour;         // every vertex's colour, when one_colour
+        uint8_t screen, lit, one_colour, unused;
+    };
+
+    void make_key(DrawKey* key, bool screen, ozSysVertexFormat format, uint32_t stride, GLuint arena,
+                  const ozGlPlace* place) const {
+        std::memset(key, 0, sizeof *key);
+        std::memcpy(key->render, render_, sizeof key->render);
+        std::memcpy(key->stage, stage_[0], sizeof key->stage);
+        key->texture = static_cast<const ozGlTexture*>(textures_[0]);
+        if (!screen) {
+            oz_sys_multiply(&key->model, &transforms_[size_t(ozSysTransform::world)],
+                            &transforms_[size_t(ozSysTransform::view)]);
+            key->projection = transforms_[size_t(ozSysTransform::projection)];
+        }
+        key->format = format;
+        key->stride = stride;
+        key->arena = arena;
+        key->screen = screen;
+        key->lit = !screen && render_[size_t(ozSysRender::lighting)];
+        if (place && place->one_colour && (format & oz_vf_diffuse) && !key->lit) {
+            key->one_colour = 1;
+            key->colour = place->colour;
+        }
+    }
+
+    // The lists that wait, as one draw.
+    void send_waiting() {
+        if (!waiting_.active) return;
+        waiting_.active = false;
+        send(waiting_.key, waiting_.type, waiting_.indices.data(), uint32_t(waiting_.indices.size()), nullptr);
+    }
+
+    // One draw to the driver: through indices into the key's arena, or of
+    // the vertices in memory.
+    void send(const DrawKey& key, uint32_t type, const uint32_t* indices, uint32_t n, const uint8_t* vertices) {
         if (counter_) {
-            counter_->step(step_label(screen));
+            counter_->step(step_label(key));
             counter_->draw(n);
         }
-        // Vertices of the stream's buffer are drawn from its buffer object:
-        // the attribute pointers are then offsets into it.
-        const auto* stream = static_cast<const ozGlBuffer*>(stream_);
-        const bool from_buffer = stream && stream->name() && vertices >= stream->data() &&
-                                 vertices < stream->data() + stream->size();
-        const uintptr_t base = from_buffer ? uintptr_t(vertices - stream->data()) : reinterpret_cast<uintptr_t>(vertices);
-        const bool lit = !screen && render(ozSysRender::lighting);
-        const bool swizzle = (format & oz_vf_diffuse) && !lit && !gl_.has_bgra;
+        apply_states(key);
+        apply_transforms(key);
+        const bool swizzle = !indices && (key.format & oz_vf_diffuse) && !key.lit && !gl_.has_bgra;
         // The arrays stay set up between draws; a draw from the same place
         // in the same layout sets nothing again.
-        const ArrayState wanted{from_buffer ? stream->name() : 0u, base, stride, format, lit};
+        const ArrayState wanted{key.arena, indices ? 0u : reinterpret_cast<uintptr_t>(vertices), key.stride,
+                                key.format, key.lit != 0, key.one_colour != 0, key.colour};
         if (swizzle || !arrays_valid_ || !(arrays_ == wanted)) {
-            setup_arrays(wanted, screen, vertices, n);
+            setup_arrays(wanted, key.screen != 0, vertices, n);
             arrays_ = wanted;
             arrays_valid_ = !swizzle;
         }
-        gl_.DrawArrays(primitive(type), 0, GLsizei(n));
-        return gl_.GetError() == GL_OUT_OF_MEMORY ? oz_dev_out_of_video_memory : oz_dev_ok;
+        if (indices) gl_.DrawElements(primitive(type), GLsizei(n), GL_UNSIGNED_INT, indices);
+        else gl_.DrawArrays(primitive(type), 0, GLsizei(n));
+        // The driver is handed what is drawn so far now and then: it draws
+        // that while the rest of the frame is made.
+        handed_over_ += n;
+        if (handed_over_ >= kHandOver) {
+            gl_.Flush();
+            handed_over_ = 0;
+        }
     }
 
     // Where the arrays of the last draw came from.
@@ -400,6 +512,8 @@ protected:
         uint32_t stride;
         ozSysVertexFormat format;
         bool lit;
+        bool one_colour;
+        uint32_t colour;
         bool operator==(const ArrayState&) const = default;
     };
 
@@ -414,7 +528,10 @@ protected:
         gl_.EnableClientState(GL_VERTEX_ARRAY);
         gl_.VertexPointer(3, GL_FLOAT, stride, at(0));
         size_t offset = screen ? 16 : 12;
-        if ((a.format & oz_vf_diffuse) && !a.lit) {
+        if ((a.format & oz_vf_diffuse) && !a.lit && a.one_colour) {
+            gl_.DisableClientState(GL_COLOR_ARRAY);
+            gl_.Color4ub(uint8_t(a.colour >> 16), uint8_t(a.colour >> 8), uint8_t(a.colour), uint8_t(a.colour >> 24));
+        } else if ((a.format & oz_vf_diffuse) && !a.lit) {
             gl_.EnableClientState(GL_COLOR_ARRAY);
             if (gl_.has_bgra) {
                 gl_.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(offset));
@@ -460,18 +577,13 @@ protected:
     ozSysCode do_create_buffer(uint32_t bytes, ozSysVertexFormat format, ozSysVertexBuffer** buffer) override {
         auto* made = new (std::nothrow) ozGlBuffer(life(), bytes, format);
         if (!made) return oz_dev_out_of_memory;
-        if (gl_.has_buffers) {
-            make_current();
-            GLuint name = 0;
-            gl_.GenBuffers(1, &name);
-            made->set_name(name);
-        }
         *buffer = made;
         return oz_dev_ok;
     }
 
     ozSysCode do_create_texture(const ozSysImage& image, ozSysTexture** texture) override {
         make_current();
+        send_waiting();
         GLint limit = 0;
         gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
         if (image.width > uint32_t(limit) || image.height > uint32_t(limit)) return oz_dev_not_available;
@@ -500,12 +612,13 @@ protected:
 
 private:
     // The draw counter's step of a draw in the current states.
-    std::string step_label(bool screen) const {
-        const ozSysTexture* texture = textures_[0];
-        std::string label = screen ? "2d:" : "";
-        label += texture && stage(ozSysStage::color_op) != oz_top_disable && !texture->stem().empty() ? texture->stem()
-                                                                                                    : "-";
-        if (render(ozSysRender::alpha_blend_enable)) label += "*";
+    std::string step_label(const DrawKey& key) const {
+        const ozSysTexture* texture = key.texture;
+        std::string label = key.screen ? "2d:" : "";
+        label += texture && key.stage[size_t(ozSysStage::color_op)] != oz_top_disable && !texture->stem().empty()
+                     ? texture->stem()
+                     : "-";
+        if (key.render[size_t(ozSysRender::alpha_blend_enable)]) label += "*";
         return label;
     }
 
@@ -609,24 +722,26 @@ private:
         fbo_ = colour_ = depth_ = 0;
     }
 
-    void apply_states(bool screen) {
-        if (render(ozSysRender::z_enable)) {
+    void apply_states(const DrawKey& key) {
+        auto state_of = [&key](ozSysRender state) { return key.render[size_t(state)]; };
+        const bool screen = key.screen != 0;
+        if (state_of(ozSysRender::z_enable)) {
             gl_.Enable(GL_DEPTH_TEST);
-            gl_.DepthFunc(compare(render(ozSysRender::z_func)));
-            gl_.DepthMask(render(ozSysRender::z_write_enable) ? GL_TRUE : GL_FALSE);
+            gl_.DepthFunc(compare(state_of(ozSysRender::z_func)));
+            gl_.DepthMask(state_of(ozSysRender::z_write_enable) ? GL_TRUE : GL_FALSE);
         } else {
             gl_.Disable(GL_DEPTH_TEST);
         }
-        if (render(ozSysRender::alpha_blend_enable)) {
+        if (state_of(ozSysRender::alpha_blend_enable)) {
             gl_.Enable(GL_BLEND);
-            gl_.BlendEquation(blend_equation(render(ozSysRender::blend_op)));
-            gl_.BlendFunc(blend_factor(render(ozSysRender::src_blend)), blend_factor(render(ozSysRender::dest_blend)));
+            gl_.BlendEquation(blend_equation(state_of(ozSysRender::blend_op)));
+            gl_.BlendFunc(blend_factor(state_of(ozSysRender::src_blend)), blend_factor(state_of(ozSysRender::dest_blend)));
         } else {
             gl_.Disable(GL_BLEND);
         }
         // GL winds in window coordinates with y up, the picture's own
         // orientation: culling counter-clockwise faces keeps clockwise fronts.
-        switch (render(ozSysRender::cull_mode)) {
+        switch (state_of(ozSysRender::cull_mode)) {
         case oz_cull_cw:
             gl_.Enable(GL_CULL_FACE);
             gl_.FrontFace(GL_CCW);
@@ -641,25 +756,26 @@ private:
         }
         // Fog runs on the view depth of world vertices; screen vertices are
         // drawn without it.
-        const uint32_t fog_mode = render(ozSysRender::fog_table_mode);
-        if (!screen && render(ozSysRender::fog_enable) && fog_mode != oz_fog_none) {
+        const uint32_t fog_mode = state_of(ozSysRender::fog_table_mode);
+        if (!screen && state_of(ozSysRender::fog_enable) && fog_mode != oz_fog_none) {
             gl_.Enable(GL_FOG);
             gl_.Fogi(GL_FOG_MODE, fog_mode == oz_fog_linear ? GL_LINEAR : fog_mode == oz_fog_exp ? GL_EXP : GL_EXP2);
-            gl_.Fogf(GL_FOG_START, bits_float(render(ozSysRender::fog_start)));
-            gl_.Fogf(GL_FOG_END, bits_float(render(ozSysRender::fog_end)));
-            gl_.Fogf(GL_FOG_DENSITY, bits_float(render(ozSysRender::fog_density)));
-            const uint32_t c = render(ozSysRender::fog_color);
+            gl_.Fogf(GL_FOG_START, bits_float(state_of(ozSysRender::fog_start)));
+            gl_.Fogf(GL_FOG_END, bits_float(state_of(ozSysRender::fog_end)));
+            gl_.Fogf(GL_FOG_DENSITY, bits_float(state_of(ozSysRender::fog_density)));
+            const uint32_t c = state_of(ozSysRender::fog_color);
             const GLfloat colour[4] = {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1.0f};
             gl_.Fogfv(GL_FOG_COLOR, colour);
         } else {
             gl_.Disable(GL_FOG);
         }
-        apply_texture();
+        apply_texture(key);
     }
 
-    void apply_texture() {
-        auto* texture = static_cast<ozGlTexture*>(textures_[0]);
-        const uint32_t op = stage(ozSysStage::color_op);
+    void apply_texture(const DrawKey& key) {
+        auto stage_of = [&key](ozSysStage state) { return key.stage[size_t(state)]; };
+        const ozGlTexture* texture = key.texture;
+        const uint32_t op = stage_of(ozSysStage::color_op);
         if (!texture || op == oz_top_disable) {
             // No texture: the diffuse colour alone.
             gl_.Disable(GL_TEXTURE_2D);
@@ -668,26 +784,26 @@ private:
         gl_.Enable(GL_TEXTURE_2D);
         gl_.BindTexture(GL_TEXTURE_2D, texture->name());
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                          stage(ozSysStage::mag_filter) == oz_filter_linear ? GL_LINEAR : GL_NEAREST);
+                          stage_of(ozSysStage::mag_filter) == oz_filter_linear ? GL_LINEAR : GL_NEAREST);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                          stage(ozSysStage::min_filter) == oz_filter_linear ? GL_LINEAR : GL_NEAREST);
+                          stage_of(ozSysStage::min_filter) == oz_filter_linear ? GL_LINEAR : GL_NEAREST);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
-                          stage(ozSysStage::address_u) == oz_address_clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+                          stage_of(ozSysStage::address_u) == oz_address_clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
-                          stage(ozSysStage::address_v) == oz_address_clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-        uint32_t alpha_op = stage(ozSysStage::alpha_op);
+                          stage_of(ozSysStage::address_v) == oz_address_clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        uint32_t alpha_op = stage_of(ozSysStage::alpha_op);
         if (alpha_op == oz_top_disable) alpha_op = oz_top_select_arg2;  // the diffuse alpha goes through
         // Texture times diffuse in colour and alpha is the plain modulation.
         if (op == oz_top_modulate && alpha_op == oz_top_modulate &&
-            modulates(stage(ozSysStage::color_arg1), stage(ozSysStage::color_arg2)) &&
-            modulates(stage(ozSysStage::alpha_arg1), stage(ozSysStage::alpha_arg2))) {
+            modulates(stage_of(ozSysStage::color_arg1), stage_of(ozSysStage::color_arg2)) &&
+            modulates(stage_of(ozSysStage::alpha_arg1), stage_of(ozSysStage::alpha_arg2))) {
             gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
             return;
         }
         gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        combine(op, stage(ozSysStage::color_arg1), stage(ozSysStage::color_arg2), GL_COMBINE_RGB, GL_SRC0_RGB,
+        combine(op, stage_of(ozSysStage::color_arg1), stage_of(ozSysStage::color_arg2), GL_COMBINE_RGB, GL_SRC0_RGB,
                 GL_SRC1_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_SRC_COLOR);
-        combine(alpha_op, stage(ozSysStage::alpha_arg1), stage(ozSysStage::alpha_arg2), GL_COMBINE_ALPHA,
+        combine(alpha_op, stage_of(ozSysStage::alpha_arg1), stage_of(ozSysStage::alpha_arg2), GL_COMBINE_ALPHA,
                 GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
     }
 
@@ -716,7 +832,8 @@ private:
         gl_.TexEnvi(GL_TEXTURE_ENV, operand1, operand);
     }
 
-    void apply_transforms(bool screen) {
+    void apply_transforms(const DrawKey& key) {
+        const bool screen = key.screen != 0;
         // The projection is loaded only when it changed: reloading it on
         // every draw costs the driver a revalidation each time.
         ozSysMatrix projection;
@@ -727,7 +844,7 @@ private:
             // a pixel so that pixel centres fall on whole coordinates.
             const ozSysMatrix adjust = {{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
                                          1.0f / float(width_), -1.0f / float(height_), -1.0f, 1.0f}};
-            oz_sys_multiply(&projection, &transforms_[size_t(ozSysTransform::projection)], &adjust);
+            oz_sys_multiply(&projection, &key.projection, &adjust);
         }
         const bool reload = !projection_loaded_ || loaded_screen_ != screen ||
                             std::memcmp(&loaded_projection_, &projection, sizeof projection) != 0;
@@ -750,11 +867,8 @@ private:
             }
             // Row-vector matrices loaded as they are stored act as GL's
             // column-vector ones: v x World x View.
-            ozSysMatrix model;
-            oz_sys_multiply(&model, &transforms_[size_t(ozSysTransform::world)],
-                            &transforms_[size_t(ozSysTransform::view)]);
             gl_.MatrixMode(GL_MODELVIEW);
-            gl_.LoadMatrixf(model.m);
+            gl_.LoadMatrixf(key.model.m);
         }
         projection_loaded_ = true;
         loaded_screen_ = screen;
@@ -792,6 +906,20 @@ private:
     bool loaded_screen_ = false;
     ozSysMatrix loaded_projection_{};
     std::unique_ptr<ozGlDrawCounter> counter_;
+    // The vertex buffers' vertices by vertex size, and a scratch list of a
+    // buffer's distinct vertices.
+    std::map<uint32_t, std::unique_ptr<ozGlArena>> arenas_;
+    std::vector<uint8_t> distinct_;
+    // Lists waiting to be drawn together.
+    struct Waiting {
+        bool active = false;
+        DrawKey key;
+        uint32_t type = 0;
+        std::vector<uint32_t> indices;
+    } waiting_;
+    // Vertices drawn since the driver was last handed the frame so far.
+    static constexpr uint32_t kHandOver = 12288;
+    uint32_t handed_over_ = 0;
 };
 
 ozGlTexture::~ozGlTexture() {
@@ -799,7 +927,7 @@ ozGlTexture::~ozGlTexture() {
 }
 
 ozGlBuffer::~ozGlBuffer() {
-    if (name_ && life_->device) static_cast<ozGlDevice*>(life_->device)->delete_buffer(name_);
+    if (life_->device) static_cast<ozGlDevice*>(life_->device)->forget_buffer(*this);
 }
 
 void ozGlBuffer::committed() {
