@@ -194,7 +194,8 @@ ozResult ozDraw::clear() {
     ozSysDevice* device = g_canvas.device();
     if (!device) return status_;
     // Every failure of the clear ends the frame, not only a refused call.
-    if (device->clear(oz_clear_target | oz_clear_zbuffer, g_canvas.background(), 1.0f, 0) != oz_dev_ok) return oz_ng;
+    if (device->clear(oz_clear_target | oz_clear_zbuffer, g_canvas.take_next_clear(), 1.0f, 0) != oz_dev_ok)
+        return oz_ng;
     return oz_ok;
 }
 

@@ -82,11 +82,17 @@ public:
     void set_adapter(uint32_t adapter) { adapter_ = adapter; }
     uint32_t render_kind() const { return render_kind_; }
     void set_render_kind_word(uint32_t kind) { render_kind_ = kind; }
-    // The colour every frame is cleared to (0xAARRGGBB): black, or the
-    // fog's colour while a fog is set, so that a sky wholly in the fog
-    // need not be drawn over it.
-    uint32_t background() const { return background_; }
-    void set_background(uint32_t colour) { background_ = colour; }
+    // The colour of this frame's clear (0xAARRGGBB), and the colour the next
+    // frame is cleared to: black, unless this frame left out a sky wholly in
+    // a fog, for which the next frame is cleared to the fog's colour (its sky
+    // need not be drawn over that either).
+    uint32_t cleared_colour() const { return cleared_; }
+    uint32_t take_next_clear() {
+        cleared_ = next_clear_;
+        next_clear_ = 0xff000000u;
+        return cleared_;
+    }
+    void clear_next_to(uint32_t colour) { next_clear_ = colour; }
 
 private:
     std::unique_ptr<ozSysGraphics> system_;
@@ -94,7 +100,8 @@ private:
     ozSysPresentParams present_;
     std::unique_ptr<ozSysDevice> device_;
     uint32_t render_kind_ = 0;
-    uint32_t background_ = 0xff000000u;
+    uint32_t cleared_ = 0xff000000u;
+    uint32_t next_clear_ = 0xff000000u;
 };
 
 // The draw matrix: 16 floats in the device's layout (row-major, row vectors,

@@ -436,12 +436,17 @@ public:
     int32_t count = 0;
     int32_t start = 0;
     int32_t drawn = 0;
+    // The pairs of points the last draw gave the device.
+    int32_t pairs_drawn = 0;
     ozLinkNode link;
 
     // The ribbon leaves out the band across its texture that is black in
     // every row (it adds nothing to the picture); off, the whole ribbon is
     // drawn.
     static bool leave_out_dark_band;
+    // The ribbon leaves out the pairs its straight runs on the screen do not
+    // need (within a quarter of a pixel); off, every pair is drawn.
+    static bool leave_out_straight_pairs;
 
 private:
     bool texture_entered_ = false;

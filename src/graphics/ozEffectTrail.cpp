@@ -2,6 +2,8 @@
 // frame and 128 more one every 8 frames, widened and smoothed behind the
 // newest pair and drawn through the module's one triangle strip.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,7 +73,91 @@ void clip_by_u(const ozVertexXyzUv* triangle, float line, bool above, std::vecto
         out.push_back(polygon[k + 1]);
     }
 }
+
+// A pair left out of the ribbon may stray this far on the screen (in
+// pixels) from where the straight edges that replace it put its texture.
+constexpr double kStraightEnough = 0.25;
+// Pairs one edge may stand for at most.
+constexpr int32_t kLongestRun = 32;
+
+// The pairs of the strip (pairs of vertices from `first` on) that the
+// ribbon needs in the view. A pair is left out where the part of the ribbon
+// from the kept pair before it to the next kept one
+// - lies wholly outside one side of the view (it gives no pixel either
+//   way: so do the ribbon's pairs behind the eye), or
+// - on the screen is as wide all along (a parallelogram: its two triangles
+//   lay the texture out as the short ones did) and has edges that pass
+//   within kStraightEnough of both the pair's points, carrying the
+//   texture's v (even along the strip) there as the pair does.
+// The first and the last pairs stay.
+void pairs_needed(const ozVertexXyzUv* strip, int32_t pairs, std::vector<int32_t>& kept) {
+    kept.clear();
+    const ozSysDevice* device = g_canvas.device();
+    ozSysMatrix view, projection, m;
+    const bool projected = device && device->get_transform(ozSysTransform::view, &view) == oz_dev_ok &&
+                           device->get_transform(ozSysTransform::projection, &projection) == oz_dev_ok;
+    if (projected) oz_sys_multiply(&m, &view, &projection);
+    const double half_w = 0.5 * double(g_controll.draw_width.get()), half_h = 0.5 * double(g_controll.draw_height.get());
+    // Clip coordinates of every point, and the sides of the view it is out of.
+    static std::vector<std::array<double, 4>> clip;
+    static std::vector<uint32_t> outside;
+    clip.resize(size_t(2 * pairs));
+    outside.resize(size_t(2 * pairs));
+    for (int32_t i = 0; projected && i < 2 * pairs; ++i) {
+        const ozVertexXyzUv& p = strip[i];
+        auto& c = clip[size_t(i)];
+        for (int k = 0; k < 4; ++k)
+            c[size_t(k)] = double(p.x) * m.m[k] + double(p.y) * m.m[4 + k] + double(p.z) * m.m[8 + k] + double(m.m[12 + k]);
+        outside[size_t(i)] = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                             (c[1] > c[3] ? 8u : 0u) | (c[2] < 0.0 ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+    }
+    // Whether a point is within kStraightEnough of another on the screen.
+    auto near = [&](const double* c, const std::array<double, 4>& o) {
+        const double dx = (c[0] / c[3] - o[0] / o[3]) * half_w, dy = (c[1] / c[3] - o[1] / o[3]) * half_h;
+        return dx * dx + dy * dy <= kStraightEnough * kStraightEnough;
+    };
+    auto fits = [&](int32_t a, int32_t b) {
+        uint32_t all = 0x3fu;
+        bool ahead = true;
+        for (int32_t i = 2 * a; i <= 2 * b + 1; ++i) {
+            all &= outside[size_t(i)];
+            ahead = ahead && clip[size_t(i)][3] > 1e-3;
+        }
+        if (all) return true;
+        if (!ahead) return false;
+        // Each pair as wide as the first: its second point where the first
+        // one's width puts it.
+        double across[4];
+        for (int k = 0; k < 4; ++k) across[k] = clip[size_t(2 * a + 1)][size_t(k)] - clip[size_t(2 * a)][size_t(k)];
+        for (int32_t i = a + 1; i <= b; ++i) {
+            double c[4];
+            for (int k = 0; k < 4; ++k) c[k] = clip[size_t(2 * i)][size_t(k)] + across[k];
+            if (!(c[3] > 1e-3) || !near(c, clip[size_t(2 * i + 1)])) return false;
+        }
+        for (int32_t i = a + 1; i < b; ++i) {
+            const double t = double(i - a) / double(b - a);
+            for (int end = 0; end < 2; ++end) {
+                const auto& p = clip[size_t(2 * a + end)];
+                const auto& q = clip[size_t(2 * b + end)];
+                double c[4];
+                for (int k = 0; k < 4; ++k) c[k] = p[size_t(k)] + t * (q[size_t(k)] - p[size_t(k)]);
+                if (!near(c, clip[size_t(2 * i + end)])) return false;
+            }
+        }
+        return true;
+    };
+    int32_t a = 0;
+    kept.push_back(0);
+    while (a < pairs - 1) {
+        int32_t b = a + 1;
+        while (projected && b + 1 < pairs && b + 1 - a <= kLongestRun && fits(a, b + 1)) ++b;
+        kept.push_back(b);
+        a = b;
+    }
+}
 }  // namespace
+
+bool ozTrail::leave_out_straight_pairs = true;
 
 bool ozTrail::leave_out_dark_band = true;
 
@@ -204,6 +290,7 @@ ozResult ozTrail::exec() {
 
 ozResult ozTrail::draw() {
     drawn = 0;
+    pairs_drawn = 0;
     if (!texture || !texture_entered_) {
         g_effect.trail_strip.unset_texture();
         return oz_holiday;
@@ -236,13 +323,30 @@ ozResult ozTrail::draw() {
     if (oz_failed(r)) return r;
     const std::pair<float, float> band = leave_out_dark_band ? dark_band(*texture) : std::pair<float, float>(1, 0);
     ozSysDevice* device = g_canvas.device();
+    // The ribbon with the pairs the view needs: where it runs straight on the
+    // screen one long edge draws what several short ones did.
+    const ozVertexXyzUv* ribbon = v + start;
+    int32_t triangles = drawn;
+    static std::vector<ozVertexXyzUv> needed;
+    if (leave_out_straight_pairs && device) {
+        static std::vector<int32_t> kept;
+        pairs_needed(v + start, drawn / 2 + 1, kept);
+        needed.clear();
+        for (int32_t i : kept) {
+            needed.push_back(v[start + 2 * i]);
+            needed.push_back(v[start + 2 * i + 1]);
+        }
+        ribbon = needed.data();
+        triangles = int32_t(needed.size()) - 2;
+    }
+    pairs_drawn = triangles / 2 + 1;
     if (band.first < band.second && device) {
         // The strip's triangles without their black middle: the two sides
         // of the band, each a part of the same triangles.
         static std::vector<ozVertexXyzUv> sides;
         sides.clear();
-        for (int32_t k = 0; k < drawn; ++k) {
-            const ozVertexXyzUv* triangle = v + start + k;
+        for (int32_t k = 0; k < triangles; ++k) {
+            const ozVertexXyzUv* triangle = ribbon + k;
             clip_by_u(triangle, band.first, false, sides);
             clip_by_u(triangle, band.second, true, sides);
         }
@@ -250,6 +354,12 @@ ozResult ozTrail::draw() {
         device->set_vertex_format(ozVertexXyzUv::format);
         const ozSysCode code = device->draw_primitive_from(oz_pt_triangle_list, uint32_t(sides.size() / 3),
                                                            sides.data(), sizeof(ozVertexXyzUv));
+        return code == oz_dev_ok ? oz_ok : oz_ng;
+    }
+    if (ribbon != v + start) {
+        device->set_vertex_format(ozVertexXyzUv::format);
+        const ozSysCode code =
+            device->draw_primitive_from(oz_pt_triangle_strip, uint32_t(triangles), ribbon, sizeof(ozVertexXyzUv));
         return code == oz_dev_ok ? oz_ok : oz_ng;
     }
     r = strip.draw_range(start, drawn);

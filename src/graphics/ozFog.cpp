@@ -77,11 +77,7 @@ ozResult ozFog::setup() {
     if (!(caps.raster & oz_caps_fog_range)) log_located(kSource, __LINE__, "範囲フォグに対応できません");
     if (!(caps.raster & oz_caps_w_buffer)) log_located(kSource, __LINE__, "ｗバッファに対応できません");
     if (!(caps.raster & oz_caps_w_fog)) log_located(kSource, __LINE__, "相対フォグに対応できません");
-    if (!is_on()) {
-        g_canvas.set_background(0xff000000u);
-        return disable();
-    }
-    g_canvas.set_background(word_);
+    if (!is_on()) return disable();
     ozResult r = enable();
     if (r != oz_ok) return r;
     const struct {
@@ -101,7 +97,6 @@ ozResult ozFog::setup() {
 
 ozResult ozFog::setdown() {
     log_located(kSource, __LINE__, "ozFog::setdown()");
-    g_canvas.set_background(0xff000000u);
     return disable();
 }
 

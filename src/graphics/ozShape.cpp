@@ -269,7 +269,7 @@ void ozBrush::measure_enclosure() {
     enclosure_.inner = inner;
 }
 
-bool ozBrush::in_full_fog() const {
+bool ozBrush::in_full_fog(uint32_t* fog_colour) const {
     if (!enclosure_.valid || !vertex_buffer_) return false;
     const ozSysDevice* device = g_canvas.device();
     if (!device) return false;
@@ -284,9 +284,7 @@ bool ozBrush::in_full_fog() const {
     std::memcpy(&end, &end_bits, sizeof end);
     uint32_t colour = 0;
     device->get_render_state(ozSysRender::fog_color, &colour);
-    if (!fog || mode != oz_fog_linear || blend || !(end > start) || !std::isfinite(end) ||
-        ((colour ^ g_canvas.background()) & 0x00ffffffu) != 0)
-        return false;
+    if (!fog || mode != oz_fog_linear || blend || !(end > start) || !std::isfinite(end)) return false;
     ozSysMatrix world, view, projection, model;
     device->get_transform(ozSysTransform::world, &world);
     device->get_transform(ozSysTransform::view, &view);
@@ -323,7 +321,9 @@ bool ozBrush::in_full_fog() const {
     const double sy = (double(p[11]) + std::fabs(double(p[9]))) / std::fabs(double(p[5]));
     const double depth = nearest / std::sqrt(1.0 + sx * sx + sy * sy);
     // With a margin for the rounding of the fog's interpolation.
-    return depth > double(end) * 1.001 + 1.0;
+    if (!(depth > double(end) * 1.001 + 1.0)) return false;
+    *fog_colour = 0xff000000u | colour;
+    return true;
 }
 
 ozResult ozBrush::release_buffer() {
@@ -386,9 +386,14 @@ ozResult ozBrush::draw_range(int32_t offset, int32_t count) {
     ozSysDevice* device = g_canvas.device();
     if (!device) return oz_ng;
     ozSysCode code;
-    // Where the frame is cleared to the fog's colour, a sky wholly in the
-    // fog adds nothing: the pixels it would cover are that colour already.
-    if (in_full_fog()) return oz_ok;
+    // A sky wholly in the fog adds nothing to a frame cleared to the fog's
+    // colour: the pixels it would cover are that colour already. The frames
+    // after it are cleared so.
+    uint32_t fog_colour = 0;
+    if (in_full_fog(&fog_colour)) {
+        g_canvas.clear_next_to(fog_colour);
+        if (((fog_colour ^ g_canvas.cleared_colour()) & 0x00ffffffu) == 0) return oz_ok;
+    }
     if (vertex_buffer_) {
         device->set_stream_source(0, vertex_buffer_, stride_);
         device->set_vertex_format(format_);

@@ -134,10 +134,10 @@ public:
         double inner = 0.0;
     };
     const Enclosure& enclosure() const { return enclosure_; }
-    // Whether a draw of the buffer would give nothing but the fog's colour:
-    // it encloses the eye, the fog is on, the draw opaque and every point of
-    // it in view lies beyond the fog's end.
-    bool in_full_fog() const;
+    // Whether a draw of the buffer would give nothing but the fog's colour
+    // (which goes to `fog_colour`): it encloses the eye, the fog is on, the
+    // draw opaque and every point of it in view lies beyond the fog's end.
+    bool in_full_fog(uint32_t* fog_colour) const;
 
 private:
     void measure_enclosure();

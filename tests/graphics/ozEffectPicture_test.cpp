@@ -261,4 +261,58 @@ TEST_F(EffectPictures, AContrailWithoutItsDarkBandLooksAsTheWholeRibbon) {
     EXPECT_LE(d.worst, 1);
 }
 
+// A contrail of a body flying straight on, from beside it, and from behind
+// it with the older part of the ribbon behind the eye: drawn with the pairs
+// the view needs it is the picture every pair gives, from far fewer pairs.
+TEST_F(EffectPictures, AStraightContrailDrawnWithThePairsItsViewNeedsLooksAsTheWholeRibbon) {
+    constexpr int kWidth = 200, kHeight = 120;
+    constexpr uint32_t kSky = 0xff506070u;
+    struct Case {
+        const char* what;
+        ozXyz eye, gaze;
+        int32_t most_pairs;  // drawn when they may be left out
+    } cases[] = {
+        {"from beside", ozXyz(-300, 40, 2000), ozXyz(0, 0, 2000), 24},
+        {"from behind", ozXyz(0, 8, 60), ozXyz(0, 0, -500), 20},
+    };
+    for (const Case& c : cases) {
+        open(kWidth, kHeight, c.eye, c.gaze);
+        ASSERT_EQ(oz_ok, g_effect.setup(&textures, &stencils, argument));
+        ozTexture* contrail = textures.find_texture("CONTRAIL");
+        ASSERT_NE(nullptr, contrail);
+        ozPosition body;
+        body.posture.location = ozXyz(0, 0, 0);
+        body.dynamics.velocity = ozXyz(0, 0, -300);
+        body.update_speed();
+        auto* trail = new ozTrail(contrail, body, ozXyz(6, 0, 0), 1);
+        g_effect.trails.append(trail);
+        ASSERT_EQ(oz_ok, g_effect.prepare_strip());
+        for (int i = 1; i < 20; ++i) {
+            body.posture.location = ozXyz(0, 0, -300.0f / 32.0f * float(i));
+            trail->add(body, ozXyz(6, 0, 0));
+            ASSERT_EQ(oz_ok, trail->exec());
+        }
+        int32_t pairs[2] = {};
+        auto picture = [&](bool leave_out) {
+            ozTrail::leave_out_straight_pairs = leave_out;
+            begin();
+            fill(kSky);
+            EXPECT_EQ(oz_ok, g_effect.draw_trails());
+            pairs[leave_out] = trail->pairs_drawn;
+            EXPECT_EQ(oz_ok, draw->post_update());
+            return read_back(kWidth, kHeight);
+        };
+        const std::vector<uint32_t> needed = picture(true), whole = picture(false);
+        ozTrail::leave_out_straight_pairs = true;
+        const Difference d = compare(needed, whole, kSky);
+        EXPECT_GT(d.lit, 200) << c.what;
+        EXPECT_LE(d.worst, 1) << c.what;
+        EXPECT_EQ(136, pairs[0]) << c.what;
+        EXPECT_LE(pairs[1], c.most_pairs) << c.what;
+        g_effect.leave();
+        draw.reset();
+        ozSysWindow::current().unregister_class("Brenvolta");
+    }
+}
+
 }  // namespace

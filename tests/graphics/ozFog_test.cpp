@@ -1,6 +1,6 @@
 // Fog on the recording device: the colour word, the states in order, no
-// fog for black, a short record, a device loss, and the frame cleared to
-// the fog's colour with a sky wholly in the fog left out.
+// fog for black, a short record, a device loss, and a sky wholly in the fog
+// left out of frames cleared to its colour.
 #include <cstring>
 
 #include "graphics/ozFog.h"
@@ -115,54 +115,67 @@ void make_box(ozFill& box, float half, const ozXyz& centre) {
                            0xff0000ffu, 0.0f, 0.0f);
 }
 
-TEST_F(Fog, TheFrameIsClearedToTheFogAndASkyWhollyInItIsLeftOut) {
+TEST_F(Fog, ASkyWhollyInTheFogIsLeftOutOfFramesClearedToTheFog) {
     g_controll.draw_far = 5000.0f;
     make();
     ASSERT_EQ(oz_ok, draw->set_projection());
     ozFog fog;
     ASSERT_EQ(oz_ok, fog.scan("fog: 100 120 140 100 300\n"));
     ASSERT_EQ(oz_ok, fog.setup());
-    ASSERT_EQ(oz_ok, draw->pre_update());
-    EXPECT_EQ((std::vector<std::string>{"clear(3,ff64788c,1,0)"}), calls({"clear"}));
+    ozPaint paint;
+    // The eye 10 from the centre of a box around it, looking at the centre.
+    ozFill sky(12);
+    make_box(sky, 1000.0f, ozXyz(0, 0, 0));
+    ASSERT_EQ(oz_ok, sky.enter());
+    auto frame = [&](ozFill& shape) {
+        recorder.clear_log();
+        EXPECT_EQ(oz_ok, draw->pre_update());
+        paint.set_render_kind(oz_render_reset);
+        EXPECT_EQ(oz_ok, draw->apply_identity_world());
+        EXPECT_EQ(oz_ok, shape.draw_all());
+        draw->post_update();
+        return std::make_pair(calls({"clear"}), recorder.count("draw_primitive"));
+    };
+    // A frame cleared to black draws the sky; the next ones are cleared to
+    // the fog and leave it out.
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{"clear(3,ff000000,1,0)"}, 1), frame(sky));
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{"clear(3,ff64788c,1,0)"}, 0), frame(sky));
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{"clear(3,ff64788c,1,0)"}, 0), frame(sky));
 
-    // The eye 10 from the centre, looking at it.
     struct Case {
         const char* what;
-        float half;          // of the box
+        float half;  // of the box
         float fog_end;
         uint32_t render_kind;
-        bool black_frame;    // cleared to black instead of the fog
-        int draws;
     } cases[] = {
-        {"a sky around the eye beyond the fog's end", 1000.0f, 300.0f, oz_render_default, false, 0},
-        {"the fog ends beyond the nearest of the sky in view", 1000.0f, 900.0f, oz_render_default, false, 1},
-        {"a box the eye is outside of", 5.0f, 1.0f, oz_render_default, false, 1},
-        {"a blended sky", 1000.0f, 300.0f, oz_render_bright, false, 1},
-        {"a frame cleared to black", 1000.0f, 300.0f, oz_render_default, true, 1},
+        {"the fog ends beyond the nearest of the sky in view", 1000.0f, 900.0f, oz_render_default},
+        {"a box the eye is outside of", 5.0f, 1.0f, oz_render_default},
+        {"a blended sky", 1000.0f, 300.0f, oz_render_bright},
     };
-    ozPaint paint;
     for (const Case& c : cases) {
+        frame(sky);  // the next frame is cleared to the fog
         ozFill box(12);
         make_box(box, c.half, ozXyz(0, 0, 0));
         ASSERT_EQ(oz_ok, box.enter()) << c.what;
         fog.end = c.fog_end;
         ASSERT_EQ(oz_ok, fog.setup());
-        if (c.black_frame) g_canvas.set_background(0xff000000u);
-        paint.set_render_kind(c.render_kind);
-        ASSERT_EQ(oz_ok, draw->apply_identity_world());
         recorder.clear_log();
+        EXPECT_EQ(oz_ok, draw->pre_update());
+        EXPECT_EQ((std::vector<std::string>{"clear(3,ff64788c,1,0)"}), calls({"clear"})) << c.what;
+        paint.set_render_kind(c.render_kind);
+        EXPECT_EQ(oz_ok, draw->apply_identity_world());
         EXPECT_EQ(oz_ok, box.draw_all()) << c.what;
-        EXPECT_EQ(c.draws, recorder.count("draw_primitive")) << c.what;
-        paint.set_render_kind(oz_render_reset);
+        EXPECT_EQ(1, recorder.count("draw_primitive")) << c.what;
+        draw->post_update();
         box.leave();
+        fog.end = 300.0f;
+        ASSERT_EQ(oz_ok, fog.setup());
     }
-    // Without fog the frame is black again.
+    // A frame that left no sky out is followed by a black one.
     fog.setdown();
-    recorder.clear_log();
-    draw->post_update();
-    ASSERT_EQ(oz_ok, draw->pre_update());
-    EXPECT_EQ((std::vector<std::string>{"clear(3,ff000000,1,0)"}), calls({"clear"}));
-    draw->post_update();
+    EXPECT_EQ(1, frame(sky).second);
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{"clear(3,ff000000,1,0)"}, 1), frame(sky));
+    sky.leave();
 }
 
 }  // namespace
