@@ -15,24 +15,34 @@
 // drawing and presenting. Beside it, an empty loop that only clears a
 // window of the same size and swaps it. A mission is timed from 40 frames
 // after its start, first with every present waiting until the picture is
-// drawn (what the pictures cost: the goal is measured so), then as played
+// drawn (what the pictures cost: the goals are measured so), then as played
 // (a driver may put drawing off, and the offscreen driver never draws a
 // picture nobody reads). Printed per mission: median, 95th percentile and
 // worst frame, the processor time of all the process's threads per frame
 // (steadier than the wall clock on a loaded machine), the ratio to the
 // empty frame and the goal. The main menu is timed before TRAINING.
 //
+// All of it runs on the offscreen driver, then again in a real window of an
+// X server (an Xvfb) when one is named: there presenting is a copy to the
+// server, and the swap waits for the picture. On the same server the peer
+// flight game, when it is installed, is played into its free flight by a
+// small library loaded into it (oz_peer_frame) that times its frames the
+// same way, every picture finished; it runs in a window of the same size
+// with the settings it picks for itself on a software renderer (lowest
+// quality, nearest view), without sound.
+//
 //   build/<config>/bench/oz_frame_bench [--runs=N] [--only=training,campaign2]
-//                                       [--frames=N] [--data=DIR] [Google Benchmark flags]
+//                                       [--frames=N] [--data=DIR] [--display=:N]
+//                                       [Google Benchmark flags]
 //
 // --runs=N flies each mission N times and pools the frames; --only keeps the
 // named mission files; --frames sets the frames timed each way (300);
 // --data names another data folder (with public/ in it) than the sample
-// data.
-// SDL_VIDEODRIVER is offscreen unless set (x11 under an X server shows the
-// cost of presenting on a window). Goals: every mission's median frame at
-// most 3 ms with finished pictures on the software renderer; the menu frame
-// at most 0.5 ms of the game's own work as played.
+// data; --display names the X server of the window runs (DISPLAY when not
+// given; none: offscreen only). Goals, on the software renderer with
+// finished pictures: every mission's median frame at most 2 ms offscreen,
+// and in the window at most two thirds of the peer's in-flight frame in the
+// same run; the menu frame at most 0.5 ms of the game's own work as played.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -60,7 +70,17 @@ namespace {
 
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
-constexpr double kGoalMs = 3.0;
+constexpr double kGoalMs = 2.0;
+// In the window: at most this share of the peer's in-flight frame.
+constexpr double kPeerShare = 2.0 / 3.0;
+// The peer flight game, looked for in these folders when installed.
+constexpr const char* kPeerName = "gl-117";
+const char* const kPeerFolders[] = {"/usr/games", "/usr/bin", "/usr/local/games", "/usr/local/bin"};
+// The peer's frames: its menu played into the free flight by these events
+// (any key past the title, TRAINING, FREE FLIGHT, START MISSION), timed
+// from this frame, when the flight has begun.
+constexpr const char* kPeerEvents = "50:k:13,120:c:160:142,160:c:560:254,220:c:700:561";
+constexpr int kPeerFrom = 320;
 constexpr int kEmptyFrames = 300;
 // The menu is timed from frame 40 (after start-up) for 200 frames as
 // played, then 200 with finished pictures, before TRAINING is engaged.
@@ -99,13 +119,17 @@ struct Mission {
     std::string label;  // its menu label up to the best time, "STRIKE"
     std::vector<std::string> path;  // the cells to click, the mission's last
     int place = 0;      // 0 training, 1 to 4 the campaign
-    Series finished, played;
+    Series finished[2], played[2];  // offscreen, in the window
     double start_ms = 0.0;  // the frame that built it
     std::string note;       // why it was skipped or cut short
     bool flown = false;
 };
 
-Series g_empty[2], g_menu_frames[2];
+// The empty loop's frames per driver (offscreen, window), as played and
+// finished; the menu's (offscreen); the peer's in-flight frames.
+Series g_empty[2][2], g_menu_frames[2];
+Samples g_peer;
+const char* const kDrivers[2] = {"offscreen", "x11"};
 // The data set copied for each run (its public folder is used).
 std::filesystem::path g_source = OZ_SOURCE_DATA;
 
@@ -405,6 +429,55 @@ void child_game(const std::filesystem::path& root, const Mission& mission, uint3
     if (!note.empty()) out << "note " << note << '\n';
 }
 
+// The peer's program, or empty when it is not installed.
+std::string peer_program() {
+    for (const char* folder : kPeerFolders) {
+        const std::string path = std::string(folder) + "/" + kPeerName;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+// The child: the peer with a home of its own (its settings file written
+// there), played into its free flight; the frames go to `log`.
+void child_peer(const std::string& program, const std::filesystem::path& home, const std::filesystem::path& log,
+                uint32_t frames) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path settings = home / ("." + std::string(kPeerName));
+    fs::create_directories(settings, error);
+    std::ofstream conf(settings / "conf", std::ios::binary);
+    conf << " width = " << kWidth << "\n height = " << kHeight
+         << "\n bpp = 32\n fullscreen = 0\n quality = 0\n view = 20\n dithering = 1\n antialiasing = 1\n"
+            " specialeffects = 1\n dynamiclighting = 1\n sound = 0\n music = 0\n controls = 1\n difficulty = 1\n"
+            " brightness = 0\n physics = 0\n";
+    conf.close();
+    setenv("HOME", home.c_str(), 1);
+    setenv("LD_PRELOAD", OZ_PEER_FRAME_MODULE, 1);
+    setenv("OZ_PEER_LOG", log.c_str(), 1);
+    setenv("OZ_PEER_EVENTS", kPeerEvents, 1);
+    setenv("OZ_PEER_FRAMES", std::to_string(kPeerFrom + frames + 1).c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string out = (home / "out.txt").string();
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr)) std::_Exit(3);
+    // A peer that stops drawing is ended.
+    alarm(120);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(3);
+}
+
+// The peer's in-flight frames from its log: the time of each frame from
+// kPeerFrom on, without what it slept.
+Samples read_peer(const std::filesystem::path& log) {
+    Samples samples;
+    std::istringstream in(read_file(log));
+    int frame = 0;
+    double ms = 0, slept = 0;
+    while (in >> frame >> ms >> slept)
+        if (frame >= kPeerFrom) samples.ms.push_back(ms - slept);
+    return samples;
+}
+
 // Runs the child's work in a process of its own; the reason when it did
 // not end well.
 std::string in_child(const std::function<void()>& work) {
@@ -470,13 +543,14 @@ void add(const std::string& name, const Samples* samples) {
         ->Unit(benchmark::kMicrosecond);
 }
 
-void print_line(const std::string& what, const Series& s, const Series* empty, bool goal) {
+// One line of the table; `goal_ms` above 0 adds the verdict against it.
+void print_line(const std::string& what, const Series& s, const Series* empty, double goal_ms) {
     std::printf("  %-24s median %7.3f  p95 %7.3f  worst %8.3f  cpu %7.3f  main %6.3f", what.c_str(),
                 s.wall.median(), s.wall.p95(), s.wall.worst(), s.cpu.median(), s.main.median());
     if (empty && empty->wall.median() > 0) std::printf("  ratio %6.2f", s.wall.median() / empty->wall.median());
-    if (goal) {
-        if (s.wall.median() <= kGoalMs) std::printf("  goal met");
-        else std::printf("  over by %.2f", s.wall.median() - kGoalMs);
+    if (goal_ms > 0) {
+        if (s.wall.median() <= goal_ms) std::printf("  goal met");
+        else std::printf("  over by %.2f", s.wall.median() - goal_ms);
     }
     std::printf("\n");
 }
@@ -502,7 +576,6 @@ int main(int argc, char** argv) {
     const char* clock = std::getenv("OZ_CLOCK");
     if (!clock || std::string(clock) != "virtual") {
         setenv("OZ_CLOCK", "virtual", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("OZ_MSGBOX", "stderr", 0);
         execv("/proc/self/exe", argv);
@@ -516,6 +589,9 @@ int main(int argc, char** argv) {
     std::string only;
     take_option(&argc, argv, "--only", &only);
     if (take_option(&argc, argv, "--data", &text)) g_source = text;
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    take_option(&argc, argv, "--display", &display);
+    const int drivers = display.empty() ? 1 : 2;
 
     char pattern[] = "/tmp/oz_frame_bench_XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -537,100 +613,168 @@ int main(int argc, char** argv) {
         m.label = m.path.empty() ? m.stem : plain_label(m.path.back());
         missions.push_back(m);
     }
+    auto wanted = [&](const Mission& m) {
+        return only.empty() || ("," + only + ",").find("," + m.stem + ",") != std::string::npos;
+    };
 
-    {
-        const std::string why = in_child([&] { child_empty(root / "empty.txt"); });
-        std::map<std::string, Series> series;
-        double unused = 0;
-        std::string note;
-        read_samples(root / "empty.txt", &series, &unused, &note);
-        g_empty[0] = series["empty0"];
-        g_empty[1] = series["empty1"];
-        if (g_empty[1].wall.ms.empty()) {
-            std::fprintf(stderr, "the empty loop did not run: %s%s\n", why.c_str(), note.c_str());
-            return 1;
+    std::string window_note;
+    for (int d = 0; d < drivers; ++d) {
+        // Each child draws on this driver.
+        setenv("SDL_VIDEODRIVER", kDrivers[d], 1);
+        if (d == 1) setenv("DISPLAY", display.c_str(), 1);
+        {
+            const std::string why = in_child([&] { child_empty(root / "empty.txt"); });
+            std::map<std::string, Series> series;
+            double unused = 0;
+            std::string note;
+            read_samples(root / "empty.txt", &series, &unused, &note);
+            g_empty[d][0] = series["empty0"];
+            g_empty[d][1] = series["empty1"];
+            if (g_empty[d][1].wall.ms.empty()) {
+                if (d == 0) {
+                    std::fprintf(stderr, "the empty loop did not run: %s%s\n", why.c_str(), note.c_str());
+                    return 1;
+                }
+                window_note = "no window on the X server " + display + ": " + why + note;
+                break;
+            }
+        }
+        for (Mission& m : missions) {
+            if (!wanted(m)) continue;
+            if (m.path.empty()) {
+                m.note = "no cell of the menu engages it";
+                continue;
+            }
+            if (d == 1 && !m.flown) continue;
+            for (int run = 0; run < runs; ++run) {
+                const std::filesystem::path work = root / m.stem;
+                if (!prepare_data(work, m, missions)) return 1;
+                const bool time_menu = d == 0 && m.place == 0 && run == 0;
+                const std::string why = in_child([&] {
+                    if (chdir(work.c_str()) != 0) std::_Exit(2);
+                    child_game(work, m, frames, time_menu);
+                });
+                std::map<std::string, Series> series;
+                std::string note;
+                read_samples(work / "samples.txt", &series, &m.start_ms, &note);
+                if (!why.empty()) note = "the game " + why + (note.empty() ? "" : "; " + note);
+                if (!note.empty()) m.note = note;
+                auto append = [](Series& to, const Series& from) {
+                    to.wall.ms.insert(to.wall.ms.end(), from.wall.ms.begin(), from.wall.ms.end());
+                    to.cpu.ms.insert(to.cpu.ms.end(), from.cpu.ms.begin(), from.cpu.ms.end());
+                    to.main.ms.insert(to.main.ms.end(), from.main.ms.begin(), from.main.ms.end());
+                };
+                append(m.finished[d], series["fin"]);
+                append(m.played[d], series["play"]);
+                if (time_menu) {
+                    g_menu_frames[0] = series["menu0"];
+                    g_menu_frames[1] = series["menu1"];
+                }
+                if (d == 0) m.flown = !m.finished[0].wall.ms.empty();
+                if (m.finished[d].wall.ms.empty()) break;
+            }
         }
     }
-    for (Mission& m : missions) {
-        if (!only.empty() && ("," + only + ",").find("," + m.stem + ",") == std::string::npos) continue;
-        if (m.path.empty()) {
-            m.note = "no cell of the menu engages it";
-            continue;
-        }
-        for (int run = 0; run < runs; ++run) {
-            const std::filesystem::path work = root / m.stem;
-            if (!prepare_data(work, m, missions)) return 1;
-            const bool time_menu = m.place == 0 && run == 0;
-            const std::string why = in_child([&] {
-                if (chdir(work.c_str()) != 0) std::_Exit(2);
-                child_game(work, m, frames, time_menu);
-            });
-            std::map<std::string, Series> series;
-            std::string note;
-            read_samples(work / "samples.txt", &series, &m.start_ms, &note);
-            if (!why.empty()) note = "the game " + why + (note.empty() ? "" : "; " + note);
-            if (!note.empty()) m.note = note;
-            auto append = [](Series& to, const Series& from) {
-                to.wall.ms.insert(to.wall.ms.end(), from.wall.ms.begin(), from.wall.ms.end());
-                to.cpu.ms.insert(to.cpu.ms.end(), from.cpu.ms.begin(), from.cpu.ms.end());
-                to.main.ms.insert(to.main.ms.end(), from.main.ms.begin(), from.main.ms.end());
-            };
-            append(m.finished, series["fin"]);
-            append(m.played, series["play"]);
-            if (time_menu) {
-                g_menu_frames[0] = series["menu0"];
-                g_menu_frames[1] = series["menu1"];
-            }
-            m.flown = !m.finished.wall.ms.empty();
-            if (!m.flown) break;
-        }
+
+    // The peer, on the same X server.
+    const std::string peer = peer_program();
+    std::string peer_note;
+    if (display.empty()) {
+        peer_note = "not measured: no X server named (--display=:N)";
+    } else if (!window_note.empty()) {
+        peer_note = "not measured: " + window_note;
+    } else if (peer.empty()) {
+        peer_note = "not measured: not installed";
+    } else {
+        const std::filesystem::path home = root / "peer";
+        const std::string why = in_child([&] { child_peer(peer, home, home / "frames.txt", frames); });
+        g_peer = read_peer(home / "frames.txt");
+        if (g_peer.ms.size() < frames / 2)
+            peer_note = "not measured: its flight was not timed (" + (why.empty() ? "too few frames" : why) + ")";
     }
 
     benchmark::Initialize(&argc, argv);
-    add("BM_EmptyClearAndPresent", &g_empty[0].wall);
-    add("BM_MenuFrame", &g_menu_frames[0].wall);
-    for (const Mission& m : missions) add("BM_MissionFrame/" + m.stem, &m.played.wall);
-    add("BM_EmptyClearAndPresentFinished", &g_empty[1].wall);
-    add("BM_MenuFrameFinished", &g_menu_frames[1].wall);
-    for (const Mission& m : missions) add("BM_MissionFrameFinished/" + m.stem, &m.finished.wall);
+    for (int d = 0; d < drivers; ++d) {
+        const std::string driver = d == 0 ? "" : "Window";
+        add("BM_EmptyClearAndPresent" + driver, &g_empty[d][0].wall);
+        if (d == 0) add("BM_MenuFrame", &g_menu_frames[0].wall);
+        for (const Mission& m : missions) add("BM_MissionFrame" + driver + "/" + m.stem, &m.played[d].wall);
+        add("BM_EmptyClearAndPresentFinished" + driver, &g_empty[d][1].wall);
+        if (d == 0) add("BM_MenuFrameFinished", &g_menu_frames[1].wall);
+        for (const Mission& m : missions)
+            add("BM_MissionFrameFinished" + driver + "/" + m.stem, &m.finished[d].wall);
+    }
+    add("BM_PeerFrameFinishedWindow", &g_peer);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const std::string driver = std::getenv("SDL_VIDEODRIVER");
-    std::printf("\nframes at %ux%u on the %s driver in ms, %d run(s) a mission; medians of cpu: the processor\n"
-                "time of all threads in the frame, main: of the game's thread\n",
-                kWidth, kHeight, driver.c_str(), runs);
-    std::printf("with every picture finished (ratios to the empty loop's median; goal: median <= %.0f ms):\n",
-                kGoalMs);
-    print_line("empty clear-and-present", g_empty[1], nullptr, false);
-    if (!g_menu_frames[1].wall.ms.empty()) print_line("main menu", g_menu_frames[1], &g_empty[1], false);
-    bool all_met = true;
-    for (const Mission& m : missions) {
-        if (m.flown) {
-            print_line(m.label, m.finished, &g_empty[1], true);
-            all_met = all_met && m.finished.wall.median() <= kGoalMs;
+    // Per driver: whether every mission flown met its goal; the window's
+    // is not measured without the peer.
+    bool any = false, met[2] = {true, false}, measured[2] = {true, false};
+    for (int d = 0; d < drivers; ++d) {
+        if (d == 1 && !window_note.empty()) {
+            std::printf("\nin a window: %s\n", window_note.c_str());
+            break;
         }
+        const double peer_ms = g_peer.ms.empty() ? 0.0 : g_peer.median();
+        const double goal_ms = d == 0 ? kGoalMs : peer_ms * kPeerShare;
+        if (d == 1) measured[1] = met[1] = peer_ms > 0;
+        std::printf("\nframes at %ux%u %s in ms, %d run(s) a mission; medians of cpu: the processor\n"
+                    "time of all threads in the frame, main: of the game's thread\n",
+                    kWidth, kHeight, d == 0 ? "on the offscreen driver" : ("in a window of the X server " + display).c_str(),
+                    runs);
+        if (d == 0)
+            std::printf("with every picture finished (ratios to the empty loop's median; goal: median <= %.1f ms):\n",
+                        kGoalMs);
+        else if (peer_ms > 0)
+            std::printf("with every picture finished (ratios to the empty loop's median; goal: median <= 2/3 of the\n"
+                        "peer's in-flight frame, %.3f ms):\n",
+                        goal_ms);
+        else
+            std::printf("with every picture finished (ratios to the empty loop's median; no goal without the peer):\n");
+        print_line("empty clear-and-present", g_empty[d][1], nullptr, 0);
+        if (d == 0 && !g_menu_frames[1].wall.ms.empty()) print_line("main menu", g_menu_frames[1], &g_empty[0][1], 0);
+        for (const Mission& m : missions) {
+            if (m.finished[d].wall.ms.empty()) continue;
+            print_line(m.label, m.finished[d], &g_empty[d][1], goal_ms);
+            any = any || d == 0;
+            if (goal_ms > 0) met[d] = met[d] && m.finished[d].wall.median() <= goal_ms;
+        }
+        if (d == 1) {
+            if (peer_note.empty()) {
+                std::printf("  peer flight game (%s), its free flight in the same window size, %zu frames:\n",
+                            kPeerName, g_peer.ms.size());
+                std::printf("  %-24s median %7.3f  p95 %7.3f  worst %8.3f  ratio %6.2f\n", "peer in flight",
+                            g_peer.median(), g_peer.p95(), g_peer.worst(),
+                            g_empty[1][1].wall.median() > 0 ? g_peer.median() / g_empty[1][1].wall.median() : 0.0);
+            } else {
+                std::printf("  peer flight game (%s): %s\n", kPeerName, peer_note.c_str());
+            }
+        }
+        std::printf("as played (the game's own work; the driver may put the drawing off):\n");
+        print_line("empty clear-and-present", g_empty[d][0], nullptr, 0);
+        if (d == 0 && !g_menu_frames[0].wall.ms.empty())
+            print_line("main menu (goal <= 0.5)", g_menu_frames[0], nullptr, 0);
+        for (const Mission& m : missions)
+            if (!m.played[d].wall.ms.empty()) print_line(m.label, m.played[d], nullptr, 0);
     }
-    std::printf("as played (the game's own work; the driver may put the drawing off):\n");
-    print_line("empty clear-and-present", g_empty[0], nullptr, false);
-    if (!g_menu_frames[0].wall.ms.empty())
-        print_line(driver == "offscreen" ? "main menu (goal <= 0.5)" : "main menu", g_menu_frames[0], nullptr, false);
-    for (const Mission& m : missions)
-        if (m.flown) print_line(m.label, m.played, nullptr, false);
+    if (drivers == 1) std::printf("\nin a window: not measured: no X server named (--display=:N)\n");
     std::printf("missions:\n");
     for (const Mission& m : missions) {
-        if (!only.empty() && ("," + only + ",").find("," + m.stem + ",") == std::string::npos) continue;
+        if (!wanted(m)) continue;
         if (m.flown)
             std::printf("  %-10s %-12s started in a frame of %.1f ms, %zu + %zu frames timed%s%s\n", m.stem.c_str(),
-                        m.label.c_str(), m.start_ms, m.finished.wall.ms.size(), m.played.wall.ms.size(),
+                        m.label.c_str(), m.start_ms, m.finished[0].wall.ms.size(), m.played[0].wall.ms.size(),
                         m.note.empty() ? "" : ": ", m.note.c_str());
         else
             std::printf("  %-10s %-12s skipped: %s\n", m.stem.c_str(), m.label.c_str(), m.note.c_str());
     }
-    bool any = false;
-    for (const Mission& m : missions) any = any || m.flown;
-    std::printf("goal %s\n", !any ? "not measured: no mission was flown"
-                               : all_met ? "met by every mission flown" : "not met by every mission flown");
+    if (!any) {
+        std::printf("goal not measured: no mission was flown\n");
+    } else {
+        std::printf("goal offscreen %s; in the window %s\n", met[0] ? "met by every mission flown" : "not met by every mission flown",
+                    !measured[1] ? "not measured" : met[1] ? "met by every mission flown" : "not met by every mission flown");
+    }
     std::error_code error;
     std::filesystem::remove_all(root, error);
     return 0;
