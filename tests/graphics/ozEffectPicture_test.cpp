@@ -118,6 +118,21 @@ struct EffectPictures : ozPictureTest {
                          float(g_controll.draw_height.get()) - 0.5f, colour);
         quad.leave();
     }
+    // A contrail behind `body`, a body at the origin flying away from the
+    // eye along -z, entered into the effects with the strip prepared; null
+    // (and the test failed) without the contrail's texture.
+    ozTrail* start_contrail(ozPosition* body) {
+        ozTexture* contrail = textures.find_texture("CONTRAIL");
+        EXPECT_NE(nullptr, contrail);
+        if (!contrail) return nullptr;
+        body->posture.location = ozXyz(0, 0, 0);
+        body->dynamics.velocity = ozXyz(0, 0, -300);
+        body->update_speed();
+        auto* trail = new ozTrail(contrail, *body, ozXyz(6, 0, 0), 1);
+        g_effect.trails.append(trail);
+        EXPECT_EQ(oz_ok, g_effect.prepare_strip());
+        return trail;
+    }
     void compare(const std::string& name) {
         ASSERT_EQ(oz_ok, draw->post_update());
         expect_golden_picture(std::string(OZ_TEST_DATA) + "/golden", name, directory.path());
@@ -234,12 +249,8 @@ TEST_F(EffectPictures, AContrailWithoutItsDarkBandLooksAsTheWholeRibbon) {
     ASSERT_LT(band.first, band.second);
     // A body flying away from the eye, banking as it goes.
     ozPosition body;
-    body.posture.location = ozXyz(0, 0, 0);
-    body.dynamics.velocity = ozXyz(0, 0, -300);
-    body.update_speed();
-    auto* trail = new ozTrail(contrail, body, ozXyz(6, 0, 0), 1);
-    g_effect.trails.append(trail);
-    ASSERT_EQ(oz_ok, g_effect.prepare_strip());
+    ozTrail* trail = start_contrail(&body);
+    ASSERT_NE(nullptr, trail);
     for (int i = 1; i < 12; ++i) {
         body.posture.location = ozXyz(float(i * i) * 0.4f, float(i) * 0.5f, -9.4f * float(i));
         trail->add(body, ozXyz(6, 0, 0));
@@ -278,15 +289,9 @@ TEST_F(EffectPictures, AStraightContrailDrawnWithThePairsItsViewNeedsLooksAsTheW
     for (const Case& c : cases) {
         open(kWidth, kHeight, c.eye, c.gaze);
         ASSERT_EQ(oz_ok, g_effect.setup(&textures, &stencils, argument));
-        ozTexture* contrail = textures.find_texture("CONTRAIL");
-        ASSERT_NE(nullptr, contrail);
         ozPosition body;
-        body.posture.location = ozXyz(0, 0, 0);
-        body.dynamics.velocity = ozXyz(0, 0, -300);
-        body.update_speed();
-        auto* trail = new ozTrail(contrail, body, ozXyz(6, 0, 0), 1);
-        g_effect.trails.append(trail);
-        ASSERT_EQ(oz_ok, g_effect.prepare_strip());
+        ozTrail* trail = start_contrail(&body);
+        ASSERT_NE(nullptr, trail);
         for (int i = 1; i < 20; ++i) {
             body.posture.location = ozXyz(0, 0, -300.0f / 32.0f * float(i));
             trail->add(body, ozXyz(6, 0, 0));
