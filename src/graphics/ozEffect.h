@@ -205,11 +205,12 @@ private:
 bool read_texture_image(const ozTexture& texture, ozSysImage* image);
 
 // The share of the disc's radius beyond which a glare of this texture and
-// this colour adds nothing: the glare is the texel times the colour, which
-// fades from the centre's to black at the rim, and the texture's rows run
-// from the centre (v = e) to the rim (v = 1 - e). Where the brightest texel
-// a sample can touch times the faded colour stays under half a channel's
-// least step, it rounds to nothing. 1 when the image cannot be read.
+// this colour adds nothing a player sees: the glare is the texel times the
+// colour, which fades from the centre's to black at the rim, and the
+// texture's rows run from the centre (v = e) to the rim (v = 1 - e). Where
+// the brightest texel a sample can touch times the faded colour stays under
+// one and a half of a channel's 255 steps, the glare adds at most the one
+// step a sky's own shading steps by. 1 when the image cannot be read.
 float glare_reach(const ozTexture& texture, uint32_t brightest_channel);
 
 // ---------------------------------------------------------------------------

@@ -14,9 +14,10 @@
 namespace {
 const char kSource[] = "src\\ozEffect";
 
-// Less than half a channel's step (with room for the colour's own rounding)
-// rounds to nothing.
-constexpr double kUnseen = 0.45;
+// Less than one and a half of a channel's steps adds at most the one step
+// (with room for the colour's own rounding) that a sky's own shading steps
+// by: nobody sees the glare end there.
+constexpr double kUnseen = 1.5;
 
 // The segment from the eye to a sample point: a start and a vector.
 constexpr uint32_t kSunQuery = 0x10111000u;

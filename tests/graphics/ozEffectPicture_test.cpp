@@ -204,8 +204,8 @@ TEST_F(EffectPictures, MarkersAndTheRadarScope) {
     g_effect.prepare();
 }
 
-// The sun's glare drawn only as far as it adds anything: the picture is the
-// one the whole disc gives.
+// The sun's glare drawn only as far as it adds anything a player sees: the
+// picture is the one the whole disc gives, within a step.
 TEST_F(EffectPictures, TheGlareToItsReachLooksAsTheWholeDisc) {
     constexpr int kWidth = 200, kHeight = 120;
     open(kWidth, kHeight, ozXyz(0, 0, 0), ozXyz(0, 0, 1));

@@ -840,9 +840,9 @@ TEST_F(Effects, TheSunFadesInAsItsSamplesAreSeen) {
 }
 
 // The glare's reach: where the texture's rows (centre at the top) times the
-// colour fading to black at the rim add less than half a step, the disc
-// ends. Rows of 32: bright rows, then dark ones.
-TEST_F(Effects, TheGlareEndsWhereItAddsNothing) {
+// colour fading to black at the rim add less than one and a half steps, the
+// disc ends. Rows of 32: bright rows, then dark ones.
+TEST_F(Effects, TheGlareEndsWhereItAddsNothingToSee) {
     struct Case {
         const char* what;
         int bright_rows;      // rows of 255 from the top
@@ -852,9 +852,11 @@ TEST_F(Effects, TheGlareEndsWhereItAddsNothing) {
     } const cases[] = {
         {"half bright, then black", 16, 0, 255, 0.51f, 0.535f},
         {"all bright", 32, 0, 255, 1.0f, 1.0f},
-        // A step of 1 times a colour of at most 0.45 x 255 rounds to nothing.
+        // Rows of 1 add at most one step, under any sun; rows of 4 add a
+        // step and a half while the colour has faded to no less than 3/8.
         {"faint rows under a dim sun", 16, 1, 100, 0.51f, 0.535f},
-        {"faint rows under a bright sun", 16, 1, 255, 0.545f, 0.565f},
+        {"faint rows under a bright sun", 16, 1, 255, 0.51f, 0.535f},
+        {"dim rows under a bright sun", 16, 4, 255, 0.62f, 0.63f},
         {"no colour", 16, 0, 0, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
