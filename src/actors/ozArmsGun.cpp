@@ -320,9 +320,12 @@ ozResult ozGun::aim(const ozArmamentRefer& order, const ozHardpoint& hardpoint, 
     }
     scale(velocity, oz_frame_time);
     if (aimed) {
+        // The cone is a true angle: the cosine of fast lengths would be
+        // up to a tenth short as the gun points between the axes, and a
+        // gun that aims within a few degrees could not fire at all there.
         ozXyz direction;
         posture.rotate_vector(hardpoint.direction, direction);
-        if (!(approx_cos_angle(direction, velocity) >= hardpoint.cone)) return oz_holiday;
+        if (!(cos_angle(direction, velocity) >= hardpoint.cone)) return oz_holiday;
     }
     return oz_ok;
 }

@@ -180,7 +180,8 @@ ozResult ozOrbit::launch_solution(const ozArmamentRefer& order, const ozHardpoin
     if (aimed) {
         ozXyz pointing;
         posture.rotate_vector(hardpoint.direction, pointing);
-        if (!(approx_cos_angle(pointing, launch.forward) >= hardpoint.cone)) return oz_holiday;
+        // A true angle, as for the guns.
+        if (!(cos_angle(pointing, launch.forward) >= hardpoint.cone)) return oz_holiday;
     }
     return oz_ok;
 }

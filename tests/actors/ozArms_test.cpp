@@ -99,6 +99,45 @@ TEST_F(Arms, TheGunWhoseTurnItIsPaysForTheShot) {
     EXPECT_EQ(1, arms.next_gun);
 }
 
+// A gun that aims itself within about 4.4 degrees of the nose fires at a
+// target 3 degrees off it and not at one 6 degrees off, whichever way the
+// shooter points: along an axis, between the axes, diving between them.
+TEST_F(Arms, AnAimedGunsConeIsTheSameWhicheverWayItPoints) {
+    ozObject* o = lists.object(dir,
+                               "name: AIMER\nflag: @air\nbox:\t-4 -1 -3\t4 2 6\nFCS:\t0.3 0.3 3000\nlife: 100\n"
+                               "hardpoint_array: 1\n\t@gun\t0 0 5\tM61 3\t0 0.997\t0 0 1\n",
+                               "aimer.txt");
+    ASSERT_EQ(oz_ok, o->arm(&loaded, &air));
+    ozAviate aimer;
+    ASSERT_EQ(oz_ok, aimer.setup("A", &lists.objects, "AIMER", &lists.textures, nullptr));
+    ozPosition p;
+    aimer.enter(0x50000000u, p, nullptr, 0);
+    ozArmaments gun;
+    ASSERT_EQ(oz_ok, gun.setup(&aimer, &lists.textures));
+    const ozXyz ways[] = {ozXyz(0, 0, 1), ozXyz(0.7071f, 0, 0.7071f), ozXyz(0.6f, -0.52f, 0.6f)};
+    for (const ozXyz& way : ways) {
+        ozPosture& at = aimer.position.posture;
+        at.location = ozXyz(0, 1000, 0);
+        at.forward = way;
+        at.up = ozXyz(0, 1, 0);
+        at.orthonormalize();
+        for (const float degrees : {3.0f, 6.0f}) {
+            SCOPED_TRACE(testing::Message() << way.x << " " << way.y << " " << way.z << " at " << degrees);
+            const double a = degrees * 3.14159265358979 / 180.0;
+            // Off to the side of the nose (the rounds' fall lies across it).
+            const ozXyz& f = at.forward;
+            const ozXyz& s = at.side;
+            target.position.posture.location =
+                ozXyz(float(at.location.x + 800 * (std::cos(a) * f.x + std::sin(a) * s.x)),
+                      float(at.location.y + 800 * (std::cos(a) * f.y + std::sin(a) * s.y)),
+                      float(at.location.z + 800 * (std::cos(a) * f.z + std::sin(a) * s.z)));
+            EXPECT_EQ(degrees < 4.0f ? oz_ok : oz_unknown, gun.fire(&aimer, &target));
+        }
+    }
+    gun.setdown();
+    aimer.setdown();
+}
+
 TEST_F(Arms, ABulletFallsAndItsTracerTrailsOneFrame) {
     ASSERT_EQ(oz_ok, arms.fire(&shooter, nullptr));
     const ozTrajectory& t = arms.gun(0)->trajectory;
