@@ -23,7 +23,7 @@ std::string sample(const std::string& name) {
 std::string fighter(const char* name, int life) {
     return std::string("name: ") + name + "\nflag: @air\npart_filename: jet_part.txt\nbox:\t-4 -1 -3\t4 2 6\n"
     "hardpoint_array: 1\n\t@gun\t0 0 7\tGUN 50\t0.5 0.75\t0 0 1\n"
-    "stealth:\t1\nradar:\t0.5 0.4 20000\nFCS:\t0.3 0.3 3000\nmaximum_lock_on:\t2\n"
+    "stealth:\t1\nradar:\t0.5 0.4 20000\nFCS:\t0.3 0.3 3000\nmaximum_lock_on:\t2\ncoefficient:\t1 1 3\n"
     "lift:\t3000000\nrate:\t0.05\nstabilize:\t6000\ndrag:\t20000\nweight: 0 9000 12000\nlife: " + std::to_string(life) + "\n"
     "aileron: -9000 0 9000\nelevator: -3000 300 3000\nrudder: -1500 0 1500\nram: 1\n"
     "military: 1 40000 0.0001 @undefine 0.00003\nthrottle: 0 48000 80000\nthrust: 0 40000 80000\n"
@@ -42,6 +42,7 @@ struct PilotedMission : MissionWorld {
         ASSERT_EQ(oz_ok, file.read());
         ASSERT_EQ(oz_ok, arsenal.scan(file));
         write("interceptor.txt", sample("mission/interceptor_logic.txt"));
+        write("mission/fighter_tables.txt", sample("mission/fighter_tables.txt"));
         // With nobody at the stick the player flies level by a logic too.
         write("level.txt", "logic:\tLEVEL\ncluster:\t1\nsolid: @m2s 10  1 1000000  1 1000000  1 1000000\n\tz:0\n");
         write("fail.txt", "name: FAIL\ncondition: @rest_self\t\t0\naction: @fail @BGM2 - 0\nrepeat: 1\n");
@@ -59,12 +60,12 @@ struct PilotedMission : MissionWorld {
     }
     // The test world with the fighter, flown by the interceptor's logic,
     // placed by its position line, and the failure when the player is gone.
-    // The player flies north at 1000 m in a fighter of that life.
+    // The player flies north at 3000 m in a fighter of that life.
     void start(const std::string& position, int player_life = 100) {
         write("prey.txt", fighter("PREY", player_life));
         write("player.txt",
               "name: PLAYER\nflag: @cobalt\nflag: @gaze\n"
-              "position:\t0 1000 0\t\t0 0 200\t\t0 0 1\t\t0 1 0\n"
+              "position:\t0 3000 0\t\t0 0 200\t\t0 0 1\t\t0 1 0\n"
               "trigger_name: 1\n\tSTART\nlogic_name: LEVEL\nobject_name: PREY\ntexture_name: JET_TEX\n");
         write("bandit.txt", "name: BANDIT\nflag: @vermilion\n" + position +
                                 "trigger_name: 1\n\tSTART\nlogic_name: INTERCEPTOR\nobject_name: FIGHTER\n"
@@ -86,9 +87,10 @@ struct PilotedMission : MissionWorld {
 };
 
 TEST_F(PilotedMission, TheInterceptorTurnsTowardThePlayerAndFires) {
-    // The player flies north at 1000 m; the bandit, 9 km ahead and 3 km to
-    // the east, flies south-east, away from the player's track.
-    start("position:\t3000 1000 9000\t\t141 0 -141\t\t0.7071 0 -0.7071\t\t0 1 0\n");
+    // The player flies north at 3000 m; the bandit, 1.2 km behind and 800 m
+    // to the east, flies a little faster 20 degrees east of north, its nose
+    // off the player.
+    start("position:\t800 3000 -1200\t\t82 0 225\t\t0.342 0 0.94\t\t0 1 0\n");
     ozSubject* bandit = subject("BANDIT");
     frame();
     ASSERT_TRUE(bandit->is_entered());
@@ -113,7 +115,7 @@ TEST_F(PilotedMission, TheInterceptorTurnsTowardThePlayerAndFires) {
 
 TEST_F(PilotedMission, ThePlayerShotDownFailsTheMission) {
     // The bandit sits 600 m behind the player, a little faster.
-    start("position:\t0 1000 -600\t\t0 0 220\t\t0 0 1\t\t0 1 0\n", 5);
+    start("position:\t0 3000 -600\t\t0 0 220\t\t0 0 1\t\t0 1 0\n", 5);
     ozSubject* player = subject("PLAYER");
     int failed_at = -1;
     for (int f = 0; f < 640 && failed_at < 0; ++f) {

@@ -51,22 +51,37 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     ASSERT_EQ(oz_ok, load_mission(sample("mission/training.txt")));
     ASSERT_EQ(oz_ok, setup()) << logged();
     ozSubject* player = subject("PLAYER");
-    ozSubject* target = subject("TARGET_1");
-    EXPECT_EQ(1u, g_controll.target_word);
+    ozSubject* targets[] = {subject("TARGET_1"), subject("TARGET_2"), subject("TARGET_3"), subject("TARGET_4")};
+    EXPECT_EQ(4u, g_controll.target_word);
 
     frame();
     EXPECT_TRUE(player->is_entered());
-    EXPECT_TRUE(target->is_entered());
-    EXPECT_EQ(7, mission->triggers.find("START")->fired());
+    for (ozSubject* target : targets) {
+        ASSERT_NE(nullptr, target);
+        EXPECT_TRUE(target->is_entered());
+    }
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(oz_ok, g_over().get());
 
-    // The target is destroyed in a frame; the next trigger pass asks the
-    // game to complete the mission.
-    target->active.destroy();
-    target->active.report.count_third(target->flag.get());
-    frame();
-    EXPECT_EQ(oz_finish_check, g_over().get());
+    // Three of the four destroyed: the mission goes on.
+    for (int i = 0; i < 3; ++i) {
+        targets[i]->active.destroy();
+        targets[i]->active.report.count_third(targets[i]->flag.get());
+    }
+    for (int i = 0; i < 200; ++i) frame();
+    EXPECT_EQ(oz_ok, g_over().get());
+
+    // The last one destroyed: the mission waits about 3.5 s, so that it is
+    // seen burning, and then asks the game to complete it.
+    targets[3]->active.destroy();
+    targets[3]->active.report.count_third(targets[3]->flag.get());
+    int finished_at = -1;
+    for (int i = 0; i < 200 && finished_at < 0; ++i) {
+        frame();
+        if (g_over().get() == oz_finish_check) finished_at = i;
+    }
+    EXPECT_GE(finished_at, 100);
+    EXPECT_LE(finished_at, 130);
     EXPECT_EQ(1u, mission->triggers.find("FINISH")->done);
 }
 
