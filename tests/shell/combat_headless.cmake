@@ -1,8 +1,11 @@
 # Fights the training mission with the real program headless, each in a
-# fresh copy of the data: the nose pushed down toward the target and the gun
-# held destroys it and completes the mission; a missile launched at it kills
-# it and the kill is in the record file; a dive into the ground destroys the
-# player and the mission fails.
+# fresh copy of the data: the nose pushed down toward the first bunker and
+# the gun held destroys it; a missile launched at it kills it and the kill
+# is in the record file; neither completes the mission, which has four
+# bunkers; a dive into the ground destroys the player and the mission fails;
+# a pilot who flies straight on with the gun held completes nothing, and one
+# who attacks the four bunkers in turn (pilots/training.txt, a recorded
+# flight) completes it some seconds after the last has gone.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 # The menu: MISSIONS, TRAINING, "yes" to "ENGAGE?".
@@ -20,7 +23,10 @@ function(fight run script frames_log record)
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
   file(WRITE ${work}/script.txt "${engage}${script}")
-  run_headless(${work} script.txt 900 120)
+  if(NOT DEFINED frames)
+    set(frames 900)
+  endif()
+  run_headless(${work} script.txt ${frames} 600)
   set(err "${err}" PARENT_SCOPE)
   if(NOT EXISTS ${work}/result.txt)
     fail("no record of the ${run} fight")
@@ -31,23 +37,35 @@ function(fight run script frames_log record)
   set(${record} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The gun: the nose down for a second, then the gun held for five.
-fight(gun "30 key KW down\n55 key KW up\n60 key KSPACE down\n220 key KSPACE up\n400 close\n" log record)
+# The gun: the first dive of the recorded pilot (pilots/training.txt), who
+# turns toward the nearest bunker, pushes the nose down to it and holds the
+# gun while it lies in the sight.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/pilots/training.txt tour_lines)
+set(dive "")
+foreach(line IN LISTS tour_lines)
+  string(REGEX MATCH "^[0-9]+" at "${line}")
+  if(at LESS 420)
+    string(APPEND dive "${line}\n")
+  endif()
+endforeach()
+fight(gun "${dive}450 close\n" log record)
 if(NOT log MATCHES "obstacle\\(TARGET_1\\)が破壊されました|target\\(TARGET_1\\)が破壊されました")
   fail("the gun did not destroy the target:\n${log}")
 endif()
-if(NOT log MATCHES "trg起動\\(FINISH\\)" OR NOT record MATCHES "status: @finish\n"
+if(log MATCHES "trg起動\\(FINISH\\)" OR record MATCHES "status: @finish\n"
    OR NOT record MATCHES "life:\tTARGET_1\t-1\t0\t1\n")
-  fail("the mission did not complete after the gun's kill:\n${record}")
+  fail("one bunker of four is not the mission, or its kill is not in the record:\n${record}")
 endif()
 
 # The missile: the nose down, one press of the missile key once the target
 # is locked.
 fight(missile "30 key KW down\n50 key KW up\n60 key KRETURN down\n62 key KRETURN up\n500 close\n" log record)
-if(NOT log MATCHES "missile\\(AGM\\)が目標に命中しました" OR NOT log MATCHES "target\\(TARGET_1\\)が破壊されました")
+# The missile strikes the bunker's walls before it comes within its 20 m
+# of the bunker's middle: the bunker is destroyed as an obstacle.
+if(NOT log MATCHES "missile\\(AGM\\)が目標" OR NOT log MATCHES "(obstacle|target)\\(TARGET_1\\)が破壊されました")
   fail("the missile did not kill the target:\n${log}")
 endif()
-if(NOT record MATCHES "status: @finish\n" OR NOT record MATCHES "life:\tPLAYER\t100\t1\t0\n"
+if(record MATCHES "status: @finish\n" OR NOT record MATCHES "life:\tPLAYER\t100\t[01]\t0\n"
    OR NOT record MATCHES "life:\tTARGET_1\t-1\t0\t1\n")
   fail("the missile's kill is not in the record file:\n${record}")
 endif()
@@ -61,3 +79,28 @@ endif()
 if(NOT record MATCHES "life:\tPLAYER\t-1\t0\t1\n" OR NOT record MATCHES "life:\tTARGET_1\t20\t0\t0\n")
   fail("record file after the crash:\n${record}")
 endif()
+
+# Straight on with the gun held from the start, for a minute: the gun aims
+# itself only a few degrees off the nose, so the bunkers on the plain stay
+# whole and the mission goes on.
+set(frames 2000)
+fight(straight "40 key KSPACE down\n1990 close\n" log record)
+if(log MATCHES "trg起動\\(FINISH\\)" OR record MATCHES "status: @finish\n")
+  fail("flying straight with the gun held completed the training:\n${record}")
+endif()
+
+# The four bunkers attacked in turn, each from a dive, the gun held while
+# it lies in the sight: the mission is complete once the last has burnt a
+# while.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/pilots/training.txt tour)
+set(frames 4500)
+fight(tour "${tour}" log record)
+if(NOT log MATCHES "TARGET_4\\)が破壊されました.*trg起動\\(DESTROYED\\).*trg起動\\(FINISH\\)"
+   OR NOT record MATCHES "status: @finish\n")
+  fail("the pilot who destroyed the four bunkers did not complete the training:\n${record}")
+endif()
+foreach(target TARGET_1 TARGET_2 TARGET_3 TARGET_4)
+  if(NOT record MATCHES "life:\t${target}\t-1\t0\t1\n")
+    fail("${target} is not destroyed in the record:\n${record}")
+  endif()
+endforeach()

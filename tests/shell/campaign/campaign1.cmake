@@ -1,19 +1,20 @@
 # INTERCEPT: an air fight against two interceptors over the island.
 set(MISSION 1)
 set(LABEL INTERCEPT)
-# The winner flies on toward the two interceptors, launches an air-to-air
-# missile once the nearer is locked, then holds the gun through the
-# head-on pass: the gun takes both before they are close enough to shoot
-# back, and the mission is complete.
-string(CONCAT WIN "440 key KRETURN down\n442 key KRETURN up\n"
-                  "460 key KSPACE down\n760 key KSPACE up\n")
-set(WIN_FRAMES 700)
-set(WIN_LOG "target\\(BANDIT_[12]\\)が破壊されました.*target\\(BANDIT_[12]\\)が破壊されました.*trg起動\\(FINISH\\)")
-# The loser flies on without firing: the interceptors shoot it down as
-# they pass, and the mission fails once the wreck has burnt out.
-set(LOSE "")
-set(LOSE_FRAMES 1000)
-set(LOSE_LOG "target\\(PLAYER\\)が破壊されました.*trg起動\\(FAIL\\)")
+# The winner (pilots/intercept.txt, a recorded flight) turns with the two
+# interceptors: it points its nose ahead of the nearer one, launches an
+# air-to-air missile once it is locked within 2.8 km and holds the gun
+# while it lies within 1.1 km and a few degrees of the nose; when a missile
+# comes at it within 3 km it turns hard across the missile's path. Both
+# are down, and the mission complete, after about 100 seconds.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/../pilots/intercept.txt WIN)
+set(WIN_FRAMES 3450)
+set(WIN_LOG "BANDIT_[12]\\)が破壊されました.*BANDIT_[12]\\)が破壊されました.*trg起動\\(FINISH\\)")
+# The loser pushes the nose down and flies into the island; the mission
+# fails once the wreck has burnt out.
+set(LOSE "40 key KW down\n")
+set(LOSE_FRAMES 1100)
+set(LOSE_LOG "aviate\\(PLAYER\\)が破壊されました.*trg起動\\(FAIL\\)")
 # Three seconds in: the island's hills under the haze, the low sun, the
 # clouds, the HUD with the two interceptors' markers ahead.
 set(SHOT_FRAME 100)

@@ -24,13 +24,13 @@ endfunction()
 # air-to-ground missile is launched every 1.25 s at the target ahead (when
 # the last is still on its way the press only sounds), and the gun is held
 # down over the targets. The three fall one after the other and the base's
-# missiles, fired at the low jet, miss it; the mission is complete after
-# about 53 seconds (eight to eleven steps of the throttle win as well).
+# missiles, fired at the low jet, miss it; the mission is complete about
+# 3.5 s after the last has gone, some 62 seconds in.
 set(WIN "")
 taps(WIN 40 6 2 10 KF)
 taps(WIN 900 40 2 23 KRETURN)
 string(APPEND WIN "1100 key KSPACE down\n1800 key KSPACE up\n")
-set(WIN_FRAMES 1950)
+set(WIN_FRAMES 2150)
 
 # The losing pilot pushes the nose down for two seconds and flies into the
 # desert floor; the mission fails once the wreck's smoke has burnt out.
