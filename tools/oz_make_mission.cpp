@@ -2,10 +2,12 @@
 // writes into the public data, where a player's game finds them. The maker
 // writes under the private root only, so the script runs in a scratch
 // folder whose public root is the data set's own public folder; what the
-// maker wrote into the mission's folder there then replaces the files of
-// that folder under data/public. A script whose commands report anything
-// (a line that names no command or does not parse, a landform that fails
-// its checks, a file that cannot be written) changes nothing.
+// maker wrote into the mission's folder there then replaces that folder
+// under data/public, whole or not at all: the new files are written beside
+// it and swapped in once every one is in place. A script whose commands
+// report anything (a line that names no command or does not parse, a
+// landform that fails its checks, a file that cannot be written), or a
+// folder that cannot take the new files, changes nothing.
 //   oz_make_mission <data folder> <make script> <mission folder>
 // for example
 //   oz_make_mission data mission\campaign2_make.txt mission\campaign2
@@ -42,6 +44,83 @@ int reports_in(const fs::path& log) {
     return reports;
 }
 
+// Puts the files of `made` in place of the folder `target`: they are copied
+// into a new folder beside it, each checked whole, and the new folder takes
+// the old one's place only then (the old one's subfolders come along). On
+// any failure the new folder goes and the old one stays as it was. Answers
+// the number of files, or 0 with the reason in `trouble`.
+int replace_folder(const fs::path& made, const fs::path& target, std::string& trouble) {
+    std::error_code error;
+    const fs::path parent = target.parent_path();
+    const std::string leaf = target.filename().string();
+    const fs::path fresh = parent / ("." + leaf + ".new");
+    const fs::path old = parent / ("." + leaf + ".old");
+    const bool had = fs::exists(target, error);
+    if (had && !fs::is_directory(target, error)) {
+        trouble = target.string() + " is not a folder";
+        return 0;
+    }
+    if (!had && fs::exists(old, error)) {
+        trouble = "an earlier run left the old folder at " + old.string();
+        return 0;
+    }
+    fs::create_directories(parent, error);
+    // What an interrupted run left.
+    fs::remove_all(fresh, error);
+    fs::remove_all(old, error);
+    error.clear();
+    if (!fs::create_directory(fresh, error) || error) {
+        trouble = "cannot make " + fresh.string() + ": " + error.message();
+        return 0;
+    }
+    int copied = 0;
+    for (const auto& entry : fs::directory_iterator(made, error)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path copy = fresh / entry.path().filename();
+        fs::copy_file(entry.path(), copy, error);
+        std::error_code sized;
+        if (!error && fs::file_size(copy, sized) != fs::file_size(entry.path(), sized))
+            error = std::make_error_code(std::errc::no_space_on_device);
+        if (error) {
+            trouble = "cannot write " + copy.string() + ": " + error.message();
+            break;
+        }
+        ++copied;
+    }
+    if (trouble.empty() && !error && had) {
+        for (const auto& entry : fs::directory_iterator(target, error)) {
+            if (!entry.is_directory() || entry.is_symlink()) continue;
+            fs::copy(entry.path(), fresh / entry.path().filename(), fs::copy_options::recursive, error);
+            if (error) {
+                trouble = "cannot copy " + entry.path().string() + ": " + error.message();
+                break;
+            }
+        }
+    }
+    if (trouble.empty() && error) trouble = "cannot read " + made.string() + ": " + error.message();
+    bool old_aside = false;
+    if (trouble.empty() && copied > 0) {
+        if (had) {
+            fs::rename(target, old, error);
+            old_aside = !error;
+        }
+        if (!error) fs::rename(fresh, target, error);
+        if (error) {
+            trouble = "cannot put " + fresh.string() + " in place: " + error.message();
+            std::error_code back;
+            if (old_aside) fs::rename(old, target, back);
+            if (old_aside && back) {
+                trouble += "; the old folder is " + old.string();
+                return 0;
+            }
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(fresh, ignored);
+    if (trouble.empty()) fs::remove_all(old, ignored);
+    return trouble.empty() ? copied : 0;
+}
+
 int fail(const std::string& text) {
     std::fprintf(stderr, "oz_make_mission: %s\n", text.c_str());
     return 1;
@@ -53,7 +132,8 @@ int main(int argc, char** argv) {
     if (argc != 4) return fail("usage: oz_make_mission <data folder> <make script> <mission folder>");
     std::error_code error;
     const fs::path data = fs::absolute(argv[1], error);
-    const std::string folder = slashed(argv[3]);
+    std::string folder = slashed(argv[3]);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (error || !fs::is_directory(data / "public")) return fail(std::string("no public folder in ") + argv[1]);
     if (folder.empty() || folder.find("..") != std::string::npos || folder[0] == '/')
         return fail("the mission folder must lie inside the public folder");
@@ -85,25 +165,14 @@ int main(int argc, char** argv) {
     const int reports = reports_in(log);
 
     int copied = 0;
+    std::string trouble;
     const fs::path target = data / "public" / folder;
-    if (result == oz_ok && reports == 0) {
-        // The folder holds what this script makes and nothing else: files
-        // it no longer makes go.
-        fs::create_directories(target, error);
-        for (const auto& entry : fs::directory_iterator(target, error))
-            if (entry.is_regular_file()) fs::remove(entry.path(), error);
-        for (const auto& entry : fs::directory_iterator(written, error)) {
-            if (!entry.is_regular_file()) continue;
-            fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing, error);
-            if (error) break;
-            ++copied;
-        }
-    }
+    if (result == oz_ok && reports == 0) copied = replace_folder(written, target, trouble);
     fs::remove(link);
     fs::remove_all(scratch);
     if (result != oz_ok) return fail(std::string("the make script ") + argv[2] + " does not open");
     if (reports > 0) return fail("the make script reported what went wrong; nothing was changed");
-    if (error) return fail("cannot copy into " + target.string() + ": " + error.message());
+    if (!trouble.empty()) return fail(trouble + "; " + target.string() + " was left as it was");
     if (copied == 0) return fail("the make script wrote nothing into " + folder);
     std::printf("oz_make_mission: %d files in %s\n", copied, target.string().c_str());
     return 0;

@@ -51,7 +51,14 @@ ozResult load_armament_object(ozObjectLink& loaded, const char* name, const ozAr
 ozResult load_armament_objects(ozObjectLink& loaded, ozObject& object, const ozArsenal& arsenal,
                                ozGeometrys& geometries) {
     for (int32_t i = 0; i < object.hardpoints.count(); ++i) {
-        const ozResult r = load_armament_object(loaded, object.hardpoints.at(i)->name(), arsenal, geometries);
+        const ozHardpoint* station = object.hardpoints.at(i);
+        ozResult r = load_armament_object(loaded, station->name(), arsenal, geometries);
+        if (r != oz_ok) return r;
+        // A missile flies, a gun gives its bullets their speed and life:
+        // neither works on values its file left out.
+        const ozObject* armament = loaded.find(station->name());
+        if (!armament) continue;
+        r = station->is_missile() ? armament->check_flight() : station->is_gun() ? armament->check_gun() : oz_ok;
         if (r != oz_ok) return r;
     }
     return oz_ok;

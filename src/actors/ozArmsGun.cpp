@@ -278,7 +278,7 @@ ozGun::~ozGun() {
     if (trajectory.is_linked()) g_arms.remove(&trajectory);
 }
 
-void ozGun::init(const ozHardpoint& hardpoint) { shots = hardpoint.count() * g_controll.weapon_load_factor; }
+void ozGun::init(const ozHardpoint& hardpoint) { shots = g_controll.weapon_load(hardpoint.count()); }
 
 ozResult ozGun::aim(const ozArmamentRefer& order, const ozHardpoint& hardpoint, float s, const ozXyz& miss,
                     ozXyz& muzzle, ozXyz& velocity) {

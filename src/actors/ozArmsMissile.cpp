@@ -429,7 +429,7 @@ ozResult ozMissile::init(const ozHardpoint* hardpoint, ozTextureLink* textures) 
     binding.body = textures->at(hardpoint->name_index());
     binding.trail = textures->at(hardpoint->trail_index());
     binding.smoke = textures->at(hardpoint->smoke_index());
-    missiles = hardpoint->count() * g_controll.weapon_load_factor;
+    missiles = g_controll.weapon_load(hardpoint->count());
     return oz_ok;
 }
 

@@ -151,8 +151,9 @@ ozResult ozArmamentReport::armament_list(ozArmaments* armaments, ozAviate* shoot
         if (row < 0 || row >= 5) continue;
         Row& r = rows[row];
         r.name = hp->name();
-        r.count += i < armaments->guns() ? armaments->gun_ammo(i) : armaments->missile_count(i - armaments->guns());
-        r.capacity += hp->count();
+        const int32_t left = i < armaments->guns() ? armaments->gun_ammo(i) : armaments->missile_count(i - armaments->guns());
+        r.count = oz_clamp32(int64_t(r.count) + left);
+        r.capacity = oz_clamp32(int64_t(r.capacity) + hp->count());
     }
     constexpr int32_t kinds[4] = {ozk_gun, ozk_primary, ozk_secondary, ozk_thirdly};
     if (shooter && target) {
@@ -165,7 +166,6 @@ ozResult ozArmamentReport::armament_list(ozArmaments* armaments, ozAviate* shoot
     }
     // Rounds left already count the load factor; the capacity is the
     // stations' count times it, so a full station shows n/n.
-    const int32_t factor = g_controll.weapon_load_factor;
     for (int32_t kind : kinds) {
         const Row& r = rows[kind - ozk_armament0];
         if (!r.name)
@@ -173,7 +173,7 @@ ozResult ozArmamentReport::armament_list(ozArmaments* armaments, ozAviate* shoot
         else if (g_controll.difficulty == oz_time_attack)
             show_unlimited_row(kind, r.name, int32_t(r.in_range));
         else
-            show_row(kind, r.name, r.count, r.capacity * factor, int32_t(r.in_range));
+            show_row(kind, r.name, r.count, g_controll.weapon_load(r.capacity), int32_t(r.in_range));
     }
     // In gun range the sight marks where the rounds fired now pass the
     // target: the gun cross at the fastest gun that still has rounds.

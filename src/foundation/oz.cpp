@@ -18,6 +18,7 @@ char g_message_buffer[oz_buffer_size];
 char g_report_buffer[oz_buffer_size];
 char g_formatted_buffer[oz_buffer_size];
 int g_box_count = 0;
+int g_report_count = 0;
 
 void vformat_into(char* out, size_t size, const char* format, va_list args) {
     std::vsnprintf(out, size, format ? format : "", args);
@@ -49,6 +50,7 @@ void format_located(char* out, size_t size, const char* file, int line, const ch
 }
 
 int report(bool show, const char* file, int line, const char* text) {
+    ++g_report_count;
     format_located(g_report_buffer, sizeof g_report_buffer, file, line, text);
     if (show) {
         ++g_box_count;
@@ -133,6 +135,8 @@ uint32_t wait_ms(uint32_t ms) {
 }
 
 int report_box_count() { return g_box_count; }
+
+int report_count() { return g_report_count; }
 
 
 // ---- usage counters ----

@@ -48,6 +48,8 @@ uint32_t wait_ms(uint32_t ms);
 
 // The number of reports that asked for a box (never reset).
 int report_box_count();
+// The number of reports made, boxes or not (never reset).
+int report_count();
 
 // Is development mode on (the "@develop" bit of the development-mode record)?
 bool is_develop_mode();

@@ -13,14 +13,13 @@ ozResult scan_name(ozName& name, const char* line) {
     return oz_ok;
 }
 
-// The first of the records that takes the line (its keyword matches and its
-// scan answers 0).
-ozResult scan_first(const char* line, std::initializer_list<ozStoreable*> records) {
-    for (ozStoreable* record : records) {
-        if (record && record->try_scan(line) == oz_ok) return oz_ok;
-    }
-    return oz_unknown;
-}
+// The keywords of the block's records, by their bits.
+const char* const kRecordNames[23] = {
+    "position", "aileron", "elevator", "rudder", "stabilize", "lift", "rate", "drag",
+    "weight", "life", "thermodynamic_limit", "throttle", "ram", "thrust", "fuel", "military",
+    "afterburner", "tailpipe_array", "coefficient", "strike", "trail_geometry", "trail_texture_name",
+    "smoke_texture_name",
+};
 }  // namespace
 
 // ---- power bands ----
@@ -127,6 +126,7 @@ void ozAircraft::copy_from(const ozAircraft& other) {
     position = other.position;
     constants_ = other.constants_;
     drag_hook_ = other.drag_hook_;
+    read_ = other.read_;
 }
 
 void ozAircraft::reset_state() {
@@ -139,25 +139,66 @@ ozResult ozAircraft::load(ozHandle& handle) {
     const char* line = ozHandle::line_buffer();
     ozAircraftConstans* c = constants_;
     ozEngine& e = engine;
-    if (scan_first(line, {&position, &aileron, &elevator, &rudder}) == oz_ok) return oz_ok;
-    if (c && scan_first(line, {&c->stabilize, &c->lift, &c->rate}) == oz_ok) return oz_ok;
-    if (scan_first(line, {&drag, &weight, &life}) == oz_ok) return oz_ok;
-    if (c && c->thermodynamic_limit.try_scan(line) == oz_ok) return oz_ok;
-    if (scan_first(line, {&e.throttle, &e.ram, &e.thrust, &e.fuel, &e.military, &e.afterburner}) == oz_ok)
-        return oz_ok;
-    if (e.tailpipes.match(line) == oz_ok) {
-        // A later array replaces an earlier one.
-        e.tailpipes.free();
-        if (e.tailpipes.scan(handle) == oz_ok) return oz_ok;
-        // The array failed; the records after it try the current line.
-        line = ozHandle::line_buffer();
+    // The records by their bits; the constants only when bound. A record
+    // counts as read only when every field of its line was: a value record
+    // takes a line with fields missing as far as it goes (the rest keep
+    // their values), which a body that flies cannot do with.
+    ozStoreable* const records[23] = {
+        &position, &aileron, &elevator, &rudder,
+        c ? &c->stabilize : nullptr, c ? &c->lift : nullptr, c ? &c->rate : nullptr,
+        &drag, &weight, &life, c ? &c->thermodynamic_limit : nullptr,
+        &e.throttle, &e.ram, &e.thrust, &e.fuel, &e.military, &e.afterburner,
+        nullptr,  // the tailpipe array, below
+        c ? &c->coefficient : nullptr, c ? &c->strike : nullptr, c ? &c->trail_geometry : nullptr,
+        nullptr, nullptr,  // the names, below
+    };
+    for (int i = 0; i < 23; ++i) {
+        if (i == 17 && e.tailpipes.match(line) == oz_ok) {
+            // A later array replaces an earlier one.
+            e.tailpipes.free();
+            if (e.tailpipes.scan(handle) == oz_ok) {
+                read_ |= oz_record_tailpipe_array;
+                return oz_ok;
+            }
+            // The array failed; the records after it try the current line.
+            read_ &= ~uint32_t(oz_record_tailpipe_array);
+            line = ozHandle::line_buffer();
+            continue;
+        }
+        ozStoreable* record = records[i];
+        if (!record || record->match(line) != oz_ok) continue;
+        if (record->scan_whole(line) == oz_ok) {
+            read_ |= 1u << i;
+            return oz_ok;
+        }
+        if (record->scan(line) == oz_ok) return oz_ok;
     }
     if (!c) return oz_unknown;
-    if (scan_first(line, {&c->coefficient, &c->strike, &c->trail_geometry}) == oz_ok) return oz_ok;
-    if (scan_name(c->trail_texture_name, line) == oz_ok) return oz_ok;
-    if (scan_name(c->smoke_texture_name, line) == oz_ok) return oz_ok;
+    if (scan_name(c->trail_texture_name, line) == oz_ok) {
+        read_ |= oz_record_trail_texture_name;
+        return oz_ok;
+    }
+    if (scan_name(c->smoke_texture_name, line) == oz_ok) {
+        read_ |= oz_record_smoke_texture_name;
+        return oz_ok;
+    }
     return oz_unknown;
 }
+
+const char* ozAircraft::missing(uint32_t wanted) const {
+    for (int i = 0; i < 23; ++i)
+        if ((wanted & (1u << i)) && !(read_ & (1u << i))) return kRecordNames[i];
+    return nullptr;
+}
+
+const char* ozAircraft::missing_for_flight() const {
+    uint32_t wanted = oz_record_aileron | oz_record_elevator | oz_record_rudder | oz_record_weight |
+                      oz_record_throttle | oz_record_thrust | oz_record_lift;
+    if (engine.ram.get() != 0.0f) wanted |= oz_record_fuel | oz_record_military;
+    return missing(wanted);
+}
+
+const char* ozAircraft::missing_for_gun() const { return missing(oz_record_throttle | oz_record_life); }
 
 ozResult ozAircraft::save(ozHandle& handle) {
     if (!handle.is_open()) return oz_ng;

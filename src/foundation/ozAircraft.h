@@ -147,7 +147,8 @@ public:
     virtual ~ozAirData() = default;
 
     // Reads the file from the next line to its end; the tables may stand in
-    // either order and other lines are skipped. Always 0.
+    // either order and other lines are skipped. 0, or "@unknown" with a
+    // report naming the file when a table is missing or cut short.
     ozResult load(ozHandle& handle);
     // The air table, then the mach table; "@ng" when a write failed.
     ozResult save(ozHandle& handle);
@@ -388,6 +389,34 @@ public:
 // The drag hook: the drag change of the frame lowered for the lift L.
 using ozDragHook = float (*)(const ozAircraft& aircraft, float lift, float drag);
 
+// The 23 records of the aircraft block in their order, as bits of the mask
+// of the records a block has read.
+enum ozAircraftRecord : uint32_t {
+    oz_record_position = 1u << 0,
+    oz_record_aileron = 1u << 1,
+    oz_record_elevator = 1u << 2,
+    oz_record_rudder = 1u << 3,
+    oz_record_stabilize = 1u << 4,
+    oz_record_lift = 1u << 5,
+    oz_record_rate = 1u << 6,
+    oz_record_drag = 1u << 7,
+    oz_record_weight = 1u << 8,
+    oz_record_life = 1u << 9,
+    oz_record_thermodynamic_limit = 1u << 10,
+    oz_record_throttle = 1u << 11,
+    oz_record_ram = 1u << 12,
+    oz_record_thrust = 1u << 13,
+    oz_record_fuel = 1u << 14,
+    oz_record_military = 1u << 15,
+    oz_record_afterburner = 1u << 16,
+    oz_record_tailpipe_array = 1u << 17,
+    oz_record_coefficient = 1u << 18,
+    oz_record_strike = 1u << 19,
+    oz_record_trail_geometry = 1u << 20,
+    oz_record_trail_texture_name = 1u << 21,
+    oz_record_smoke_texture_name = 1u << 22,
+};
+
 // The aircraft state: the variable part, the position, the constants of the
 // object and the drag hook.
 class ozAircraft : public ozAircraftVariable {
@@ -402,9 +431,19 @@ public:
     // ---- the block's records ----
 
     // Offers the handle's current line to the 23 records in their order:
-    // 0 when one takes it, "@unknown" when none does. The tailpipe array
+    // 0 when one takes it, "@unknown" when none does. A record counts as
+    // read only when all the fields of its line were. The tailpipe array
     // reads its rows from the lines after its header.
     virtual ozResult load(ozHandle& handle);
+    // The records the block has read whole (ozAircraftRecord bits).
+    uint32_t records_read() const { return read_; }
+    // The keyword of the first record a body that flies cannot do without
+    // and the block did not read, or null: the control ranges, the weight,
+    // the throttle and thrust and the lift, and for an engine that breathes
+    // air (ram not 0) its fuel and military band.
+    const char* missing_for_flight() const;
+    // The same for a gun's object: its throttle (the bullet speed) and life.
+    const char* missing_for_gun() const;
     // Writes the 23 records in their order (a texture name only when set),
     // stopping at the first write that fails and answering it.
     virtual ozResult save(ozHandle& handle);
@@ -486,8 +525,12 @@ protected:
     bool load_demand(float height, float roll, float climb, float& elevator_out, float& aileron_out) const;
 
 private:
+    // The first record of the bits that was not read, or null.
+    const char* missing(uint32_t wanted) const;
+
     ozAircraftConstans* constants_ = nullptr;
     ozDragHook drag_hook_ = nullptr;
+    uint32_t read_ = 0;
 };
 
 // The drag hooks of the player's side in the two easier difficulties.

@@ -115,11 +115,18 @@ template class ozFactorArray<ozMachFactor>;
 // ---- air data ----
 
 ozResult ozAirData::load(ozHandle& handle) {
+    bool air = false, mach = false;
     while (handle.read() == oz_ok) {
-        if (air_factors.scan(handle) != oz_unknown) continue;
-        mach_factors.scan(handle);
+        const ozResult r = air_factors.scan(handle);
+        if (r == oz_ok) air = true;
+        if (r != oz_unknown) continue;
+        if (mach_factors.scan(handle) == oz_ok) mach = true;
     }
-    return oz_ok;
+    // A body cannot fly on made-up air: both tables must be there, whole.
+    if (air && mach) return oz_ok;
+    report_errorf(kSource, __LINE__, "大気データのファイル(%s)の%s:の表がないか欠けています", handle.text(),
+                  air ? "mach_factor_array" : "air_factor_array");
+    return oz_unknown;
 }
 
 ozResult ozAirData::save(ozHandle& handle) {

@@ -269,6 +269,9 @@ public:
     int32_t orbit_counter = 0;
     float field_ceiling = 0.0f;
     int32_t weapon_load_factor = 10;
+    // The rounds or missiles of a station of `count`: count x the weapon
+    // load factor, kept within 32 bits.
+    int32_t weapon_load(int32_t count) const { return oz_clamp32(int64_t(count) * int64_t(weapon_load_factor)); }
     // 1 while the drawing device is lost (the window minimised).
     uint32_t minimised = 0;
     // The blink phase: the frame counter's bit 2, taken before the count

@@ -86,7 +86,7 @@ ozResult ozLogFiles::setup(const char* input, const char* frame, const char* mis
 
 ozResult ozLogFiles::open_mission_log(bool at_setdown) {
     if (full_name()) return oz_ok;
-    const ozResult r = switch_to(mission_name(), "w");
+    const ozResult r = switch_to(mission_name(), at_setdown ? "a" : "w");
     if (at_setdown) frame_logging_ = false;
     return r;
 }

@@ -33,8 +33,9 @@ public:
     // ("w"; a failure is reported and answers 0), else the game log ("w";
     // "@ng" when it does not open).
     ozResult setup(const char* input, const char* frame, const char* mission, const char* game, const char* full);
-    // The mission log ("w"), at a mission's construction and at its setdown;
-    // at the setdown frame logging ends too.
+    // The mission log, at a mission's construction ("w") and at its setdown
+    // ("a": the reports of its load and setup stay, a failed setup's among
+    // them); at the setdown frame logging ends too.
     ozResult open_mission_log(bool at_setdown = false);
     // The frame log ("w") with frame logging on.
     ozResult open_frame_log();

@@ -11,6 +11,7 @@ const char kSource[] = "src\\ozObj";
 }
 
 ozObject::ozObject(ozHandle& handle, const char* directory, ozGeometrys& geometries) : ozClass(ozk_object) {
+    string_copy(file_name_, handle.text(), sizeof file_name_);
     path.set(directory);
     reset();
     load_result_ = load(handle, geometries);
@@ -190,6 +191,20 @@ ozResult ozObject::save(ozHandle& handle) {
     if (r == oz_ok) r = c.rear_fcs.save(handle);
     if (r == oz_ok) r = c.maximum_lock_on.save(handle);
     return r == oz_ok ? oz_ok : oz_failed(r) ? r : oz_ng;
+}
+
+ozResult ozObject::check_flight() const {
+    const char* missing = aircraft.missing_for_flight();
+    if (!missing) return oz_ok;
+    report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)に飛行に要る%s:の行がありません", file_name_, missing);
+    return oz_unknown;
+}
+
+ozResult ozObject::check_gun() const {
+    const char* missing = aircraft.missing_for_gun();
+    if (!missing) return oz_ok;
+    report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)に射撃に要る%s:の行がありません", file_name_, missing);
+    return oz_unknown;
 }
 
 int32_t ozObject::count(int32_t kind) {

@@ -53,6 +53,10 @@ public:
     ozXyz direction{0.0f, 0.0f, 1.0f};
 };
 
+// The most rounds or missiles one station line may give (before the
+// difficulty's load factor, at most 10000, multiplies them).
+constexpr int32_t oz_station_count_limit = 65535;
+
 // One weapon station: its kind, the weapon's name and how many it holds.
 class ozHardpoint : public ozPylon {
 public:
@@ -62,8 +66,8 @@ public:
 
     // "\t%s\t%f %f %f\t%s %d\t%f %f\t%f %f %f\n"
     const char* format(int index);
-    // A station line of 6, 7, 8 or 11 fields; any other count is reported,
-    // "@unknown".
+    // A station line of 6, 7, 8 or 11 fields; any other count, or a count
+    // outside 0 .. oz_station_count_limit, is reported, "@unknown".
     ozResult scan(const char* line);
     // The station line; "@unknown" when it cannot be formed (or could not
     // be read back: no weapon name).
@@ -299,6 +303,14 @@ public:
     ozField* take_field();
     ozComplexLink* take_complexes();
     ozResult load_result() const { return load_result_; }
+    // The file the object was read from ("" for a generated one), for
+    // reports.
+    const char* file_name() const { return file_name_; }
+    // A body that flies (or a gun's object) is refused when its aircraft
+    // block lacks a record it cannot do without: 0, or "@unknown" with a
+    // report naming the file and the record.
+    ozResult check_flight() const;
+    ozResult check_gun() const;
 
     ozLinkNode link;
     ozAircraftConstans constants;
@@ -312,6 +324,7 @@ private:
     ozField* field_ = nullptr;
     ozComplexLink* complexes_ = nullptr;
     ozResult load_result_ = oz_ok;
+    char file_name_[128] = {};
 };
 
 // Objects are found by their name, the constants' name.

@@ -59,6 +59,15 @@ ozResult ozHardpoint::scan(const char* line) {
             report_error(kSource, __LINE__, message_buffer());
             return oz_unknown;
     }
+    // Rounds beyond the limit would overflow once the difficulty's load
+    // factor multiplies them.
+    if (count_ < 0 || count_ > oz_station_count_limit) {
+        format_message("ハードポイントの数(%d)が範囲(0..%d)外です:%s", int(count_), int(oz_station_count_limit),
+                       oz_text(line));
+        report_error(kSource, __LINE__, message_buffer());
+        count_ = 0;
+        return oz_unknown;
+    }
     first_value = first;
     cone = cone_value;
     direction.assign(towards);

@@ -97,6 +97,12 @@ ozResult ozPart::load(ozHandle& handle, const char* directory, const char* part_
         report_error(kSource, __LINE__, message_buffer());
         return oz_ng;
     }
+    // Nor is one that lost its name: parts are found and drawn by it, and
+    // written back it would shadow the file it came from without one.
+    if (!name.is_set()) {
+        report_errorf(kSource, __LINE__, "ozPart(%s):name:の行がありません", handle.text());
+        return oz_ng;
+    }
     return oz_ok;
 }
 

@@ -12,6 +12,11 @@ using ozResult = uint32_t;
 
 inline bool oz_failed(ozResult code) { return (code & 1u) != 0; }
 
+// A count worked in 64 bits, kept within the 32-bit range.
+inline int32_t oz_clamp32(int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+}
+
 // The named result codes, in the order of the result-code table.
 constexpr uint32_t oz_undefine = 0xfe000001u;
 constexpr uint32_t oz_ng = 0xff000001u;

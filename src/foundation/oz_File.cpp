@@ -84,12 +84,29 @@ ozResult ozXyz::scan(const char* line) {
     return oz_ok;
 }
 
+ozResult ozXyz::scan_whole(const char* line) {
+    if (!line) return oz_ng;
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+    if (scan_fields(line, format(0), a, b, c) != 3) return oz_unknown;
+    x = a;
+    y = b;
+    z = c;
+    return oz_ok;
+}
+
 // ---- words ----
 
 const char* ozValue::format(int) { return "value: %x\n"; }
 
 ozResult ozValue::scan(const char* line) {
     scan_fields(line, format(0), value_);
+    return oz_ok;
+}
+
+ozResult ozValue::scan_whole(const char* line) {
+    uint32_t v = 0;
+    if (scan_fields(line, format(0), v) != 1) return oz_unknown;
+    value_ = v;
     return oz_ok;
 }
 
@@ -114,6 +131,13 @@ ozResult ozFloatValue::scan(const char* line) {
     return oz_ok;
 }
 
+ozResult ozFloatValue::scan_whole(const char* line) {
+    float v = 0.0f;
+    if (scan_fields(line, format(0), v) != 1) return oz_unknown;
+    value_ = v;
+    return oz_ok;
+}
+
 ozResult ozFloatValue::load(ozHandle& handle) {
     if (handle.read() != oz_ok) return oz_ng;
     return scan(ozHandle::line_buffer());
@@ -127,6 +151,15 @@ const char* ozTripleValue::format(int) { return "variable: %x %x %x\n"; }
 
 ozResult ozTripleValue::scan(const char* line) {
     scan_fields(line, format(0), low_, value_, high_);
+    return oz_ok;
+}
+
+ozResult ozTripleValue::scan_whole(const char* line) {
+    float lo = 0.0f, v = 0.0f, hi = 0.0f;
+    if (scan_fields(line, format(0), lo, v, hi) != 3) return oz_unknown;
+    low_ = lo;
+    value_ = v;
+    high_ = hi;
     return oz_ok;
 }
 
@@ -175,6 +208,15 @@ float ozTripleValue::fraction() const {
 
 ozResult ozMiddleTripleValue::scan(const char* line) {
     scan_fields(line, format(0), low_, middle_, high_);
+    return oz_ok;
+}
+
+ozResult ozMiddleTripleValue::scan_whole(const char* line) {
+    float lo = 0.0f, mid = 0.0f, hi = 0.0f;
+    if (scan_fields(line, format(0), lo, mid, hi) != 3) return oz_unknown;
+    low_ = lo;
+    middle_ = mid;
+    high_ = hi;
     return oz_ok;
 }
 

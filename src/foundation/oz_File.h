@@ -97,8 +97,9 @@ constexpr int oz_include_limit = 16;
 //   %u %x %o the bit pattern counts ("ffffffff" reads into int32_t as -1,
 //   "-1" into uint32_t as 0xffffffff); %d takes a value in the target's
 //   range (or, for an unsigned target, the bit pattern of a negative value);
-// - does not read "inf", "nan" or a float beyond the float's range (the
-//   field is not taken);
+// - does not read "inf", "nan" or a float beyond the float's range: the
+//   field is not taken, and the number is reported with the file and line
+//   it was read from (a field that cannot be read);
 // - reports a format whose conversions do not match the targets' types (or
 //   has fewer targets than conversions) and ends the scan there.
 // Numbers are read in the "C" locale whatever the process locale is.
@@ -134,6 +135,10 @@ private:
 
 // A text target by pointer and size (size counts the NUL).
 inline ozScanTarget text_target(char* text, size_t size) { return ozScanTarget::text(text, size); }
+
+// Where the line in the shared line buffer was read: "file(line)" of the
+// innermost file; false when no open handle gave it.
+bool reading_place(char* out, size_t size);
 
 // The scanner over a list of targets (the templates below build the list).
 int scan_fields_list(const char* line, const char* format, const ozScanTarget* targets, int count);
@@ -258,6 +263,11 @@ public:
     virtual ozResult print(char* out);
     // Reads line `index` of a multi-line record; "@continue" asks for more.
     virtual ozResult scan_line(const char* line, int index);
+    // Scan for readers that need every field of the line: the value
+    // records, whose scan takes what it can, answer "@unknown" here and
+    // keep their values when a field is missing or cannot be read. Other
+    // records answer as scan.
+    virtual ozResult scan_whole(const char* line) { return scan(line); }
 
     // The next data line of the handle, then scan; "@ng" when none is left.
     // (Not virtual: records that load themselves declare their own.)
@@ -305,6 +315,7 @@ public:
     const char* format(int index) override;
     // "@ng" for a null line; else x, y, z as far as the line has them; 0.
     ozResult scan(const char* line) override;
+    ozResult scan_whole(const char* line) override;
 
     void zero() { x = y = z = 0.0f; }
     void assign(const ozXyz& other) {
@@ -326,6 +337,7 @@ public:
 
     const char* format(int index) override;
     ozResult scan(const char* line) override;
+    ozResult scan_whole(const char* line) override;
     // The next data line ("@ng" when none), then scan.
     virtual ozResult load(ozHandle& handle);
     // The format with the word into the line buffer, then the write's answer.
@@ -348,6 +360,7 @@ public:
     // "value: %x\n", which no float can be read or written with: replace it.
     const char* format(int index) override;
     ozResult scan(const char* line) override;
+    ozResult scan_whole(const char* line) override;
     virtual ozResult load(ozHandle& handle);
     virtual ozResult save(ozHandle& handle);
 
@@ -367,6 +380,7 @@ public:
     // "variable: %x %x %x\n": every subclass replaces it with its "%f" form.
     const char* format(int index) override;
     ozResult scan(const char* line) override;
+    ozResult scan_whole(const char* line) override;
     virtual ozResult load(ozHandle& handle);
     virtual ozResult save(ozHandle& handle);
 
@@ -401,6 +415,7 @@ public:
     ozMiddleTripleValue() = default;
 
     ozResult scan(const char* line) override;
+    ozResult scan_whole(const char* line) override;
     ozResult load(ozHandle& handle) override;
     ozResult save(ozHandle& handle) override;
 

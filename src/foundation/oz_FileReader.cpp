@@ -224,7 +224,18 @@ ozHandle::ozHandle(const char* root, const char* path, const char* file, const c
 
 ozHandle::ozHandle(ozNoOpen) : ozClass(ozk_handle) {}
 
+namespace {
+// The handle whose line is in the line buffer (the innermost include).
+const ozHandle* g_reading = nullptr;
+}  // namespace
+
+bool reading_place(char* out, size_t size) {
+    if (!g_reading || !out || size == 0) return false;
+    return print_fields(out, size, "%s(%d)", g_reading->text(), int(g_reading->line_number())) == oz_ok;
+}
+
 ozHandle::~ozHandle() {
+    if (g_reading == this) g_reading = nullptr;
     delete nested_;
     nested_ = nullptr;
     ozHandle::close();
@@ -291,8 +302,10 @@ ozResult ozHandle::read_line(size_t size, char* buffer) {
         }
         const char first = buffer[0];
         if (first == '\n' || first == '#') continue;
-        if (first != '@') return oz_ok;
-        if (!string_find(buffer, "@include")) return oz_ok;
+        if (first != '@' || !string_find(buffer, "@include")) {
+            g_reading = this;
+            return oz_ok;
+        }
         // A failed include ends this file, which then did not read whole.
         char name[256];
         if (get_token(buffer, 1, sizeof name, name) != oz_ok || name[0] == 0) {

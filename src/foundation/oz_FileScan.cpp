@@ -137,7 +137,49 @@ bool store_integer(const ozScanTarget& target, bool negative, uint64_t magnitude
 
 // Reads a float number ("C" locale); false when none is there or it is out
 // of the target's range.
-bool read_floating(Cursor& in, size_t width, const ozScanTarget* target, bool store) {
+// "nan", "inf" or "infinity" in any case, signed or not, as a whole word
+// ("nan(...)" too).
+bool is_non_finite_word(const char* p, const char* end) {
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    auto word = [&](const char* w) {
+        const char* q = p;
+        for (; *w; ++w, ++q)
+            if (q >= end || (*q | 0x20) != *w) return static_cast<const char*>(nullptr);
+        return q;
+    };
+    const char* after = word("infinity");
+    if (!after) after = word("inf");
+    if (!after) {
+        after = word("nan");
+        if (after && after < end && *after == '(') {
+            while (after < end && *after != ')' && !is_blank(static_cast<unsigned char>(*after))) ++after;
+            if (after < end && *after == ')') ++after;
+        }
+    }
+    return after && (after >= end || is_blank(static_cast<unsigned char>(*after)));
+}
+
+// A number that is not finite (or beyond its target) is a field that cannot
+// be read; it is said, with the file and line it came from.
+void report_non_finite(const char* at, const char* end) {
+    char shown[48];
+    size_t n = 0;
+    while (at + n < end && !is_blank(static_cast<unsigned char>(at[n])) && n + 1 < sizeof shown) {
+        shown[n] = at[n];
+        ++n;
+    }
+    shown[n] = 0;
+    cut_utf8(shown, sizeof shown);
+    char place[160];
+    if (reading_place(place, sizeof place))
+        report_errorf(kSource, __LINE__, "ファイル%s:数値(%s)は有限の値ではないため読めません", place, shown);
+    else
+        report_errorf(kSource, __LINE__, "数値(%s)は有限の値ではないため読めません", shown);
+}
+
+// The float field at the cursor; `beyond` is set for a number out of the
+// target's range.
+bool read_floating_value(Cursor& in, size_t width, const ozScanTarget* target, bool store, bool& beyond) {
     char local[80];
     const char* begin = in.at;
     const char* end = in.end;
@@ -183,9 +225,13 @@ bool read_floating(Cursor& in, size_t width, const ozScanTarget* target, bool st
                 bool tiny = false;
                 for (const char* q = digits; q + 1 < stop; ++q)
                     if ((*q == 'e' || *q == 'E' || *q == 'p' || *q == 'P') && q[1] == '-') tiny = true;
-                if (!tiny) return false;
+                if (!tiny) {
+                    beyond = true;
+                    return false;
+                }
                 wide = 0.0;
             } else if (!std::isfinite(wide) || std::fabs(wide) >= 1.0) {
+                beyond = true;
                 return false;
             }
             one = float(wide);
@@ -199,18 +245,35 @@ bool read_floating(Cursor& in, size_t width, const ozScanTarget* target, bool st
             bool tiny = false;
             for (const char* q = digits; q + 1 < stop; ++q)
                 if ((*q == 'e' || *q == 'E' || *q == 'p' || *q == 'P') && q[1] == '-') tiny = true;
-            if (!tiny) return false;
+            if (!tiny) {
+                beyond = true;
+                return false;
+            }
             twofold = 0.0;
         }
         if (negative) twofold = -twofold;
     }
-    if (!std::isfinite(single ? double(one) : twofold)) return false;
+    if (!std::isfinite(single ? double(one) : twofold)) {
+        beyond = true;
+        return false;
+    }
     in.at += stop - begin;
     if (store && target) {
         if (single)
             std::memcpy(target->where(), &one, sizeof one);
         else
             std::memcpy(target->where(), &twofold, sizeof twofold);
+    }
+    return true;
+}
+
+// Reads a float field; `beyond` tells a refused number that is not finite
+// or does not fit its target from other text.
+bool read_floating(Cursor& in, size_t width, const ozScanTarget* target, bool store, bool& beyond) {
+    beyond = false;
+    if (!read_floating_value(in, width, target, store, beyond)) {
+        if (!beyond) beyond = is_non_finite_word(in.at, in.end);
+        return false;
     }
     return true;
 }
@@ -334,7 +397,9 @@ int scan_fields_list(const char* line, const char* format, const ozScanTarget* t
             }
             in = probe;
         } else if (want == Want::floating) {
-            if (!read_floating(in, width, target, target != nullptr)) {
+            bool beyond = false;
+            if (!read_floating(in, width, target, target != nullptr, beyond)) {
+                if (beyond) report_non_finite(in.at, in.end);
                 step = Step::matching_failure;
                 break;
             }

@@ -84,9 +84,13 @@ const char* exit_message(ozResult code, char* buffer, size_t size) {
 int game_main(const char* command_line) {
     const char* line = command_line && *command_line ? command_line : "game.txt";
     if (line[0] == '@') {
+        // A command that reported anything (a line that does not parse, a
+        // file that could not be written) did not do its work: the exit
+        // code says so.
+        const int reports = report_count();
         ozMake maker;
         maker.make_command(line);
-        return 0;
+        return report_count() != reports ? 1 : 0;
     }
     char game_file[256] = {};
     char l_text[256] = {};

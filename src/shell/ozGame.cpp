@@ -69,6 +69,7 @@ ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* g
         set_global_failure();
         return oz_ng;
     }
+    open_logs(handle);
     log_located(kSource, __LINE__, "game start");
     clear();
 
@@ -114,12 +115,54 @@ ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* g
     return is_global_failure() ? oz_ng : oz_ok;
 }
 
+namespace {
+// The five log records of the game file, in their order.
+struct ozLogRecords {
+    ozLogRecords() {
+        ozControll& c = g_controll;
+        records[0] = &c.full_log;
+        records[1] = &c.game_log;
+        records[2] = &c.mission_log;
+        records[3] = &c.frame_log;
+        records[4] = &c.input_log_name;
+    }
+    // The record whose keyword the line has, or null.
+    ozStoreable* matching(const char* line) const {
+        for (ozStoreable* record : records)
+            if (record->match(line) == oz_ok) return record;
+        return nullptr;
+    }
+    ozStoreable* records[5];
+};
+}  // namespace
+
+void ozGame::open_logs(ozHandle& handle) {
+    const ozLogRecords logs;
+    while (handle.read() == oz_ok) {
+        const char* line = ozHandle::line_buffer();
+        if (ozStoreable* record = logs.matching(line)) record->try_scan(line);
+    }
+    handle.rewind();
+    ozControll& c = g_controll;
+    const ozResult opened = g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(),
+                                                 c.mission_log.or_none(), c.game_log.or_none(), c.full_log.or_none());
+    // The input layer opens its own log, by the name the router kept (a
+    // name that could leave the game's folder is not kept).
+    string_copy(c.input_log, oz_text(g_registry.log.input_name()), sizeof c.input_log);
+    logs_open_ = true;
+    if (opened != oz_ok) {
+        // The game goes on without its log; the report reaches stderr.
+        report_errorf(kSource, __LINE__, "ログファイル(%s)を開けません", c.game_log.text());
+    }
+}
+
 ozResult ozGame::load(ozHandle* handle) {
     if (!handle || !handle->is_open()) {
         report_error(kSource, __LINE__, "ゲームのロードの失敗");
         return oz_unknown;
     }
     ozControll& c = g_controll;
+    const ozLogRecords logs;
     ozMakeFilename make_file;
     // Every line goes to the first of these that takes it.
     ozStoreable* const records[] = {
@@ -132,6 +175,8 @@ ozResult ozGame::load(ozHandle* handle) {
     };
     while (handle->read() == oz_ok) {
         const char* line = ozHandle::line_buffer();
+        // Lines open_logs has read once already.
+        if (logs_open_ && logs.matching(line)) continue;
         ozStoreable* taker = nullptr;
         for (ozStoreable* record : records) {
             if (record->try_scan(line) == oz_ok) {
@@ -166,15 +211,6 @@ ozResult ozGame::load(ozHandle* handle) {
 
 ozResult ozGame::create_menu() {
     ozControll& c = g_controll;
-    const ozResult logs = g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(),
-                                               c.mission_log.or_none(), c.game_log.or_none(), c.full_log.or_none());
-    // The input layer opens its own log, by the name the router kept (a
-    // name that could leave the game's folder is not kept).
-    string_copy(c.input_log, oz_text(g_registry.log.input_name()), sizeof c.input_log);
-    if (logs != oz_ok) {
-        // The game goes on without its log; the report reaches stderr.
-        report_errorf(kSource, __LINE__, "ログファイル(%s)を開けません", c.game_log.text());
-    }
     const ozResult r = g_menu.setup();
     if (r != oz_ok) {
         report_error(kSource, __LINE__, "メニューの生成に失敗しました");

@@ -65,7 +65,12 @@ public:
     // A component failed while it was built (the global failure word).
     bool is_broken() const;
     ozResult setup(ozSysHandle instance, ozSysHandle previous, const char* game_file);
-    // Reads the game file, offering each line to the records in their order.
+    // Reads the log records of the game file and opens the logs, before
+    // anything the game file names is read: every report of the start is
+    // in the game log. The handle is rewound.
+    void open_logs(ozHandle& handle);
+    // Reads the game file, offering each line to the records in their order
+    // (the log records only when open_logs has not read them).
     ozResult load(ozHandle* handle);
     ozResult create_menu();
     // Writes the game file back.
@@ -114,10 +119,12 @@ private:
     void set_mission_down();
 
     ozNameRecord menu_file_{ozk_menu_filename, "menu_filename:\t%s\n"};
+    // The logs are open: the log records of the game file were read.
+    bool logs_open_ = false;
 };
 
 // The message the program ends with for a final code, or null for none.
 const char* exit_message(ozResult code, char* buffer, size_t size);
 // The program: a maker command line, or the game with its exit message.
-// Answers 0.
+// Answers 0, or 1 for a maker command that reported anything.
 int game_main(const char* command_line);

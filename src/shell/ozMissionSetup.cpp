@@ -218,6 +218,12 @@ ozResult ozMission::setup(const char* path, const char* aircraft_title, const ch
         for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s)) {
             r = s->setup(&triggers, &logics, &objects, &textures);
             if (r != oz_ok) return r;
+            // A body that flies does not fly on values its file left out.
+            const ozObject* object = s->active.silhouette.object;
+            if ((s->flag.get() & oz_subject_air) && object) {
+                r = object->check_flight();
+                if (r != oz_ok) return r;
+            }
         }
     }
 

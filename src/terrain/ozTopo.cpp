@@ -10,18 +10,26 @@ const char kHeader[] = "inc\\ozTopo";
 // ---- the topography file ----
 
 ozResult ozTopography::scan(ozHandle& handle) {
+    bool has_field = false, has_heights = false;
     while (handle.read() == oz_ok) {
         const char* line = ozHandle::line_buffer();
-        if (field.try_scan(line) != oz_unknown) continue;
+        const ozResult r = field.try_scan(line);
+        if (r == oz_ok) has_field = true;
+        if (r != oz_unknown) continue;
         if (water_line.try_scan(line) != oz_unknown) continue;
         if (texture_division.try_scan(line) != oz_unknown) continue;
         if (texture_name.try_scan(line) != oz_unknown) continue;
         if (center.try_scan(line) != oz_unknown) continue;
         // The array reads its own element lines; a second array is refused
         // and its element lines then fall through as unknown lines.
-        if (heights.match(line) == oz_ok) heights.scan(handle);
+        if (heights.match(line) == oz_ok && heights.scan(handle) == oz_ok) has_heights = true;
     }
-    return oz_ok;
+    // A terrain does not stand on a made-up grid or on flat ground where
+    // its heights were cut off.
+    if (has_field && has_heights) return oz_ok;
+    report_errorf(kHeader, __LINE__, "地形データのファイル(%s)に%sがありません", handle.text(),
+                  has_field ? "topography_array:の高さファイルの一覧" : "field:の行");
+    return oz_unknown;
 }
 
 // ---- the controller ----
@@ -38,8 +46,9 @@ ozResult ozTopographyControll::setup(ozHandle& handle, const ozPosition* viewer,
     }
     topography_ = new (std::nothrow) ozTopography;
     if (!topography_) return oz_ng;
-    topography_->scan(handle);
-    const ozResult r = topography_->setup(viewer, objects, geometries, textures);
+    ozResult r = topography_->scan(handle);
+    if (r != oz_ok) return r;
+    r = topography_->setup(viewer, objects, geometries, textures);
     if (r != oz_ok) return r;
     return oz_ok;
 }

@@ -164,6 +164,47 @@ TEST(AircraftRecords, LinesTheBlockRefusesOrReplaces) {
     EXPECT_FLOAT_EQ(b.aircraft.engine.tailpipes.at(1)->point.z, 2.0f);
 }
 
+TEST(AircraftRecords, ABodyThatFliesNeedsItsRecordsWhole) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    const std::string controls = "aileron: -1 0 1\nelevator: -1 0 1\nrudder: -1 0 1\nweight: 0 1 2\nlift:\t1\n";
+    // A record counts as read only with every field of its line read: a
+    // line with a missing or unreadable field is taken as far as it goes,
+    // and the rest keep their defaults.
+    Block cut;
+    EXPECT_EQ(cut.read(dir, controls + "throttle: 0 1\nthrust: 0 inf 2\n"), 0);
+    EXPECT_EQ(cut.aircraft.engine.thrust.high(), 65535.0f);
+    EXPECT_EQ(cut.aircraft.engine.throttle.middle(), 1.0f);
+    EXPECT_EQ(cut.aircraft.engine.throttle.high(), 65535.0f);
+    EXPECT_STREQ(cut.aircraft.missing_for_flight(), "throttle");
+    EXPECT_TRUE(log.has("数値(inf)は有限の値ではないため読めません"));
+
+    // An engine that breathes air needs its fuel and its military band too.
+    const struct {
+        const char* more;
+        const char* missing;
+    } cases[] = {
+        {"", "throttle"},
+        {"throttle: 0 1 2\nthrust: 0 1 2\n", nullptr},
+        {"throttle: 0 1 2\nthrust: 0 1 2\nram: 1\n", "fuel"},
+        {"throttle: 0 1 2\nthrust: 0 1 2\nram: 1\nfuel: 0 1 1\n", "military"},
+        {"throttle: 0 1 2\nthrust: 0 1 2\nram: 1\nfuel: 0 1 1\nmilitary: 1 1 1 F 1\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        Block b;
+        EXPECT_EQ(b.read(dir, controls + c.more), 0) << c.more;
+        if (c.missing)
+            EXPECT_STREQ(b.aircraft.missing_for_flight(), c.missing) << c.more;
+        else
+            EXPECT_EQ(b.aircraft.missing_for_flight(), nullptr) << c.more;
+    }
+    // A gun's object: the bullets' speed and life.
+    Block gun;
+    EXPECT_EQ(gun.read(dir, "throttle: 0 1000 1000\n"), 0);
+    EXPECT_STREQ(gun.aircraft.missing_for_gun(), "life");
+    EXPECT_STREQ(gun.aircraft.missing_for_flight(), "aileron");
+}
+
 TEST(AircraftRecords, ATailpipeArrayThatRunsPastTheEndFails) {
     ozTestDirectory dir;
     ozTestLog log;
@@ -213,10 +254,10 @@ TEST(AircraftRecords, ACopyHasTailpipesOfItsOwn) {
 
 namespace {
 struct Air {
-    explicit Air(const std::string& text) {
+    explicit Air(const std::string& text, ozResult loaded = oz_ok) {
         dir.write("data/public/air.txt", text);
         ozHandle handle("", "air.txt", "r");
-        EXPECT_EQ(data.load(handle), oz_ok);
+        EXPECT_EQ(data.load(handle), loaded);
     }
     ozAir at(float h, float v) {
         ozAir air;
@@ -229,7 +270,12 @@ struct Air {
 }  // namespace
 
 TEST(AirTables, AnEmptyFileGivesTheDefaultRows) {
-    Air air("");
+    // Refused (a mission does not fly on made-up air), but the tables
+    // still answer their default rows.
+    ozTestLog log;
+    Air air("", oz_unknown);
+    EXPECT_TRUE(log.has("大気データのファイル(data\\public\\air.txt)のair_factor_array:の表がないか欠けています"))
+        << log.text();
     const ozAir a = air.at(5000.0f, 340.0f);
     EXPECT_FLOAT_EQ(a.mach, float(340.0 * 0.0029411765));
     EXPECT_FLOAT_EQ(a.lift_factor, a.mach);
@@ -289,7 +335,8 @@ TEST(AirTables, OneRowShortRowsAndBadHeaders) {
     ozTestLog log;
     Air air(
         "air_factor_array:\t1 0 0\n\t2\n"        // one row, a only: b and c keep their defaults
-        "mach_factor_array:\t2 0 0\n\t9 9\n\t9 9\n");  // step 0 between two rows: refused
+        "mach_factor_array:\t2 0 0\n\t9 9\n\t9 9\n",  // step 0 between two rows: refused
+        oz_unknown);
     for (float h : {-1e6f, 0.0f, 12345.0f}) {
         ozAirFactor r;
         air.data.air_factors.lookup(h, r);
@@ -303,11 +350,13 @@ TEST(AirTables, OneRowShortRowsAndBadHeaders) {
     air.data.mach_factors.lookup(0.5f, q);
     EXPECT_EQ(q.m1, 1.0f);
 
-    // A table cut short keeps the rows read and defaults in the rest.
-    Air cut("air_factor_array:\t3 0 100\n\t2 2 2\n");
-    ASSERT_EQ(cut.data.air_factors.count(), 3);
-    EXPECT_FLOAT_EQ(cut.data.air_factors.at(0)->a, 2.0f);
-    EXPECT_FLOAT_EQ(cut.data.air_factors.at(2)->a, 1.0f);
+    EXPECT_TRUE(log.has("のmach_factor_array:の表がないか欠けています"));
+
+    // A table cut short, and a file with one table only, are refused.
+    Air cut("mach_factor_array:\t1 0 1\n\t1 1\nair_factor_array:\t3 0 100\n\t2 2 2\n", oz_unknown);
+    EXPECT_TRUE(log.has("のair_factor_array:の表がないか欠けています"));
+    Air half("air_factor_array:\t1 0 100\n\t2 2 2\n", oz_unknown);
+    Air whole("air_factor_array:\t1 0 100\n\t2 2 2\nmach_factor_array:\t1 0 1\n\t1 1\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -296,6 +297,11 @@ TEST(Hardpoint, StationLines) {
         {"\t@gun\t0 0 5\tm61 1\t3 0.9\t0\n", oz_unknown, ozk_default, 0.0f, 1.0f, 1.0f},
         {"\t@gun\t0 0 5\tm61 1\t3 0.9\t0 1\n", oz_unknown, ozk_default, 0.0f, 1.0f, 1.0f},
         {"\t@gun\t0 0 5\n", oz_unknown, ozk_default, 0.0f, 1.0f, 1.0f},
+        // Counts beyond what a load factor can multiply, and negative ones.
+        {"\t@gun\t0 0 5\tm61 65535\n", oz_ok, ozk_gun, 0.0f, 1.0f, 1.0f},
+        {"\t@gun\t0 0 5\tm61 65536\n", oz_unknown, ozk_default, 0.0f, 1.0f, 1.0f},
+        {"\t@gun\t0 0 5\tm61 2000000000\t0.5 0.75\t0 0 1\n", oz_unknown, ozk_default, 0.0f, 1.0f, 1.0f},
+        {"\t@primary\t0 0 5\taim7 -1\n", oz_unknown, ozk_default, 0.0f, 1.0f, 1.0f},
         // A weapon name longer than 63 bytes is not read.
         {"\t@gun\t0 0 5\t0123456789012345678901234567890123456789012345678901234567890123456789 1\n", oz_unknown,
          ozk_default, 0.0f, 1.0f, 1.0f},
@@ -311,6 +317,14 @@ TEST(Hardpoint, StationLines) {
         EXPECT_EQ(h.is_aimed(), c.cone != 1.0f) << c.line;
     }
     EXPECT_TRUE(log.has("ハードポイントのフォーマット(\t@gun\t0 0 5\tm61 1\t3 0.9\t0\n)が不正です"));
+    EXPECT_TRUE(log.has("ハードポイントの数(2000000000)が範囲(0..65535)外です"));
+    // The rounds of the largest count in time attack fit, and a product
+    // that would not is kept at the largest count.
+    const int32_t factor = g_controll.weapon_load_factor;
+    g_controll.weapon_load_factor = 10000;
+    EXPECT_EQ(g_controll.weapon_load(oz_station_count_limit), 655350000);
+    EXPECT_EQ(g_controll.weapon_load(INT32_MAX), INT32_MAX);
+    g_controll.weapon_load_factor = factor;
     // Printed and read back.
     ozHardpoint h;
     ASSERT_EQ(h.scan("\t@secondary\t1.5 0 -2\taim9 2\t0 0.9\n"), oz_ok);
@@ -322,6 +336,32 @@ TEST(Hardpoint, StationLines) {
     EXPECT_EQ(back.scan(line), oz_ok);
     EXPECT_FLOAT_EQ(back.cone, 0.9f);
     EXPECT_STREQ(ozHardpoint::kind_name(ozk_default), "@unknown_hardpoint");
+}
+
+TEST(Part, APartWithoutItsNameIsRefused) {
+    ozTestLog log;
+    Sample s;
+    s.dir.write("data/public/objects/nameless.txt", "# the name line lost\ngeometry_filename: panel.txt\n");
+    ozGeometrys list;
+    ozHandle file("objects", "nameless.txt", "r");
+    ozPart part(file, "objects", "nameless.txt", nullptr, list);
+    EXPECT_EQ(part.load_result(), oz_ng);
+    EXPECT_TRUE(is_global_failure());
+    EXPECT_TRUE(log.has("ozPart(data\\public\\objects\\nameless.txt):name:の行がありません"));
+    g_failure = oz_ok;
+}
+
+TEST(Object, ABodyThatCannotFlyOrFireIsRefusedByItsFile) {
+    ozTestLog log;
+    Sample s;
+    s.dir.write("data/public/objects/glider.txt", "name: glider\nflag: @air\nlife: 1\n");
+    ozGeometrys list;
+    std::unique_ptr<ozObject> glider(s.read("glider.txt", list));
+    EXPECT_EQ(glider->check_flight(), oz_unknown);
+    EXPECT_EQ(glider->check_gun(), oz_unknown);
+    EXPECT_TRUE(log.has("オブジェクトファイル(data\\public\\objects\\glider.txt)に飛行に要るaileron:の行がありません"))
+        << log.text();
+    EXPECT_TRUE(log.has("glider.txt)に射撃に要るthrottle:の行がありません"));
 }
 
 TEST(Part, PartFiles) {

@@ -148,6 +148,41 @@ TEST(Scan, FloatsAreFiniteNumbers) {
     EXPECT_EQ(wide, 1e308);
 }
 
+TEST(Scan, NumbersThatAreNotFiniteAreReportedWithTheirFile) {
+    ozTestLog log;
+    float x = 1.0f, y = 2.0f;
+    // Each is a field that cannot be read, and said so.
+    const char* refused[] = {"v: nan 1", "v: -nan 1", "v: +INF 1", "v: Infinity 1", "v: nan(0x7) 1", "v: 1e39 1",
+                             "v: -0x1p200 1"};
+    for (const char* line : refused) {
+        const size_t before = log.lines().size();
+        EXPECT_EQ(scan_fields(line, "v: %f %f", x, y), 0) << line;
+        EXPECT_EQ(x, 1.0f) << line;
+        ASSERT_EQ(log.lines().size(), before + 1) << line;
+        EXPECT_NE(log.lines().back().find("は有限の値ではないため読めません"), std::string::npos) << line;
+    }
+    // Text that is no number at all, and a number too small for a float
+    // (it reads as 0), are not.
+    const size_t before = log.lines().size();
+    EXPECT_EQ(scan_fields("v: information 1", "v: %f %f", x, y), 0);
+    EXPECT_EQ(scan_fields("v: 1e-50 1", "v: %f %f", x, y), 2);
+    EXPECT_EQ(log.lines().size(), before);
+
+    // Read from a file, the report names it and the line.
+    ozTestDirectory dir;
+    dir.write("data/public/values.txt", "# a comment\nv: 1 2\nv: 3 inf\n");
+    {
+        ozHandle handle("", "values.txt", "r");
+        ASSERT_EQ(handle.read(), oz_ok);
+        ASSERT_EQ(handle.read(), oz_ok);
+        EXPECT_EQ(scan_fields(ozHandle::line_buffer(), "v: %f %f", x, y), 1);
+    }
+    EXPECT_TRUE(log.has("ファイルdata\\public\\values.txt(3):数値(inf)は有限の値ではないため読めません")) << log.text();
+    // Once the file is closed, its place is not given to other text.
+    EXPECT_EQ(scan_fields("v: 1 inf", "v: %f %f", x, y), 1);
+    EXPECT_TRUE(log.has("]数値(inf)は有限の値ではないため読めません"));
+}
+
 TEST(Scan, FormatsThatDoNotMatchTheTargetsAreReported) {
     ozTestLog log;
     float value = 7.0f;

@@ -126,9 +126,12 @@ TEST_F(EntryFixture, MakerLineRunsOneCommandWithoutGameOrWindow) {
     dir.write("data/private/.keep", "");
     EXPECT_EQ(0, game_main("@cage 8 0 0 0 10 ring.txt"));
     EXPECT_NE(dir.read("data/private/ring.txt").find("flag:\t@cage\n"), std::string::npos);
-    // A command that fails still ends with 0.
-    EXPECT_EQ(0, game_main("@CAGE 8 0 0 0 10 ring.txt"));
+    // A command that reports anything ends with 1: one that is not a
+    // command, one whose file cannot be written (no such folder).
+    EXPECT_EQ(1, game_main("@CAGE 8 0 0 0 10 ring.txt"));
     EXPECT_TRUE(log.has("未対応のコマンド(@CAGE 8 0 0 0 10 ring.txt)です。"));
+    EXPECT_EQ(1, game_main("@cage 8 0 0 0 10 nowhere\\ring.txt"));
+    EXPECT_TRUE(dir.read("data/private/nowhere/ring.txt").empty());
     EXPECT_FALSE(log.has("game start"));
     EXPECT_FALSE(windows.is_window(0x100));
     EXPECT_TRUE(dialog.boxes.empty());

@@ -304,9 +304,27 @@ TEST_F(GameLoop, MissingNamedFilesAreReportedAndTheGameStarts) {
     const std::string log = game_log();
     for (const char* name : {"keys.txt", "sounds.txt"})
         EXPECT_NE(std::string::npos, log.find(std::string("のファイル(") + name + ")をモード(r)で開けません")) << name;
-    // The menu file is missing before the log is open: its report went to
-    // stderr, and the start went on.
-    EXPECT_EQ(std::string::npos, log.find("menu.txt"));
+    // The menu file is missing: the game log, open before the game's files
+    // are read, has its report, and the start went on.
+    EXPECT_NE(std::string::npos, log.find("メニュー・ファイル(,menu.txt)を開けません"));
+}
+
+TEST_F(GameLoop, AStartThatFailsOnItsFilesIsInTheGameLog) {
+    // The arsenal is read before the game file's log line: a damaged one is
+    // still in the game log, with its file.
+    dir.write("data/public/arsenal.txt", "arsenal:\t4\n\tGUN\tgun.txt\n");
+    dir.write("data/public/game.txt", "arsenal_filename:\tarsenal.txt\ninput_filename:\tinput.txt\n"
+                                      "game_log:\tgame.log\n");
+    doubles = std::make_unique<Doubles>();
+    game = std::make_unique<ozGame>(1, 0, "", 1, "game.txt");
+    EXPECT_TRUE(game->is_broken());
+    game.reset();
+    const std::string log = game_log();
+    EXPECT_NE(std::string::npos, log.find("game start"));
+    EXPECT_NE(std::string::npos, log.find("配列[1/4]の書式異常"));
+    EXPECT_NE(std::string::npos, log.find("arsenal_file(arsenal.txt)のloadに失敗しました"));
+    // The log line was read once: no second setting reported.
+    EXPECT_EQ(std::string::npos, log.find("多重設定"));
 }
 
 }  // namespace

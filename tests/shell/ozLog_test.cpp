@@ -40,8 +40,9 @@ TEST_F(LogRouting, AMissionsLife) {
     router.close();
 
     EXPECT_EQ("#menu one\n#menu two\n", dir.read("game.log"));
-    // Opened anew at the setdown: the lines of the construction are gone.
-    EXPECT_EQ("#mission down\n", dir.read("mission.log"));
+    // Opened anew at a construction, kept at the setdown: the reports of
+    // the load and setup stay beside the setdown's lines.
+    EXPECT_EQ("#mission built\n#mission down\n", dir.read("mission.log"));
     EXPECT_EQ("#frame\n", dir.read("frame.log"));
     // The input log is the input layer's.
     EXPECT_STREQ("input.log", router.input_name());

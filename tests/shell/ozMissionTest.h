@@ -55,8 +55,12 @@ struct MissionWorld : MenuWorld {
         g_registry.log.setup(nullptr, nullptr, nullptr, nullptr, "full.log");
         g_controll.next_subject = 1;
         g_total_report.clear_all();
+        // The jet's flight records at the block's defaults: a body that
+        // flies has them in its file.
         write("jet.txt",
-              "name: JET\nflag: @air\npart_filename: jet_part.txt\nbox:\t-4 -1 -3\t4 2 6\nlife: 100\n");
+              "name: JET\nflag: @air\npart_filename: jet_part.txt\nbox:\t-4 -1 -3\t4 2 6\nlife: 100\n"
+              "aileron: 0 0 65535\nelevator: 0 0 65535\nrudder: 0 0 65535\nweight: 0 0 65535\nlift:\t0\n"
+              "throttle: 0 0 65535\nthrust: 0 0 65535\n");
         write("jet_part.txt", "name: body\ngeometry_filename: dart.txt\n");
         write("dart.txt",
               "point_array: 4\n\t0 0 6\n\t-4 0 -3\n\t4 0 -3\n\t0 1.5 -3\n"
@@ -80,7 +84,7 @@ struct MissionWorld : MenuWorld {
         write("start.txt", "name: START\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 5\n");
         write("finish.txt", "name: FINISH\ncondition: @fixed_target\t\t1\naction: @finish a b 0\nrepeat: 1\n");
         write("pilot.txt", "logic:\tPILOT\ncluster:\t1\nsolid: @m2s 10  1 100000  1 100000  1 100000\n\tz:0\n");
-        write("air.txt", "air_factor_array:\t1 0 1000\n\t1 1 0.4\n");
+        write("air.txt", "air_factor_array:\t1 0 1000\n\t1 1 0.4\nmach_factor_array:\t1 0 1\n\t1 1\n");
         ASSERT_EQ(oz_ok, load(kMissionMenu));
     }
     void TearDown() override {

@@ -202,7 +202,8 @@ TEST_F(MissionWorld, TheFieldCeilingIsTheLowerOfTheMissionsAndTheFields) {
 }
 
 TEST_F(MissionWorld, TheMenusAircraftAndDetailChoseThePlayersObjectAndTexture) {
-    write("alt.txt", "name: ALT\nbox:\t-1 -1 -1\t1 1 1\n");
+    write("alt.txt", "name: ALT\nbox:\t-1 -1 -1\t1 1 1\naileron: 0 0 1\nelevator: 0 0 1\nrudder: 0 0 1\n"
+                     "weight: 0 1 1\nlift:\t1\nthrottle: 0 0 1\nthrust: 0 0 1\n");
     write_image("alt.png");
     write_image("hi/jet.png");
     const struct {
@@ -238,6 +239,17 @@ TEST_F(MissionWorld, TheMenusAircraftAndDetailChoseThePlayersObjectAndTexture) {
         mission->setdown(nullptr);
         mission.reset();
     }
+}
+
+TEST_F(MissionWorld, AJetWhoseFileLacksAFlightRecordDoesNotStart) {
+    // The chosen jet's file has no thrust line: it would fly on a made-up
+    // engine. The computer's targets on the ground need none.
+    write("glider.txt", "name: GLIDER\nbox:\t-1 -1 -1\t1 1 1\naileron: 0 0 1\nelevator: 0 0 1\nrudder: 0 0 1\n"
+                        "weight: 0 1 1\nlift:\t1\nthrottle: 0 0 1\n");
+    write_image("glider.png");
+    ASSERT_EQ(oz_ok, load_mission());
+    EXPECT_EQ(oz_unknown, setup("GLIDER", "(obj=glider.txt,tex=glider.png)"));
+    EXPECT_TRUE(has("オブジェクトファイル(data\\public\\glider.txt)に飛行に要るthrust:の行がありません"));
 }
 
 TEST_F(MissionWorld, MenuArgumentsNamingNoFileAreReported) {

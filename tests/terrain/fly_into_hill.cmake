@@ -124,7 +124,7 @@ if(NOT err MATCHES "地形データのファイル\\(,terrain\\\\gone.txt\\)が�
   fail("no report of the missing topography file")
 endif()
 
-file(WRITE ${WORK}/data/public/terrain/flat.txt "field:\t0 0 -100 0 0\t4 4 100\ntexture_name: LAND\n")
+file(WRITE ${WORK}/data/public/terrain/flat.txt "field:\t0 0 -100 0 0\t4 4 100\ntexture_name: LAND\ntopography_array: 0\n")
 write_mission("terrain\\flat.txt")
 play()
 foreach(want "計算失敗" "地形データをsetupできません")

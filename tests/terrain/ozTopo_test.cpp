@@ -103,7 +103,9 @@ TEST_F(HeightFiles, TheTopographyFileTakesItsRecordsInAnyOrder) {
     {
         ozHandle handle("terrain", "plain.txt", "r");
         ozTopography plain;
-        EXPECT_EQ(oz_ok, plain.scan(handle));
+        // Read, but refused: a terrain has a list of height files.
+        EXPECT_EQ(oz_unknown, plain.scan(handle));
+        EXPECT_TRUE(log.has("地形データのファイル(data\\public\\terrain\\plain.txt)にtopography_array:"));
         EXPECT_EQ(128, plain.texture_division.division());
         EXPECT_EQ(1.0f, plain.water_line.get());
         EXPECT_FALSE(plain.texture_name.is_set());
@@ -182,6 +184,25 @@ TEST_F(HeightFiles, BadTerrainsAreRefusedWithTheirReports) {
         write_topography("bad.txt", c.field, c.files, c.more);
         EXPECT_EQ(c.result, setup("bad.txt")) << c.field;
         EXPECT_TRUE(log.has(c.report)) << c.report;
+        EXPECT_EQ(oz_ok, g_topography.release());
+    }
+    // A file cut short: no field (one that does not read is none), or a
+    // list of height files that ends early. The terrain is refused, never
+    // flat.
+    const struct {
+        const char* text;
+        const char* report;
+    } cut[] = {
+        {"texture_name: GROUND\ntopography_array: 1\n\tterrain\\sea_0_0_2x2.bin\n", "cut.txt)にfield:の行がありません"},
+        {"field:\t0 0 -100 nan 0\t4 2 10\ntexture_name: GROUND\ntopography_array: 0\n", "cut.txt)にfield:の行がありません"},
+        {"field:\t0 0 -100 100 0\t4 2 10\ntexture_name: GROUND\n", "cut.txt)にtopography_array:"},
+        {"field:\t0 0 -100 100 0\t4 2 10\ntexture_name: GROUND\ntopography_array: 2\n\tterrain\\sea_0_0_2x2.bin\n",
+         "cut.txt)にtopography_array:"},
+    };
+    for (const auto& c : cut) {
+        directory.write("data/public/terrain/cut.txt", c.text);
+        EXPECT_EQ(oz_unknown, setup("cut.txt")) << c.text;
+        EXPECT_TRUE(log.has(c.report)) << c.text;
         EXPECT_EQ(oz_ok, g_topography.release());
     }
     EXPECT_EQ(start, ozDrawCounts::now());
