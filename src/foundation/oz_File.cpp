@@ -76,6 +76,19 @@ ozResult try_scan_first(const char* line, std::initializer_list<ozStoreable*> re
 
 // ---- vectors ----
 
+namespace {
+// Three floats of the line into a, b, c only when all three read: 0, else
+// "@unknown" with a, b, c untouched.
+ozResult scan_three_whole(const char* line, const char* format, float& a, float& b, float& c) {
+    float first = 0.0f, second = 0.0f, third = 0.0f;
+    if (scan_fields(line, format, first, second, third) != 3) return oz_unknown;
+    a = first;
+    b = second;
+    c = third;
+    return oz_ok;
+}
+}  // namespace
+
 const char* ozXyz::format(int) { return "xyz:\t%f %f %f\n"; }
 
 ozResult ozXyz::scan(const char* line) {
@@ -86,12 +99,7 @@ ozResult ozXyz::scan(const char* line) {
 
 ozResult ozXyz::scan_whole(const char* line) {
     if (!line) return oz_ng;
-    float a = 0.0f, b = 0.0f, c = 0.0f;
-    if (scan_fields(line, format(0), a, b, c) != 3) return oz_unknown;
-    x = a;
-    y = b;
-    z = c;
-    return oz_ok;
+    return scan_three_whole(line, format(0), x, y, z);
 }
 
 // ---- words ----
@@ -155,12 +163,7 @@ ozResult ozTripleValue::scan(const char* line) {
 }
 
 ozResult ozTripleValue::scan_whole(const char* line) {
-    float lo = 0.0f, v = 0.0f, hi = 0.0f;
-    if (scan_fields(line, format(0), lo, v, hi) != 3) return oz_unknown;
-    low_ = lo;
-    value_ = v;
-    high_ = hi;
-    return oz_ok;
+    return scan_three_whole(line, format(0), low_, value_, high_);
 }
 
 ozResult ozTripleValue::load(ozHandle& handle) {
@@ -212,12 +215,7 @@ ozResult ozMiddleTripleValue::scan(const char* line) {
 }
 
 ozResult ozMiddleTripleValue::scan_whole(const char* line) {
-    float lo = 0.0f, mid = 0.0f, hi = 0.0f;
-    if (scan_fields(line, format(0), lo, mid, hi) != 3) return oz_unknown;
-    low_ = lo;
-    middle_ = mid;
-    high_ = hi;
-    return oz_ok;
+    return scan_three_whole(line, format(0), low_, middle_, high_);
 }
 
 ozResult ozMiddleTripleValue::load(ozHandle& handle) {

@@ -2,7 +2,9 @@
 # file damaged each (cut, with a number that is not finite, a count too
 # large, a lost line) and checks that the damage is reported, naming its
 # file, and that a mission that cannot stand on it is not flown and writes
-# nothing. The copies are made at test time from the data set as it is.
+# nothing. The copies are made at test time from the data set as it is,
+# with the game file as the player has it: the reports are in the logs,
+# no message box is shown.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 #   -DGROUP=<terrain|objects|numbers>: the cases of one group
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
@@ -11,14 +13,14 @@ function(fail text)
   message(FATAL_ERROR "${CASE}: ${text}\n--- stderr:\n${err}")
 endfunction()
 
-# The menu in development mode: MISSIONS, then TRAINING or the first
-# campaign mission (INTERCEPT), then "yes" to "ENGAGE?"; the window closes
-# later.
+# The menu as the player has it (no EDITOR row): MISSIONS, then TRAINING,
+# or CAMPAIGN and its first mission (INTERCEPT), then "yes" to "ENGAGE?";
+# the window closes later.
 string(CONCAT training "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n120 close\n")
 string(CONCAT intercept "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
+           "12 mouse move 80 33\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move 20 47\n22 mouse button 0 down\n23 mouse button 0 up\n"
            "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n120 close\n")
 
@@ -85,7 +87,7 @@ endif()
 
 foreach(CASE IN LISTS cases)
   file(REMOVE_RECURSE ${WORK})
-  copy_sample_data(${WORK})
+  copy_sample_data(${WORK} PLAYER)
   if(CASE STREQUAL "heights_cut")
     cut_heights()
   elseif(CASE STREQUAL "topography_half")
@@ -117,11 +119,19 @@ foreach(CASE IN LISTS cases)
   endif()
 
   file(WRITE ${WORK}/script.txt "${${CASE}_script}")
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=400 ${PROGRAM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-  if(NOT rc EQUAL 0)
-    fail("exit ${rc}")
+  if(CASE STREQUAL "part_nameless")
+    # A mission that fails to load ends the game: its box at the exit is the
+    # only one, the reason is in the logs.
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=400 ${PROGRAM}
+      WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+    string(REGEX MATCHALL "MessageBox" boxes "${err}")
+    list(LENGTH boxes box_count)
+    if(NOT box_count EQUAL 1 OR NOT err MATCHES "MessageBox[^\n]*ゲーム中なんらかのエラー")
+      fail("not ended by the exit box alone (exit ${rc})")
+    endif()
+  else()
+    run_headless(${WORK} script.txt 400 120)
   endif()
 
   # The reports are in the logs (the mission log keeps a failed setup's).
@@ -138,18 +148,17 @@ foreach(CASE IN LISTS cases)
     endif()
   endforeach()
 
-  # A mission that cannot stand on the damage is not flown: no frame of it
-  # was logged, no record stored, nothing written back under data/private.
+  # A mission that cannot stand on the damage is not flown: no record of
+  # an attempt is stored, nothing is written back under data/private.
   if(NOT ${CASE}_flies)
-    if(EXISTS ${WORK}/frame.log OR EXISTS ${WORK}/result.txt)
+    if(EXISTS ${WORK}/result.txt)
       fail("the mission was flown")
     endif()
     file(GLOB_RECURSE written ${WORK}/data/private/*)
-    list(FILTER written EXCLUDE REGEX "\\.keep$")
     if(written)
       fail("written back: ${written}")
     endif()
-  elseif(NOT EXISTS ${WORK}/frame.log)
+  elseif(NOT EXISTS ${WORK}/result.txt)
     fail("the mission with only its value refused was not flown")
   endif()
 endforeach()

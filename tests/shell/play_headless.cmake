@@ -27,13 +27,11 @@ endif()
 if(err MATCHES "MessageBox")
   fail("a message box was shown")
 endif()
-# The game log opens after the game file is read: the start is on stderr.
-if(NOT err MATCHES "game start")
-  fail("no game start")
-endif()
+# The game log opens before anything the game file names is read: the
+# start is in it.
 file(READ ${WORK}/game.log log)
-if(NOT log MATCHES "game end")
-  fail("no game end in the game log:\n${log}")
+if(NOT log MATCHES "game start.*game end")
+  fail("no game start and end in the game log:\n${log}")
 endif()
 expect_balanced("${log}" "the game log" count)
 if(NOT count EQUAL 15)
