@@ -38,14 +38,7 @@ ozResult ozFloatRecord::save(ozHandle& handle) { return handle.write_fields(form
 
 const char* ozXyzRecord::format(int) { return format_; }
 
-ozResult ozXyzRecord::scan(const char* line) {
-    float ax = 0.0f, ay = 0.0f, az = 0.0f;
-    if (scan_fields(line, format_, ax, ay, az) != 3) return oz_unknown;
-    x = ax;
-    y = ay;
-    z = az;
-    return oz_ok;
-}
+ozResult ozXyzRecord::scan(const char* line) { return scan_three_whole(line, format_, x, y, z); }
 
 ozResult ozXyzRecord::print(char* out) { return print_fields(out, oz_line_size, format_, x, y, z); }
 

@@ -76,9 +76,6 @@ ozResult try_scan_first(const char* line, std::initializer_list<ozStoreable*> re
 
 // ---- vectors ----
 
-namespace {
-// Three floats of the line into a, b, c only when all three read: 0, else
-// "@unknown" with a, b, c untouched.
 ozResult scan_three_whole(const char* line, const char* format, float& a, float& b, float& c) {
     float first = 0.0f, second = 0.0f, third = 0.0f;
     if (scan_fields(line, format, first, second, third) != 3) return oz_unknown;
@@ -87,7 +84,6 @@ ozResult scan_three_whole(const char* line, const char* format, float& a, float&
     c = third;
     return oz_ok;
 }
-}  // namespace
 
 const char* ozXyz::format(int) { return "xyz:\t%f %f %f\n"; }
 

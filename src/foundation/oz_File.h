@@ -290,6 +290,10 @@ public:
 // "@unknown"), or "@unknown" when none does.
 ozResult try_scan_first(const char* line, std::initializer_list<ozStoreable*> records);
 
+// Three floats of the line into a, b, c only when all three read: 0, else
+// "@unknown" with a, b, c untouched.
+ozResult scan_three_whole(const char* line, const char* format, float& a, float& b, float& c);
+
 // ===========================================================================
 // Value records
 // ===========================================================================
