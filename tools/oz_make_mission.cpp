@@ -4,10 +4,12 @@
 // folder whose public root is the data set's own public folder; what the
 // maker wrote into the mission's folder there then replaces that folder
 // under data/public, whole or not at all: the new files are written beside
-// it and swapped in once every one is in place. A script whose commands
-// report anything (a line that names no command or does not parse, a
-// landform that fails its checks, a file that cannot be written), or a
-// folder that cannot take the new files, changes nothing.
+// it and swapped in once every one is in place; the facility files it wrote
+// into the folder facility beside it (shared by the landforms around it)
+// join those under data/public first. A script whose commands report
+// anything (a line that names no command or does not parse, a landform that
+// fails its checks, a file that cannot be written), or a folder that cannot
+// take the new files, changes nothing.
 //   oz_make_mission <data folder> <make script> <mission folder>
 // for example
 //   oz_make_mission data mission\campaign2_make.txt mission\campaign2
@@ -121,6 +123,35 @@ int replace_folder(const fs::path& made, const fs::path& target, std::string& tr
     return trouble.empty() ? copied : 0;
 }
 
+// Adds the facility files of `made` to the folder `shared`, which the
+// landforms of other missions share: a file of the same name is replaced
+// (a cube's name says its whole geometry), none is removed. Each file is
+// written beside its place and renamed in, so a reader never meets half a
+// file. Answers the number of files, with the reason of a failure in
+// `trouble`.
+int share_facilities(const fs::path& made, const fs::path& shared, std::string& trouble) {
+    std::error_code error;
+    if (fs::is_empty(made, error) || error) return 0;
+    fs::create_directories(shared, error);
+    int copied = 0;
+    for (const auto& entry : fs::directory_iterator(made, error)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path place = shared / entry.path().filename();
+        const fs::path fresh = shared / ("." + entry.path().filename().string() + ".new");
+        fs::copy_file(entry.path(), fresh, fs::copy_options::overwrite_existing, error);
+        if (!error) fs::rename(fresh, place, error);
+        if (error) {
+            std::error_code ignored;
+            fs::remove(fresh, ignored);
+            trouble = "cannot write " + place.string() + ": " + error.message();
+            return copied;
+        }
+        ++copied;
+    }
+    if (error) trouble = "cannot read " + made.string() + ": " + error.message();
+    return copied;
+}
+
 int fail(const std::string& text) {
     std::fprintf(stderr, "oz_make_mission: %s\n", text.c_str());
     return 1;
@@ -142,8 +173,10 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) return fail("no scratch folder");
     const fs::path scratch = pattern;
     const fs::path written = scratch / "data" / "private" / folder;
+    const fs::path facilities = written.parent_path() / "facility";
     const fs::path link = scratch / "data" / "public";
     fs::create_directories(written, error);
+    if (!error) fs::create_directories(facilities, error);
     if (!error) fs::create_directory_symlink(data / "public", link, error);
     if (error) {
         fs::remove_all(scratch);
@@ -167,7 +200,12 @@ int main(int argc, char** argv) {
     int copied = 0;
     std::string trouble;
     const fs::path target = data / "public" / folder;
-    if (result == oz_ok && reports == 0) copied = replace_folder(written, target, trouble);
+    if (result == oz_ok && reports == 0) {
+        // The facility files first: a mission's part files never name a
+        // cube that is not there yet.
+        share_facilities(facilities, target.parent_path() / "facility", trouble);
+        if (trouble.empty()) copied = replace_folder(written, target, trouble);
+    }
     fs::remove(link);
     fs::remove_all(scratch);
     if (result != oz_ok) return fail(std::string("the make script ") + argv[2] + " does not open");

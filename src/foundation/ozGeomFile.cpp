@@ -4,6 +4,7 @@
 
 #include "foundation/ozGeom.h"
 #include "foundation/ozGlobal.h"
+#include "platform/ozSysFile.h"
 
 namespace {
 const char kSource[] = "src\\ozGeom";
@@ -268,7 +269,11 @@ ozResult ozGeometry::open(ozGeometrys& list, const char* path, const char* file,
     ozFullPath relative;
     // A cut name would name another file.
     if (!relative.compose(nullptr, path, file)) return oz_ng;
-    const char* name = relative.text();
+    // Named as it reads, so that landforms reaching one file through their
+    // own folders ("town\..\facility\x.txt", "village\..\facility\x.txt")
+    // share its geometry.
+    const std::string plain = ozSysFile::plain_name(relative.text());
+    const char* name = plain.c_str();
     if (ozGeometry* found = list.find(name)) {
         if (out) *out = found;
         return oz_ok;

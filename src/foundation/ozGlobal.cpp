@@ -40,8 +40,8 @@ namespace {
 const char kLogSource[] = "src\\ozGame";
 
 // A log name is kept only when it stays below the folder the game runs
-// from; an absolute name or ".." could replace any file, so the game goes on
-// without that log.
+// from; an absolute name, or a ".." that climbs out of it, could replace any
+// file, so the game goes on without that log.
 void keep_name(char* out, const char* name) {
     out[0] = 0;
     if (!name) return;

@@ -762,8 +762,9 @@ class ozHandle : public ozFullPath {
 public:
     // Searches root + path + file under "data\private\", "data\public\",
     // "data\protected\" and keeps the first that opens. None (or a name that
-    // is absolute, has "..", or does not fit): the report "パス(%s)のファイル
-    // (%s)をモード(%s)で開けません。" and the handle stays closed.
+    // is absolute, climbs out of the root by its "..", or does not fit): the
+    // report "パス(%s)のファイル(%s)をモード(%s)で開けません。" and the
+    // handle stays closed.
     ozHandle(const char* path, const char* file, const char* mode);
     // Opens the name as given; no report.
     ozHandle(const char* name, const char* mode);

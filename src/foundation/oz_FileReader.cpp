@@ -14,9 +14,16 @@ const char kSource[] = "src\\oz";
 // The shared line buffer every record line is read into and printed into.
 char g_line_buffer[oz_line_size];
 
-// Path and file of a data file must stay inside the data roots.
+// Path and file of a data file, joined as they are composed, must stay
+// inside the data root they are taken under: a ".." may step back out of
+// the path ("mission\hill\" and "..\facility\x.txt"), never above the
+// root. An absolute file name is refused whatever the path.
 bool is_inside(const char* path, const char* file) {
-    return ozSysFile::is_confined(path) && ozSysFile::is_confined(file);
+    if (ozSysFile::is_absolute(file)) return false;
+    std::string joined = path ? path : "";
+    if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
+    joined += file ? file : "";
+    return ozSysFile::is_confined(joined.c_str());
 }
 
 void report_open_failure(const char* path, const char* file, const char* mode) {

@@ -109,13 +109,19 @@ ozResult ozFacilityFile::file_name(char* out, size_t size) const {
     if (!out || !valid_) return oz_unknown;
     int length = -1;
     switch (type) {
-    case oz_facility_diagonal: length = std::snprintf(out, size, "diagonal_%d_geo.txt", int(parameter[0])); break;
+    // In the folder facility beside the landform's own, which every
+    // landform of the folders around it shares.
+    case oz_facility_diagonal:
+        length = std::snprintf(out, size, "..\\facility\\diagonal_%d_geo.txt", int(parameter[0]));
+        break;
     // Zero-padded: a blank would end the name where a reader takes it.
     case oz_facility_fill:
-        length = std::snprintf(out, size, "fill_%02x%02x%02x_geo.txt", unsigned(parameter[0]),
+        length = std::snprintf(out, size, "..\\facility\\fill_%02x%02x%02x_geo.txt", unsigned(parameter[0]),
                                unsigned(parameter[1]), unsigned(parameter[2]));
         break;
-    case oz_facility_plank: length = std::snprintf(out, size, "plank_%d_geo.txt", int(parameter[0])); break;
+    case oz_facility_plank:
+        length = std::snprintf(out, size, "..\\facility\\plank_%d_geo.txt", int(parameter[0]));
+        break;
     default: return oz_unknown;
     }
     if (length < 0 || size_t(length) >= size) {

@@ -229,8 +229,10 @@ public:
     ozResult set(int32_t type, const char* text);
     // The same type and the parameters that type uses.
     bool same(const ozFacilityFile& other) const;
-    // The geometry file's name: 0, or "@unknown" (nothing written) for a
-    // type of no file or parameters that were refused.
+    // The geometry file's name, in the folder facility beside the
+    // landform's ("..\facility\fill_808080_geo.txt"): 0, or "@unknown"
+    // (nothing written) for a type of no file or parameters that were
+    // refused.
     ozResult file_name(char* out, size_t size) const;
     // Writes the cube's geometry file into the directory: 0, or "@unknown".
     ozResult output(const char* directory) const;

@@ -27,6 +27,40 @@ std::string slashes(const char* name) {
     return host;
 }
 
+// "." components dropped and each ".." taken back with the component before
+// it, as the name reads: the file opened is the one the name's text says,
+// whatever links or missing folders stand on the way ("a/../b" is "b").
+// What leaves the start of a relative name stays as "..".
+std::string resolved(const std::string& name, char separator) {
+    const std::string dot = std::string(1, separator) + ".";
+    if (name.find(dot) == std::string::npos && name.rfind(std::string(".") + separator, 0) != 0 &&
+        name.rfind("..", 0) != 0)
+        return name;
+    const bool absolute = !name.empty() && name[0] == separator;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find(separator, start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else if (part != ".." || !absolute) {
+            parts.push_back(part);
+        }
+    }
+    std::string out = absolute ? std::string(1, separator) : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    // A name ending in a separator keeps it (a folder).
+    if (name.size() > 1 && name.back() == separator && !parts.empty()) out += separator;
+    return out.empty() ? std::string(".") : out;
+}
+
 // Finds each missing component of the name again, ignoring case.
 std::string case_fallback(const std::string& host) {
     if (host.empty() || exists(host)) return host;
@@ -69,7 +103,7 @@ ozSysFile::ozSysFile(FILE* stream, std::string host_name, bool binary)
 ozSysFile::~ozSysFile() { close(); }
 
 std::string ozSysFile::host_path(const char* name, bool for_reading) {
-    std::string host = slashes(name);
+    std::string host = resolved(slashes(name), '/');
     return for_reading ? case_fallback(host) : host;
 }
 
@@ -211,17 +245,23 @@ bool ozSysFile::rename(const char* from, const char* to) {
     return ::rename(host_path(from, false).c_str(), host_path(to, false).c_str()) == 0;
 }
 
+std::string ozSysFile::plain_name(const char* name) {
+    std::string plain(name ? name : "");
+    for (char& c : plain)
+        if (c == '/') c = '\\';
+    return resolved(plain, '\\');
+}
+
+bool ozSysFile::is_absolute(const char* name) {
+    if (!name) return false;
+    if (name[0] == '/' || name[0] == '\\') return true;
+    return ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':';
+}
+
 bool ozSysFile::is_confined(const char* name) {
     if (!name) return true;
-    if (name[0] == '/' || name[0] == '\\') return false;
-    if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':')
-        return false;
-    const char* part = name;
-    while (*part) {
-        const char* end = part;
-        while (*end && *end != '/' && *end != '\\') ++end;
-        if (end - part == 2 && part[0] == '.' && part[1] == '.') return false;
-        part = *end ? end + 1 : end;
-    }
-    return true;
+    if (is_absolute(name)) return false;
+    // Resolved, a name that climbs above its start keeps a leading "..".
+    const std::string plain = plain_name(name);
+    return plain != ".." && plain.rfind("..\\", 0) != 0;
 }

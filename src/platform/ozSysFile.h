@@ -48,10 +48,19 @@ public:
     static bool is_regular_file(const char* name);
     static bool remove(const char* name);
     static bool rename(const char* from, const char* to);
-    // False for names that could leave a data root: absolute names, drive
-    // letters and ".." components, with either kind of separator.
+    // False for names that leave the folder they are taken under: absolute
+    // names, drive letters, and names whose ".." components, resolved, climb
+    // above their start ("a\..\b" stays, "a\..\..\b" leaves), with either
+    // kind of separator.
     static bool is_confined(const char* name);
-    // The host name a data name maps to: backslashes become slashes; when
+    // An absolute name or one with a drive letter.
+    static bool is_absolute(const char* name);
+    // A data name as it reads: slashes become backslashes, "." components
+    // go and each ".." takes back the component before it
+    // ("mission\hill\..\facility\x.txt" is "mission\facility\x.txt").
+    static std::string plain_name(const char* name);
+    // The host name a data name maps to: backslashes become slashes and
+    // ".." components are resolved against the text before them; when
     // reading, a missing name is matched again case-insensitively.
     static std::string host_path(const char* name, bool for_reading);
 

@@ -121,7 +121,8 @@ float ozMenu::air_superiority(ozResult end) {
 ozResult ozMenu::seva_record(const char* name) {
     if (!name || !name[0]) return oz_ok;
     // Like every data name, the select file stays below the folder the game
-    // runs from: an absolute name or ".." could replace any file.
+    // runs from: an absolute name, or a ".." that climbs out of it, could
+    // replace any file.
     if (!ozSysFile::is_confined(name)) {
         report_errorf(kSource, __LINE__, "ozMenu::seva_record():ファイル(%s)が開けません", name);
         return oz_ok;

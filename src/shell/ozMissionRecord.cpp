@@ -158,8 +158,8 @@ ozResult ozMission::restore_record(const char* file) {
 ozResult ozMission::store_record(uint32_t mark, const char* file) {
     const ozResult status = mark != 0 ? oz_finish : g_over().get();
     if (!file || !file[0]) return oz_ok;
-    // The record stays below the folder the game runs from: an absolute name
-    // or ".." could replace any file.
+    // The record stays below the folder the game runs from: an absolute name,
+    // or a ".." that climbs out of it, could replace any file.
     if (!ozSysFile::is_confined(file)) {
         report_errorf(kSource, __LINE__, "記録ファイル(%s)を作成できません", file);
         return oz_ok;

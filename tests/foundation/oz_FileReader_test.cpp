@@ -11,6 +11,7 @@
 
 #include "foundation/oz_File.h"
 #include "foundation/ozGlobal.h"
+#include "platform/ozSysFile.h"
 #include "support/ozTestSupport.h"
 
 namespace {
@@ -231,24 +232,85 @@ TEST(Reader, NamesMustStayInsideTheRoots) {
     ozTestDirectory dir;
     ozTestLog log;
     dir.write("secret.txt", "secret: 1\n");
+    dir.write("data/secret.txt", "secret: 1\n");
+    dir.write("data/public/mission/facility/f.txt", "f: 1\n");
     dir.write("data/public/main.txt", "a: 1\n@include ..\\..\\secret.txt\nb: 1\n");
     ozHandle handle("", "main.txt", "r");
     EXPECT_EQ(read_all(handle), Lines{"a: 1\n"});
     EXPECT_TRUE(log.has("パス()のファイル(..\\..\\secret.txt)をモード(r)で開けません。"));
     EXPECT_TRUE(log.has("ファイル(..\\..\\secret.txt)のインクルード失敗"));
     const std::string absolute = dir.path() + "/secret.txt";
-    for (auto [path, file] : {std::pair<const char*, const char*>{"..\\..", "secret.txt"},
-                              {"", absolute.c_str()},
-                              {"/tmp", "x.txt"},
-                              {"C:", "x.txt"}}) {
-        ozHandle refused(path, file, "r");
-        EXPECT_FALSE(refused.is_open()) << path << file;
+    // Path and file as the name is composed of them: a ".." may step back
+    // within the root, not above it.
+    const struct {
+        const char* path;
+        const char* file;
+        bool inside;
+    } cases[] = {
+        {"mission\\hill\\", "..\\facility\\f.txt", true},
+        {"mission", "hill\\..\\facility\\f.txt", true},  // through a folder that does not exist
+        {"", "mission\\.\\facility\\f.txt", true},
+        {"", "..\\secret.txt", false},  // one level up
+        {"mission", "..\\..\\secret.txt", false},
+        {"mission\\facility", "..\\..\\..\\secret.txt", false},
+        {"", "mission\\..\\..\\secret.txt", false},  // back out through a deeper path
+        {"..\\public\\mission", "facility\\f.txt", false},
+        {"", absolute.c_str(), false},
+        {"/tmp", "x.txt", false},
+        {"mission", "\\facility\\f.txt", false},
+        {"C:", "x.txt", false},
+        {"", "c:\\secret.txt", false},
+        {"mission/hill\\", "../facility\\f.txt", true},  // both separators
+        {"mission\\hill/", "..\\../..\\secret.txt", false},
+    };
+    for (const auto& c : cases) {
+        ozHandle opened(c.path, c.file, "r");
+        EXPECT_EQ(c.inside, opened.is_open()) << c.path << " " << c.file;
         ozFullPath full;
-        EXPECT_EQ(full.resolve(path, file), oz_unknown);
+        EXPECT_EQ(c.inside ? oz_ok : oz_unknown, full.resolve(c.path, c.file)) << c.path << " " << c.file;
+        if (c.inside) {
+            EXPECT_EQ(read_all(opened), Lines{"f: 1\n"}) << c.path << " " << c.file;
+        }
     }
     EXPECT_FALSE(ozHandle(g_root.public_root(), "..\\..", "secret.txt", "r").is_open());
+    EXPECT_TRUE(ozHandle(g_root.public_root(), "mission\\hill", "..\\facility\\f.txt", "r").is_open());
+    // Writing follows the same rule under the private root.
+    std::filesystem::create_directories("data/private/mission/facility");
+    {
+        ozSaveHandle save("mission\\hill", "..\\facility\\w.txt");
+        ASSERT_TRUE(save.is_open());
+        EXPECT_EQ(oz_ok, save.write_text("w: 1\n"));
+        EXPECT_EQ(oz_ok, save.close());
+    }
+    EXPECT_EQ("w: 1\n", dir.read("data/private/mission/facility/w.txt"));
+    ozSaveHandle refused("mission", "..\\..\\w.txt");
+    EXPECT_FALSE(refused.is_open());
+    EXPECT_FALSE(std::filesystem::exists("data/w.txt"));
     // The name as given is the caller's: not confined.
     EXPECT_TRUE(ozHandle("secret.txt", "r").is_open());
+}
+
+TEST(Reader, TheConfinementOfANameOnItsOwn) {
+    // The names the game writes beside itself (logs, the select and the
+    // record file) are judged alone, against the folder the game runs from.
+    const struct {
+        const char* name;
+        bool confined;
+    } cases[] = {
+        {"game.log", true},
+        {"logs\\..\\game.log", true},
+        {"a/./b/../c.txt", true},
+        {"..\\game.log", false},
+        {"logs/../../game.log", false},
+        {"logs\\..\\..\\x", false},
+        {"/tmp/game.log", false},
+        {"\\game.log", false},
+        {"D:game.log", false},
+        {"logs\\../..//x", false},
+        {"...\\x", true},
+        {"", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.confined, ozSysFile::is_confined(c.name)) << c.name;
 }
 
 TEST(Reader, ADirectoryIsNotAFile) {

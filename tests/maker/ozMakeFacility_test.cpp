@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ozGeom.h"
+#include "foundation/ozObj.h"
 #include "maker/ozMakeLand.h"
 #include "maker/ozMakeTest.h"
 
 namespace {
 
 struct Facility : ozMakeFixture {
-    Facility() { folder("mission/town"); }
+    Facility() {
+        folder("mission/town");
+        folder("mission/facility");
+    }
     void landform(const std::string& text) {
         dir.write("data/public/land.txt", text);
         script("make.txt", "landform_filename:\tland.txt\n");
@@ -30,7 +34,7 @@ TEST_F(Facility, CubeFilesByTypeAndParameters) {
     EXPECT_EQ(files.enter(oz_facility_plank, "wood:2"), oz_ok);
     EXPECT_EQ(files.count(), 4);
     EXPECT_EQ(files.output("mission\\town"), oz_ok);
-    EXPECT_EQ(file("mission/town/fill_808080_geo.txt"),
+    EXPECT_EQ(file("mission/facility/fill_808080_geo.txt"),
               "flag:\t@fill\n"
               "point_array: 8\n"
               "\t   0\t   0\t   0\t   0\t   0\n\t   1\t   0\t   0\t   0\t   0\n"
@@ -45,16 +49,18 @@ TEST_F(Facility, CubeFilesByTypeAndParameters) {
               "\t2\t6\t7\tff737373\n\t7\t3\t2\tff737373\n"
               "\t1\t5\t4\tff333333\n\t4\t0\t1\tff333333\n");
     // Zero-padded, so the name is one word.
-    EXPECT_TRUE(exists("mission/town/fill_050aff_geo.txt"));
-    const std::string diagonal = file("mission/town/diagonal_64_geo.txt");
+    EXPECT_TRUE(exists("mission/facility/fill_050aff_geo.txt"));
+    const std::string diagonal = file("mission/facility/diagonal_64_geo.txt");
     EXPECT_EQ(diagonal.rfind("point_array: 8\n\t   0\t   0\t   0\t   0.008\t   0.992\n", 0), 0u) << diagonal;
     EXPECT_NE(diagonal.find("\t0\t2\t3\t0\n"), std::string::npos);
-    const std::string plank = file("mission/town/plank_2_geo.txt");
+    const std::string plank = file("mission/facility/plank_2_geo.txt");
     EXPECT_EQ(plank.rfind("map:\n\t  -0.5\t   0\t   1.5\n\t   3.5\t   0\t   1.5\n\t  -0.5\t   0\t  -2.5\nmap:\n", 0), 0u)
         << plank;
     EXPECT_NE(plank.find("\t2\t6\t7\t0\n"), std::string::npos);
     EXPECT_NE(plank.find("\t0\t2\t3\t5\n"), std::string::npos);
-    for (const char* name : {"fill_808080_geo.txt", "diagonal_64_geo.txt", "plank_2_geo.txt"}) {
+    // Named as the part files name them, from the landform's folder.
+    for (const char* name : {"..\\facility\\fill_808080_geo.txt", "..\\facility\\diagonal_64_geo.txt",
+                             "..\\facility\\plank_2_geo.txt"}) {
         ozGeometry g;
         ozHandle handle("mission\\town", name, "r");
         EXPECT_EQ(g.load(handle), oz_ok) << name;
@@ -149,7 +155,7 @@ TEST_F(Facility, FlatBoxesAndRefusedArraysWriteNoPart) {
     EXPECT_EQ(reports("ozFacilityFile::set():diagonalの書式(64)異常"), 1);
     EXPECT_EQ(reports("配列[1/2]の書式異常"), 1);
     EXPECT_FALSE(exists("mission/town/pad_prt.txt"));
-    EXPECT_FALSE(exists("mission/town/fill_0a0a0a_geo.txt"));
+    EXPECT_FALSE(exists("mission/facility/fill_0a0a0a_geo.txt"));
 }
 
 TEST_F(Facility, TexturedFacilitiesNameTheirTexture) {
@@ -157,9 +163,56 @@ TEST_F(Facility, TexturedFacilitiesNameTheirTexture) {
                                   "\tt2\t0 10\t0 10\t0 10\t@plank wood:8\n" + kOut);
     EXPECT_EQ(file("mission/town/t1_prt.txt"),
               "flag:\t@individual\nname:\tt1(texture=brick)\nflag:\t@offset\n"
-              "offset:\t0 0 0  0 0 1  0 1 0  10 10 10\ngeometry_filename:\tdiagonal_64_geo.txt\n");
+              "offset:\t0 0 0  0 0 1  0 1 0  10 10 10\ngeometry_filename:\t..\\facility\\diagonal_64_geo.txt\n");
     EXPECT_NE(file("mission/town/t2_prt.txt").find("name:\tt2(texture=wood)\n"), std::string::npos);
-    EXPECT_TRUE(exists("mission/town/plank_8_geo.txt"));
+    EXPECT_TRUE(exists("mission/facility/plank_8_geo.txt"));
+}
+
+TEST_F(Facility, LandformsBesideEachOtherShareTheirFacilityFiles) {
+    folder("mission/village");
+    for (const char* name : {"town", "village"})
+        landform(std::string(kFlat) +
+                 "facilities:\t2\n\thall\t0 10\t0 10\t0 10\t@fill 80:80:80\n"
+                 "\twall\t20 30\t0 10\t0 10\t@diagonal brick:64\n" +
+                 "output_filename:\tmission\\" + name + "\\land\n");
+    EXPECT_EQ(reports("]"), reports("landform end"));  // nothing else was reported
+    EXPECT_TRUE(exists("mission/facility/fill_808080_geo.txt"));
+    EXPECT_TRUE(exists("mission/facility/diagonal_64_geo.txt"));
+    EXPECT_FALSE(exists("mission/town/fill_808080_geo.txt"));
+    EXPECT_FALSE(exists("mission/village/fill_808080_geo.txt"));
+    // The game reads both landforms from the public root, their facilities'
+    // cubes through the names their part files give: one geometry of each
+    // kind for both.
+    std::filesystem::rename("data/private/mission", "data/public/mission");
+    ozGeometrys geometries;
+    const ozGeometry* cube[2] = {};
+    int k = 0;
+    for (const char* name : {"mission\\town\\land_obj.txt", "mission\\village\\land_obj.txt"}) {
+        ozHandle handle("", name, "r");
+        ozObject object(handle, "", geometries);
+        ASSERT_EQ(object.load_result(), oz_ok) << name;
+        const ozPart* hall = nullptr;
+        for (ozPart* p = object.parts.first(); p; p = ozPartLink::next_of(p))
+            if (p->geometry_filename.is_set() &&
+                std::string(p->geometry_filename.text()) == "..\\facility\\fill_808080_geo.txt")
+                hall = p;
+        ASSERT_NE(hall, nullptr) << name;
+        ASSERT_NE(hall->geometry(), nullptr) << name;
+        EXPECT_EQ(hall->geometry()->point_arrays.first()->count(), 8) << name;
+        cube[k++] = hall->geometry();
+    }
+    EXPECT_EQ(cube[0], cube[1]);
+    geometries.release_all();
+}
+
+TEST_F(Facility, AFacilityFileThatWouldLeaveThePrivateRootIsRefused) {
+    // A landform at the top of the root: its facility folder would lie
+    // outside it.
+    landform(std::string(kFlat) + "facilities:\t1\n\thall\t0 10\t0 10\t0 10\t@fill 80:80:80\n" +
+             "output_filename:\t.\\land\n");
+    EXPECT_EQ(reports("のファイル(..\\facility\\fill_808080_geo.txt)をモード(w)で開けません。"), 1);
+    EXPECT_FALSE(std::filesystem::exists("data/facility"));
+    EXPECT_TRUE(exists("land_obj.txt"));
 }
 
 TEST_F(Facility, LandscapesTakeTheTrianglesStrictlyInsideAndNumberByPosition) {

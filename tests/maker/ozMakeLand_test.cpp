@@ -17,7 +17,10 @@
 namespace {
 
 struct Land : ozMakeFixture {
-    Land() { folder("mission/hill"); }
+    Land() {
+        folder("mission/hill");
+        folder("mission/facility");
+    }
 
     // Runs a landform file through a one-line script.
     void landform(const std::string& text) {
@@ -91,8 +94,8 @@ TEST_F(Land, AFlatLandformWithOneFacilityWritesItsFiles) {
               "\t3\t2\t1\t0\n");
     EXPECT_EQ(file("mission/hill/house_prt.txt"),
               "name:\thouse\nflag:\t@offset\noffset:\t10 0 10  0 0 1  0 1 0  20 20 20\n"
-              "geometry_filename:\tfill_808080_geo.txt\n");
-    EXPECT_TRUE(exists("mission/hill/fill_808080_geo.txt"));
+              "geometry_filename:\t..\\facility\\fill_808080_geo.txt\n");
+    EXPECT_TRUE(exists("mission/facility/fill_808080_geo.txt"));
     EXPECT_EQ(private_files(), 12);
 
     // Two runs give the same files.
@@ -325,4 +328,12 @@ TEST_F(Land, TheSampleMakeScriptWritesAWorldTheGameReads) {
     for (const auto& entry : std::filesystem::directory_iterator(kept))
         if (entry.is_regular_file()) ++committed;
     EXPECT_EQ(files, committed);
+    // Its facility files, in the folder the landforms beside it share.
+    int facilities = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("data/private/mission/facility")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(dir.read(entry.path().string()), dir.read((sample / "mission" / "facility" / name).string())) << name;
+        ++facilities;
+    }
+    EXPECT_EQ(facilities, 3);
 }

@@ -118,7 +118,7 @@ TEST_F(Make, SubjectLinesThatDoNotParseWriteNothing) {
     // A mission folder that is not there, and a mission name that climbs
     // out of the private root.
     run("@target\tm02 t1 lg obj\t\t0 0 0  0 0 0  0 0 1  0 1 0");
-    run("@target\t.. t1 lg obj\t\t0 0 0  0 0 0  0 0 1  0 1 0");
+    run("@target\t..\\.. t1 lg obj\t\t0 0 0  0 0 0  0 0 1  0 1 0");
     EXPECT_EQ(private_files(), 0);
     EXPECT_FALSE(std::filesystem::exists("data/t1_sbj.txt"));
 }

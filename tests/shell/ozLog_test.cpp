@@ -91,7 +91,7 @@ TEST_F(LogRouting, LogsNamedOutsideTheGameFolderAreNotKept) {
     const std::string absolute = dir.path() + "/abs.log";
     // With no log open the reports reach stderr.
     testing::internal::CaptureStderr();
-    ASSERT_EQ(oz_ok, router.setup("sub/../input.log", "..\\frame.log", absolute.c_str(), "sub\\..\\game.log",
+    ASSERT_EQ(oz_ok, router.setup("sub/../../input.log", "..\\frame.log", absolute.c_str(), "sub\\..\\..\\game.log",
                                   nullptr));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(nullptr, router.input_name());
@@ -99,8 +99,8 @@ TEST_F(LogRouting, LogsNamedOutsideTheGameFolderAreNotKept) {
     EXPECT_EQ(nullptr, router.mission_name());
     EXPECT_EQ(nullptr, router.game_name());
     EXPECT_FALSE(router.is_open());
-    for (const std::string& name : {std::string("sub/../input.log"), std::string("..\\frame.log"), absolute,
-                                    std::string("sub\\..\\game.log")})
+    for (const std::string& name : {std::string("sub/../../input.log"), std::string("..\\frame.log"), absolute,
+                                    std::string("sub\\..\\..\\game.log")})
         EXPECT_NE(std::string::npos, said.find("ログファイル(" + name + ")を開けません")) << name << said;
     // A full log outside is dropped too; the game log takes its place.
     ASSERT_EQ(oz_ok, router.setup(nullptr, nullptr, nullptr, "game.log", absolute.c_str()));

@@ -709,7 +709,8 @@ TEST_F(MenuWorld, ASelectFileNamedOutsideTheGameFolderIsNeitherReadNorWritten) {
     dir.write("outside.txt", kept);
     std::filesystem::create_directories("sub");
     const std::string absolute = dir.path() + "/outside.txt";
-    for (const std::string& name : {std::string("sub/../outside.txt"), std::string("sub\\..\\outside.txt"), absolute}) {
+    for (const std::string& name :
+         {std::string("sub/../../outside.txt"), std::string("sub\\..\\..\\outside.txt"), absolute}) {
         ozTestLog case_log;
         ASSERT_EQ(oz_ok, load("menu:\t1\n\tLATER 0 @engage\n", name.c_str())) << name;
         EXPECT_EQ(0, named("LATER")->results[0]) << name;

@@ -187,7 +187,7 @@ TEST_F(RecordWorld, ARecordNamedOutsideTheGameFolderIsNeitherReadNorWritten) {
     const std::string last = record("@abort", "life:\tTARGET\t9\t4\t3\n");
     dir.write("result.txt", last);
     std::filesystem::create_directories("sub");
-    for (const std::string& name : {std::string("sub/../result.txt"), dir.path() + "/result.txt"}) {
+    for (const std::string& name : {std::string("sub/../../result.txt"), dir.path() + "/result.txt"}) {
         ASSERT_EQ(oz_ok, load_mission());
         ASSERT_EQ(oz_ok, setup("OWN", "@own", "", name.c_str()));
         EXPECT_EQ(0, result_of("TARGET").destructions) << name;
