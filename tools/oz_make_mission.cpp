@@ -8,8 +8,9 @@
 // into the folder facility beside it (shared by the landforms around it)
 // join those under data/public first. A script whose commands report
 // anything (a line that names no command or does not parse, a landform that
-// fails its checks, a file that cannot be written), or a folder that cannot
-// take the new files, changes nothing.
+// fails its checks, a file that cannot be written) changes nothing; a folder
+// that cannot take the new files is left as it was (cubes already shared
+// stay, as a cube's name says its whole geometry).
 //   oz_make_mission <data folder> <make script> <mission folder>
 // for example
 //   oz_make_mission data mission\campaign2_make.txt mission\campaign2

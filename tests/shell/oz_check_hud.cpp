@@ -62,7 +62,7 @@ bool find_body(const std::string& log, const std::string& name, Body* body) {
 }
 
 // The number after the first blank or keyword of a read-out ("@speed  745",
-// "DST 1228", "G  0.96"); NaN when there is none.
+// "DST 1228", "G  3.949"); NaN when there is none.
 double number_of(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
