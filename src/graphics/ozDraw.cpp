@@ -46,7 +46,9 @@ ozResult ozCanvas::create_device(ozSysHandle instance, ozSysHandle window) {
     present_.multi_sample = 0;
     present_.swap_effect = oz_swap_flip;
     present_.device_window = 0;
-    present_.windowed = is_develop_mode() ? 1 : 0;
+    // Full screen unless in development mode, or when the window system
+    // would not make the window full screen.
+    present_.windowed = is_develop_mode() || !ozSysWindow::current().is_full_screen(window) ? 1 : 0;
     present_.auto_depth_stencil = 1;
     present_.depth_stencil_format = oz_fmt_d24x8;
     present_.flags = 0;
@@ -114,6 +116,13 @@ ozDraw::ozDraw(ozSysHandle instance, ozSysHandle previous, ozSysWindowProc proce
         return;
     }
     g_controll.window_handle = window_;
+    // The game window covers the display, which shows the picture scaled
+    // to fit; refused, the game goes on in a framed window of the picture's
+    // size.
+    if (!develop && !windows.full_screen(window_))
+        log_located(kSource, __LINE__,
+                    format_message("全画面表示にできませんでした(%s)。枠付きのウィンドウで続けます",
+                                   windows.last_error_text().c_str()));
 
     create_device(instance, window_);
     identity_world.set_identity();

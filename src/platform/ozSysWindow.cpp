@@ -11,6 +11,44 @@ namespace {
 ozSysWindow* g_installed = nullptr;
 }
 
+ozSysPictureFit oz_sys_fit_picture(int window_width, int window_height, int picture_width, int picture_height) {
+    ozSysPictureFit fit;
+    fit.picture_width = picture_width;
+    fit.picture_height = picture_height;
+    fit.width = picture_width;
+    fit.height = picture_height;
+    if (window_width <= 0 || window_height <= 0 || picture_width <= 0 || picture_height <= 0) return fit;
+    // The side that meets the window first sets the scale; the other is
+    // rounded to whole pixels.
+    const int64_t across = int64_t(window_width) * picture_height;
+    const int64_t down = int64_t(window_height) * picture_width;
+    if (across <= down) {
+        fit.width = window_width;
+        fit.height = int((int64_t(picture_height) * window_width * 2 + picture_width) / (2 * int64_t(picture_width)));
+    } else {
+        fit.height = window_height;
+        fit.width = int((int64_t(picture_width) * window_height * 2 + picture_height) / (2 * int64_t(picture_height)));
+    }
+    fit.x = (window_width - fit.width) / 2;
+    fit.y = (window_height - fit.height) / 2;
+    return fit;
+}
+
+double ozSysPictureFit::picture_dx(double window_dx) const {
+    return width > 0 ? window_dx * picture_width / width : window_dx;
+}
+double ozSysPictureFit::picture_dy(double window_dy) const {
+    return height > 0 ? window_dy * picture_height / height : window_dy;
+}
+double ozSysPictureFit::picture_x(double window_x) const { return picture_dx(window_x - x); }
+double ozSysPictureFit::picture_y(double window_y) const { return picture_dy(window_y - y); }
+double ozSysPictureFit::window_x(double picture) const {
+    return picture_width > 0 ? x + picture * width / picture_width : x + picture;
+}
+double ozSysPictureFit::window_y(double picture) const {
+    return picture_height > 0 ? y + picture * height / picture_height : y + picture;
+}
+
 ozSysWindow& ozSysWindow::current() { return g_installed ? *g_installed : oz_sdl_window_system(); }
 
 void ozSysWindow::install(ozSysWindow* system) { g_installed = system; }
@@ -171,6 +209,43 @@ bool ozSysWindow::outer_rect(ozSysHandle handle, int* x, int* y, int* width, int
     if (width) *width = window->width;
     if (height) *height = window->height;
     return true;
+}
+
+bool ozSysWindow::full_screen(ozSysHandle handle) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    Window* window = find(handle);
+    if (!window) {
+        set_error(oz_win_no_window);
+        return false;
+    }
+    if (window->full_screen) return true;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (native_full_screen(*window, &x, &y, &width, &height) && width > 0 && height > 0) {
+        window->full_screen = true;
+        window->x = x;
+        window->y = y;
+        window->width = window->client_width = width;
+        window->height = window->client_height = height;
+        oz_sys_trace("window_full_screen %s %d %d %dx%d", window->title.c_str(), x, y, width, height);
+        set_error(oz_win_ok);
+        return true;
+    }
+    if (last_error_ == oz_win_ok) set_error(oz_win_system);
+    // Refused: a framed window that still shows the whole picture.
+    window->ex_style &= ~oz_wsx_topmost;
+    window->width = window->client_width + 2 * metrics_.frame_width;
+    window->height = window->client_height + metrics_.caption_height + 2 * metrics_.frame_height;
+    native_frame(*window);
+    oz_sys_trace("window_full_screen %s refused: %s; framed %dx%d client %dx%d", window->title.c_str(),
+                 last_error_text().c_str(), window->width, window->height, window->client_width,
+                 window->client_height);
+    return false;
+}
+
+bool ozSysWindow::is_full_screen(ozSysHandle handle) const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    const Window* window = find(handle);
+    return window && window->full_screen;
 }
 
 void ozSysWindow::set_ime_position(ozSysHandle handle, int x, int y) {

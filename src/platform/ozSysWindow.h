@@ -69,6 +69,27 @@ struct ozSysWindowMetrics {
     int frame_height = 0;
 };
 
+// Where a picture is shown in a window's client area: scaled to fit with
+// its shape kept and centred, with bars on the sides or at the top and
+// bottom. A window of the picture's size shows it as it is.
+struct ozSysPictureFit {
+    int picture_width = 0, picture_height = 0;
+    int x = 0, y = 0, width = 0, height = 0;  // the picture's rectangle in the window
+    // A point of the window in picture coordinates (outside the picture on
+    // the bars).
+    double picture_x(double window_x) const;
+    double picture_y(double window_y) const;
+    // A distance in the window as a distance in the picture.
+    double picture_dx(double window_dx) const;
+    double picture_dy(double window_dy) const;
+    // A point of the picture in window coordinates.
+    double window_x(double picture_x) const;
+    double window_y(double picture_y) const;
+};
+// The fit of a picture in a window of the given client size; a window or a
+// picture without size shows the picture as it is.
+ozSysPictureFit oz_sys_fit_picture(int window_width, int window_height, int picture_width, int picture_height);
+
 // Error numbers of this layer (last_error).
 constexpr int oz_win_ok = 0;
 constexpr int oz_win_bad_argument = 1;
@@ -105,6 +126,13 @@ public:
     bool is_visible(ozSysHandle window) const;
     bool client_size(ozSysHandle window, int* width, int* height) const;
     bool outer_rect(ozSysHandle window, int* x, int* y, int* width, int* height) const;
+    // Makes the window cover its display at the desktop's resolution (no
+    // mode change), as a full-screen game window does. When the window
+    // system refuses, the window gets its frame and caption around its
+    // client size instead and the answer is false (last_error_text tells
+    // why).
+    bool full_screen(ozSysHandle window);
+    bool is_full_screen(ozSysHandle window) const;
     // Where an input method shows its composition and candidates.
     void set_ime_position(ozSysHandle window, int x, int y);
 
@@ -139,6 +167,7 @@ protected:
         int x = 0, y = 0, width = 0, height = 0;  // outer
         int client_width = 0, client_height = 0;
         bool visible = false;
+        bool full_screen = false;
     };
     explicit ozSysWindow(ozSysWindowMetrics metrics);
 
@@ -151,6 +180,19 @@ protected:
         (void)x;
         (void)y;
     }
+    // Covers the display; the window's new outer rectangle (the client area
+    // is all of it). False, with the error set, when refused.
+    virtual bool native_full_screen(Window& window, int* x, int* y, int* width, int* height) {
+        (void)window;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        set_error(oz_win_system);
+        return false;
+    }
+    // Gives the window its frame and caption around its client size.
+    virtual void native_frame(Window& window) { (void)window; }
     virtual void pump() = 0;
     virtual bool native_loading_text(ozSysHandle window, const char* text, uint8_t grey) = 0;
 

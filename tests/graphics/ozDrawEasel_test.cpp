@@ -129,11 +129,12 @@ TEST_F(Recovery, LossAndRestoreBringEveryResourceBack) {
     EXPECT_EQ(oz_ng, draw->status());
     EXPECT_EQ(oz_render_default, g_canvas.render_kind());
     EXPECT_TRUE(recorder.violations().empty());
-    // The old device was reset, released and made anew; the projection is set.
+    // The old device was reset, released and made anew, windowed like the
+    // framed window it draws on; the projection is set.
     const std::vector<std::string> steps = recorder.trace({"test_cooperative_level", "reset", "create_system",
                                                            "create_device", "set_transform"});
     EXPECT_EQ((std::vector<std::string>{"test_cooperative_level()=not_reset", "reset(640x480)", "create_system()",
-                                        "create_device(hardware,hardware_vertices,640x480,full_screen)",
+                                        "create_device(hardware,hardware_vertices,640x480,windowed)",
                                         "set_transform(projection)"}),
               steps);
     ozSysMatrix projection;

@@ -6,36 +6,67 @@ namespace {
 
 using Draw = DrawFixture;
 
-TEST_F(Draw, DevelopmentModeMakesAFramedWindowAndAWindowedDevice) {
-    for (bool develop : {true, false}) {
-        SCOPED_TRACE(develop);
+TEST_F(Draw, TheWindowCoversTheDisplayOutsideDevelopmentMode) {
+    // Development mode frames the window; otherwise it covers the display
+    // (one smaller than the picture too), and a refusal of full screen
+    // leaves a framed window of the picture's size and a windowed device.
+    struct Case {
+        const char* name;
+        bool develop;
+        bool refuse;
+        int display_width, display_height;
+        bool full_screen;
+    } cases[] = {
+        {"development", true, false, 1024, 768, false},
+        {"full screen", false, false, 1024, 768, true},
+        {"smaller display", false, false, 320, 240, true},
+        {"refused", false, true, 1024, 768, false},
+    };
+    int refusals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         recorder.clear_log();
+        windows.refuse_full_screen = c.refuse;
+        windows.display_width = c.display_width;
+        windows.display_height = c.display_height;
+        windows.framed = 0;
         {
-            ozTestDevelop mode(develop);
+            ozTestDevelop mode(c.develop);
             draw = std::make_unique<ozDraw>(7, 3, test_window_proc);
         }
         ASSERT_NE(0u, draw->window());
         EXPECT_EQ(draw->window(), g_controll.window_handle.load());
         EXPECT_EQ(7u, g_controll.instance_handle);
         EXPECT_EQ(3u, g_controll.previous_instance);
+        EXPECT_EQ(c.full_screen, windows.is_full_screen(draw->window()));
         int x, y, w, h, cw, ch;
         ASSERT_TRUE(windows.outer_rect(draw->window(), &x, &y, &w, &h));
         ASSERT_TRUE(windows.client_size(draw->window(), &cw, &ch));
-        EXPECT_EQ(640, cw);
-        EXPECT_EQ(480, ch);
-        if (develop) {
+        if (c.full_screen) {
+            EXPECT_EQ((std::vector<int>{0, 0, c.display_width, c.display_height, c.display_width, c.display_height}),
+                      (std::vector<int>{x, y, w, h, cw, ch}));
+        } else {
+            EXPECT_EQ(640, cw);
+            EXPECT_EQ(480, ch);
             EXPECT_GT(w, 640);
             EXPECT_GT(h, 480);
-        } else {
-            EXPECT_EQ(640, w);
-            EXPECT_EQ(480, h);
         }
+        EXPECT_EQ(c.refuse ? 1 : 0, windows.framed);
+        if (c.refuse) ++refusals;
+        int logged = 0;
+        for (const std::string& line : log.lines())
+            if (line.find("全画面表示にできませんでした(全画面表示は許されていません)") != std::string::npos) ++logged;
+        EXPECT_EQ(refusals, logged);
         ASSERT_NE(nullptr, g_canvas.device());
-        EXPECT_EQ(develop ? 1u : 0u, g_canvas.device()->params().windowed);
+        EXPECT_EQ(c.full_screen ? 0u : 1u, g_canvas.device()->params().windowed);
+        EXPECT_EQ(640u, g_canvas.present_params().back_buffer_width);
+        EXPECT_EQ(480u, g_canvas.present_params().back_buffer_height);
         EXPECT_EQ(oz_fmt_x8r8g8b8, g_canvas.present_params().back_buffer_format);
         EXPECT_EQ(oz_fmt_d24x8, g_canvas.present_params().depth_stencil_format);
         EXPECT_EQ(oz_swap_flip, g_canvas.present_params().swap_effect);
         EXPECT_EQ(oz_render_default, g_canvas.render_kind());
+        EXPECT_FALSE(is_global_failure());
+        EXPECT_TRUE(dialog.boxes.empty());
         draw.reset();
         windows.unregister_class("Brenvolta");
     }

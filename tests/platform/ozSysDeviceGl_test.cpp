@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ozSysDevice.h"
+#include "platform/ozSysInput.h"
 #include "platform/ozSysThread.h"
 #include "platform/ozSysWindow.h"
 #include "platform/sdl/ozSdlEvents.h"
@@ -258,22 +259,88 @@ TEST_F(Gl, ColoursTexturesAndFormats) {
 }
 
 TEST_F(Gl, FullScreenDeviceIsLostWhenTheWindowIsMinimised) {
+    // Minimised or without the focus, the device is lost; restored or
+    // given the focus again, it may be reset.
+    struct Case {
+        Uint8 lose, regain;
+        uintptr_t word;
+    } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, oz_active_minimised},
+                 {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, oz_active_off}};
     ASSERT_EQ(oz_dev_ok, open(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.lose));
+        while (windows.peek(nullptr)) {
+        }
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = c.lose;
+        SDL_PushEvent(&event);
+        ozSysMessage message;
+        ASSERT_TRUE(windows.peek(&message));
+        EXPECT_EQ(oz_msg_activate, message.message);
+        EXPECT_EQ(c.word, message.word);
+        EXPECT_EQ(oz_dev_lost, device->present());
+        event.window.event = c.regain;
+        SDL_PushEvent(&event);
+        windows.peek(&message);
+        EXPECT_EQ(oz_dev_not_reset, device->test_cooperative_level());
+        EXPECT_EQ(oz_dev_ok, device->reset(device->params()));
+        EXPECT_EQ(oz_dev_ok, device->present());
+    }
+}
+
+// The window covers the display and shows the picture scaled to fit; a
+// screenshot stays at the picture's size, and the mouse counts picture
+// pixels (scripted motions count them already).
+TEST_F(Gl, AFullScreenWindowShowsThePictureAndCountsTheMouseInIt) {
+    ASSERT_TRUE(windows.full_screen(window)) << windows.last_error_text();
+    SDL_Window* native = oz_sdl_window_state(window)->window;
+    SDL_Rect bounds;
+    ASSERT_EQ(0, SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(native), &bounds));
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(windows.client_size(window, &cw, &ch));
+    EXPECT_EQ((std::vector<int>{bounds.w, bounds.h}), (std::vector<int>{cw, ch}));
+    ASSERT_EQ(oz_dev_ok, open(0));
+    frame_start(0xff102030);
+    quad(0, 0, 8, 8, 0.0f, 0xff00ff00);
+    frame_end();
+    ASSERT_EQ(oz_dev_ok, device->present());
+    read();
+    EXPECT_EQ(0x00ff00u, pixel(2, 2));
+    EXPECT_EQ(0x102030u, pixel(int(W) - 1, int(H) - 1));
+
+    const ozSysPictureFit fit = oz_sys_fit_picture(bounds.w, bounds.h, int(W), int(H));
+    const double per_pixel = double(fit.width) / W;  // window pixels of one picture pixel
+    ASSERT_GT(per_pixel, 2.0);
+    ozSysInput* input = nullptr;
+    ASSERT_EQ(ozSysInput::create(1, oz_sys_input_version, &input), ozSysInputResult::ok);
+    ozSysInputDevice* mouse = nullptr;
+    ASSERT_EQ(input->create_device(ozSysInput::Standard::mouse, &mouse), ozSysInputResult::ok);
+    ASSERT_EQ(mouse->set_data_format(ozSysDataFormat::mouse), ozSysInputResult::ok);
+    ASSERT_EQ(mouse->set_cooperative_level(window, oz_sys_nonexclusive | oz_sys_background), ozSysInputResult::ok);
+    ASSERT_EQ(mouse->set_buffer_size(16), ozSysInputResult::ok);
+    ASSERT_EQ(mouse->acquire(), ozSysInputResult::ok);
     SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(native);
+    // Two and a half picture pixels, then the half that makes the third.
+    event.motion.xrel = int(std::lround(2.5 * per_pixel));
     SDL_PushEvent(&event);
-    ozSysMessage message;
-    ASSERT_TRUE(windows.peek(&message));
-    EXPECT_EQ(oz_msg_activate, message.message);
-    EXPECT_EQ(oz_active_minimised, message.word);
-    EXPECT_EQ(oz_dev_lost, device->present());
-    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    event.motion.xrel = int(std::lround(0.5 * per_pixel));
     SDL_PushEvent(&event);
-    windows.peek(&message);
-    EXPECT_EQ(oz_dev_not_reset, device->test_cooperative_level());
-    EXPECT_EQ(oz_dev_ok, device->reset(device->params()));
-    EXPECT_EQ(oz_dev_ok, device->present());
+    event.motion.xrel = 3;
+    event.motion.which = oz_sdl_scripted_mouse;
+    SDL_PushEvent(&event);
+    oz_sdl_pump();
+    ozSysInputItem items[8];
+    uint32_t count = 8;
+    ASSERT_FALSE(oz_sys_failed(mouse->get_device_data(items, &count, 0)));
+    std::vector<int32_t> moves;
+    for (uint32_t i = 0; i < count; ++i)
+        if (items[i].offset == oz_sys_mouse_x) moves.push_back(int32_t(items[i].data));
+    EXPECT_EQ((std::vector<int32_t>{2, 1, 3}), moves);
+    mouse->release();
+    input->release();
 }
 
 TEST_F(Gl, WindowEventsBecomeMessages) {

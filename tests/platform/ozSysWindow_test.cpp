@@ -60,6 +60,71 @@ TEST(SysWindow, ClassesAndPlacement) {
     EXPECT_FALSE(windows.hide(top));
 }
 
+TEST(SysWindow, APictureFitsTheWindowWithItsShapeKept) {
+    // An 800x600 picture on displays of other shapes and sizes: where it
+    // lies, and where window points and distances fall in the picture.
+    struct Case {
+        const char* name;
+        int window_width, window_height;
+        int x, y, width, height;
+        double point_x, point_y;  // a window point
+        double picture_x, picture_y;
+        double distance, picture_distance;  // across, in the window and in the picture
+    } cases[] = {
+        {"same size", 800, 600, 0, 0, 800, 600, 400, 300, 400, 300, 10, 10},
+        {"same shape", 1024, 768, 0, 0, 1024, 768, 512, 384, 400, 300, 128, 100},
+        {"wider: bars at the sides", 1280, 720, 160, 0, 960, 720, 160, 0, 0, 0, 120, 100},
+        {"taller: bars above and below", 800, 1000, 0, 200, 800, 600, 799, 799, 799, 599, 10, 10},
+        {"smaller: scaled down", 640, 480, 0, 0, 640, 480, 320, 240, 400, 300, 8, 10},
+        {"on a bar", 1280, 720, 160, 0, 960, 720, 40, 360, -100, 300, 12, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ozSysPictureFit fit = oz_sys_fit_picture(c.window_width, c.window_height, 800, 600);
+        EXPECT_EQ((std::vector<int>{c.x, c.y, c.width, c.height}), (std::vector<int>{fit.x, fit.y, fit.width, fit.height}));
+        EXPECT_DOUBLE_EQ(c.picture_x, fit.picture_x(c.point_x));
+        EXPECT_DOUBLE_EQ(c.picture_y, fit.picture_y(c.point_y));
+        EXPECT_DOUBLE_EQ(c.picture_distance, fit.picture_dx(c.distance));
+        EXPECT_DOUBLE_EQ(c.picture_distance, fit.picture_dy(c.distance));
+        EXPECT_DOUBLE_EQ(c.point_x, fit.window_x(c.picture_x));
+        EXPECT_DOUBLE_EQ(c.point_y, fit.window_y(c.picture_y));
+    }
+    // Nothing to fit: the picture as it is.
+    const ozSysPictureFit none = oz_sys_fit_picture(0, 0, 800, 600);
+    EXPECT_EQ(800, none.width);
+    EXPECT_DOUBLE_EQ(5.0, none.picture_dx(5.0));
+}
+
+TEST(SysWindow, FullScreenCoversTheDisplayOrFramesTheWindow) {
+    ozSysTestWindow system;
+    ozSysWindowClass window_class;
+    window_class.name = "Brenvolta";
+    window_class.procedure = remember;
+    ASSERT_TRUE(system.register_class(window_class));
+    const ozSysWindowMetrics m = system.metrics();
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse);
+        system.refuse_full_screen = refuse;
+        const ozSysHandle window = system.create(oz_wsx_topmost, "Brenvolta", "Brenvolta", oz_ws_visible, 64, 48, 800, 600, 0, 0);
+        EXPECT_EQ(!refuse, system.full_screen(window));
+        EXPECT_EQ(!refuse, system.is_full_screen(window));
+        int x, y, w, h, cw, ch;
+        ASSERT_TRUE(system.outer_rect(window, &x, &y, &w, &h));
+        ASSERT_TRUE(system.client_size(window, &cw, &ch));
+        if (refuse) {
+            EXPECT_FALSE(system.last_error_text().empty());
+            EXPECT_EQ((std::vector<int>{64, 48, 800 + 2 * m.frame_width, 600 + m.caption_height + 2 * m.frame_height, 800, 600}),
+                      (std::vector<int>{x, y, w, h, cw, ch}));
+        } else {
+            EXPECT_EQ((std::vector<int>{0, 0, 1024, 768, 1024, 768}), (std::vector<int>{x, y, w, h, cw, ch}));
+            EXPECT_TRUE(system.full_screen(window));  // once is enough
+        }
+        system.destroy(window);
+    }
+    EXPECT_FALSE(system.full_screen(0x7777));
+    EXPECT_EQ(oz_win_no_window, system.last_error());
+}
+
 TEST(SysWindow, PeekTakesOneMessageAfterOnePump) {
     ozSysTestWindow system;
     ozSysWindowClass window_class;

@@ -11,6 +11,10 @@
 
 using ozSdlEventHandler = std::function<void(const SDL_Event&)>;
 
+// The mouse of scripted motions (SDL_MouseMotionEvent.which): they count
+// picture pixels, however the window shows the picture.
+constexpr Uint32 oz_sdl_scripted_mouse = 0x6f7a;
+
 // Adds a handler; the answer identifies it for removal.
 int oz_sdl_add_handler(ozSdlEventHandler handler);
 void oz_sdl_remove_handler(int id);

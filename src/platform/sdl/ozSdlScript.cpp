@@ -249,6 +249,7 @@ void push(Script& s, const Event& e) {
             event.type = SDL_MOUSEMOTION;
             event.motion.timestamp = now;
             event.motion.windowID = game_window_id();
+            event.motion.which = oz_sdl_scripted_mouse;
             event.motion.state = s.mouse_buttons;
             event.motion.x = s.mouse_x;
             event.motion.y = s.mouse_y;

@@ -18,6 +18,10 @@ struct ozSdlWindowState {
     SDL_GLContext loading_context = nullptr;
     // Told when a full-screen device is lost (true) or may come back (false).
     std::function<void(bool lost)> loss_listener;
+    // The size of the picture a device draws on the window (0 while none
+    // does): the window shows it scaled to fit.
+    std::atomic<int> picture_width{0};
+    std::atomic<int> picture_height{0};
 
     // The main thread's device may keep its context on the window from one
     // frame to the next (it draws straight into the window). While it does,
@@ -34,6 +38,10 @@ struct ozSdlWindowState {
 
 // The state of an SDL window of the current window system, or null.
 std::shared_ptr<ozSdlWindowState> oz_sdl_window_state(ozSysHandle window);
+
+// The fit of the picture in the SDL window of the id (see ozSysPictureFit);
+// false for a window of another system, or one no device draws on.
+bool oz_sdl_picture_fit(Uint32 window_id, ozSysPictureFit* fit);
 
 // The lock that hands the windows' drawing between the main thread's device
 // and the loading-screen thread. Whoever makes a context current on a window

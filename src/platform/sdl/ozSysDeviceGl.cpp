@@ -4,7 +4,8 @@
 // presenting is the swap alone; its context then stays on the window from
 // frame to frame. Elsewhere (full screen on another size, a window without
 // those buffers) it draws into a frame buffer object of the back-buffer
-// size and copies it to the window at present. The first frame always
+// size and copies it to the window at present, scaled to fit with its
+// shape kept (see ozSysPictureFit). The first frame always
 // goes through the frame buffer object: presenting it tells whether the
 // window fits. Without the window the context is current on a hidden work
 // surface; the window is given up whenever the loading-screen thread wants
@@ -162,7 +163,8 @@ public:
             SDL_GL_DeleteContext(context_);
         }
         if (work_) SDL_DestroyWindow(work_);
-        if (full_screen_ && window_->window) SDL_SetWindowFullscreen(window_->window, 0);
+        window_->picture_width = 0;
+        window_->picture_height = 0;
     }
 
     // Makes the context and its frame buffer; the code of the failure.
@@ -192,8 +194,9 @@ public:
         gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
         reference_ = reference;
+        // A full-screen device is lost with its window's focus; the window
+        // itself is made full screen by the window system.
         if (!params_.windowed) {
-            full_screen_ = SDL_SetWindowFullscreen(window_->window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
             window_->loss_listener = [this](bool lost) {
                 if (lost) simulate_loss();
                 else simulate_regain();
@@ -344,9 +347,9 @@ protected:
             gl_.Clear(GL_COLOR_BUFFER_BIT);
             if (gl_.has_blit) {
                 // The picture keeps its shape: bars fill the rest.
-                const double scale = std::min(double(width) / width_, double(height) / height_);
-                const int w = int(width_ * scale), h = int(height_ * scale);
-                const int x = (width - w) / 2, y = (height - h) / 2;
+                const ozSysPictureFit fit = oz_sys_fit_picture(width, height, int(width_), int(height_));
+                // GL counts rows from the bottom: the bar below is at y.
+                const int x = fit.x, y = height - fit.y - fit.height, w = fit.width, h = fit.height;
                 gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
                 gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
                 gl_.BlitFramebuffer(0, 0, GLint(width_), GLint(height_), x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
@@ -684,6 +687,8 @@ private:
         target_bound_ = false;
         width_ = params_.back_buffer_width;
         height_ = params_.back_buffer_height;
+        window_->picture_width = int(width_);
+        window_->picture_height = int(height_);
         while (gl_.GetError() != GL_NO_ERROR) {
         }
         gl_.GenFramebuffers(1, &fbo_);
@@ -892,7 +897,6 @@ private:
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
     uint32_t width_ = 0, height_ = 0;
     bool reference_ = false;
-    bool full_screen_ = false;
     bool listening_ = false;
     bool interval_set_ = false;
     std::vector<uint32_t> scratch_;

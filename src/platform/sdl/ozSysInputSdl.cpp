@@ -11,6 +11,7 @@
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlInput.h"
 #include "platform/sdl/ozSdlKeys.h"
+#include "platform/sdl/ozSdlWindow.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ private:
             case SDL_KEYUP:
                 key(oz_sdl_key_of(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
                 break;
-            case SDL_MOUSEMOTION: mouse_move(event.motion.xrel, event.motion.yrel); break;
+            case SDL_MOUSEMOTION: motion(event.motion); break;
             case SDL_MOUSEWHEEL: {
                 const int32_t sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
                 mouse_wheel(event.wheel.y * oz_sys_wheel_notch * sign);
@@ -211,7 +212,25 @@ private:
         }
     }
 
+    // Motion on a window that shows its picture scaled counts in picture
+    // pixels, the parts of a pixel kept for the next motion. Scripted
+    // motions count picture pixels already.
+    void motion(const SDL_MouseMotionEvent& event) {
+        ozSysPictureFit fit;
+        if (event.which == oz_sdl_scripted_mouse || !oz_sdl_picture_fit(event.windowID, &fit)) {
+            mouse_move(event.xrel, event.yrel);
+            return;
+        }
+        rest_x_ += fit.picture_dx(event.xrel);
+        rest_y_ += fit.picture_dy(event.yrel);
+        const int32_t dx = int32_t(rest_x_), dy = int32_t(rest_y_);
+        rest_x_ -= dx;
+        rest_y_ -= dy;
+        mouse_move(dx, dy);
+    }
+
     int handler_ = 0;
+    double rest_x_ = 0.0, rest_y_ = 0.0;
     bool joysticks_ready_ = false;
     bool relative_ = false;
     std::vector<Joy> joys_;

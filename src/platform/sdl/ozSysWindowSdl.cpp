@@ -31,6 +31,31 @@ public:
         return it == natives_.end() ? nullptr : it->second;
     }
 
+    // Where the picture of the window's device lies in the window (in the
+    // window's own coordinates, those of its mouse events); false while no
+    // device draws on it.
+    bool picture_fit(ozSysHandle handle, ozSysPictureFit* fit) {
+        auto native = state(handle);
+        if (!native || !native->window) return false;
+        const int picture_width = native->picture_width, picture_height = native->picture_height;
+        if (picture_width <= 0 || picture_height <= 0) return false;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(native->window, &width, &height);
+        *fit = oz_sys_fit_picture(width, height, picture_width, picture_height);
+        return true;
+    }
+
+    bool picture_fit_of(Uint32 id, ozSysPictureFit* fit) {
+        ozSysHandle handle = 0;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            auto it = ids_.find(id);
+            if (it == ids_.end()) return false;
+            handle = it->second;
+        }
+        return picture_fit(handle, fit);
+    }
+
     // Every window a device of this thread keeps is let go.
     void hand_over() {
         std::vector<std::shared_ptr<ozSdlWindowState>> states;
@@ -115,7 +140,51 @@ protected:
         }
     }
 
-    void native_ime(Window&, int x, int y) override {
+    // The window takes the display's bounds first, so that it covers the
+    // display even where no window manager acts on the full-screen request
+    // that follows.
+    bool native_full_screen(Window& window, int* x, int* y, int* width, int* height) override {
+        auto native = state(window.handle);
+        if (!native || !native->window) {
+            set_error(oz_win_no_window);
+            return false;
+        }
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(native->window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+            set_error(oz_win_system, SDL_GetError());
+            return false;
+        }
+        SDL_SetWindowPosition(native->window, bounds.x, bounds.y);
+        SDL_SetWindowSize(native->window, bounds.w, bounds.h);
+        if (SDL_SetWindowFullscreen(native->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            set_error(oz_win_system, SDL_GetError());
+            return false;
+        }
+        *x = bounds.x;
+        *y = bounds.y;
+        *width = bounds.w;
+        *height = bounds.h;
+        return true;
+    }
+
+    void native_frame(Window& window) override {
+        auto native = state(window.handle);
+        if (!native || !native->window) return;
+        SDL_SetWindowFullscreen(native->window, 0);
+        SDL_SetWindowAlwaysOnTop(native->window, SDL_FALSE);
+        SDL_SetWindowBordered(native->window, SDL_TRUE);
+        SDL_SetWindowSize(native->window, window.client_width, window.client_height);
+        SDL_SetWindowPosition(native->window, window.x, window.y);
+    }
+
+    // The place is given in the picture's coordinates.
+    void native_ime(Window& window, int x, int y) override {
+        ozSysPictureFit fit;
+        if (picture_fit(window.handle, &fit)) {
+            x = int(fit.window_x(x));
+            y = int(fit.window_y(y));
+        }
         SDL_Rect rect{x, y, 1, 1};
         SDL_SetTextInputRect(&rect);
     }
@@ -218,7 +287,11 @@ private:
             const ozSysHandle handle = handle_of(event.window.windowID);
             switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE: post({handle, oz_msg_close, 0, 0}); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: post({handle, oz_msg_activate, oz_active_on, 0}); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                post({handle, oz_msg_activate, oz_active_on, 0});
+                // A device lost with the focus may come back with it.
+                notify_loss(handle, false);
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 post({handle, oz_msg_activate, oz_active_off, 0});
                 notify_loss(handle, true);
@@ -306,4 +379,9 @@ ozSysWindow& oz_sdl_window_system() {
 
 std::shared_ptr<ozSdlWindowState> oz_sdl_window_state(ozSysHandle window) {
     return static_cast<ozSdlWindowSystem&>(oz_sdl_window_system()).state(window);
+}
+
+bool oz_sdl_picture_fit(Uint32 window_id, ozSysPictureFit* fit) {
+    auto* system = g_system;
+    return system && fit && system->picture_fit_of(window_id, fit);
 }

@@ -1,6 +1,7 @@
-// A window system for tests: windows without pixels, a queue the test posts
-// into, chosen failures of class registration and window creation, and a
-// record of the loading texts drawn. Installed for its life.
+// A window system for tests: windows without pixels on a display of a
+// chosen size, a queue the test posts into, chosen failures of class
+// registration, window creation and full screen, and a record of the
+// loading texts drawn. Installed for its life.
 #pragma once
 #include <functional>
 #include <string>
@@ -21,6 +22,13 @@ public:
 
     // The next create fails (as the platform refusing a window).
     bool fail_create = false;
+    // The display full-screen windows cover; with refuse_full_screen the
+    // window system refuses them (as a window manager may).
+    int display_width = 1024;
+    int display_height = 768;
+    bool refuse_full_screen = false;
+    // Windows given their frame after a refusal.
+    int framed = 0;
     // Called at every pump, e.g. to post messages of a frame.
     std::function<void(ozSysTestWindow&)> on_pump;
     int pumps = 0;
@@ -35,6 +43,18 @@ protected:
         }
         return true;
     }
+    bool native_full_screen(Window&, int* x, int* y, int* width, int* height) override {
+        if (refuse_full_screen) {
+            set_error(oz_win_system, "全画面表示は許されていません");
+            return false;
+        }
+        *x = 0;
+        *y = 0;
+        *width = display_width;
+        *height = display_height;
+        return true;
+    }
+    void native_frame(Window&) override { ++framed; }
     void native_destroy(Window&) override {}
     void native_show(Window&, bool) override {}
     void pump() override {
