@@ -261,11 +261,11 @@ void ozEditIndex::write_target_name(int32_t mode) {
         case 11: print_fields(target_name, sizeof target_name, "M.%d", int(map_index())); break;
         default: string_copy(target_name, " - ", sizeof target_name); break;
     }
-    g_func.set_label(ozk_name, target_name);
+    ozFuncPanel::current().set_label(ozk_name, target_name);
 }
 
 ozResult ozEditIndex::apply(int32_t mode, int32_t s, int32_t p, int32_t e) {
-    const int32_t m = mode == 14 ? g_func.current_mode() : mode;
+    const int32_t m = mode == 14 ? ozFuncPanel::current().current_mode() : mode;
     if (m == 6) {
         if (!subjects || !objects || subject_index < 0 || subject_index >= subject_count || !subjects[subject_index] ||
             !objects[subject_index])
@@ -385,13 +385,13 @@ ozResult ozEditLocal::enter(ozEditAssignArray* assigns, int32_t mode, ozSubjectM
         idx.subject_records[k].part_index = 0;
     }
     idx.select(0, 0, 0);
-    g_func.set_hook(edit_mode_hook, reinterpret_cast<uintptr_t>(this));
+    ozFuncPanel::current().set_hook(edit_mode_hook, reinterpret_cast<uintptr_t>(this));
     return oz_ok;
 }
 
 void ozEditLocal::leave() {
     g_edit_work.clear();
-    g_func.set_hook(nullptr, 0);
+    ozFuncPanel::current().set_hook(nullptr, 0);
     // The editor's keys do nothing once it is closed.
     if (ozInput* input = g_registry.input.get())
         for (int32_t code = kFirstKey; code <= kLastKey; ++code) input->bind(code, nullptr, nullptr);

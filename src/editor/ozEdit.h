@@ -18,7 +18,7 @@
 #include "editor/ozEditWork.h"
 #include "editor/ozOpera.h"
 #include "foundation/oz.h"
-#include "shell/ozFunc.h"
+#include "input/ozFuncPanel.h"
 
 class ozEditAssignArray;
 class ozSubjectMaterial;

@@ -85,9 +85,10 @@ bool feed_pairs(int32_t code, ozAssign* assign) {
 
 template <int32_t Code>
 ozResult key_handler(ozAssign* assign) {
-    if (!open_index() || !is_edit_mode(g_func.current_mode())) return oz_ok;
+    ozFuncPanel& panel = ozFuncPanel::current();
+    if (!open_index() || !is_edit_mode(panel.current_mode())) return oz_ok;
     if (!feed_pairs(Code, assign)) return oz_ok;
-    return edit_key(g_func.current_mode(), Code);
+    return edit_key(panel.current_mode(), Code);
 }
 
 constexpr ozInputHandler kKeyHandlers[10] = {key_handler<kInsert>, key_handler<kDelete>,   key_handler<kHome>,
@@ -96,7 +97,10 @@ constexpr ozInputHandler kKeyHandlers[10] = {key_handler<kInsert>, key_handler<k
                                              key_handler<kRight>};
 
 // The per-frame handlers of the modes.
-ozResult subject_frame(ozAssign*) { return is_edit_mode(g_func.current_mode()) ? edit_frame(g_func.current_mode()) : oz_ok; }
+ozResult subject_frame(ozAssign*) {
+    const int32_t mode = ozFuncPanel::current().current_mode();
+    return is_edit_mode(mode) ? edit_frame(mode) : oz_ok;
+}
 ozResult part_frame(ozAssign*) { return edit_frame(7); }
 ozResult map_origin_frame(ozAssign*) { return edit_frame(9); }
 ozResult map_u_frame(ozAssign*) { return edit_frame(10); }
@@ -297,15 +301,16 @@ ozResult edit_mode_hook(ozInput* input, int32_t mode, uintptr_t context) {
         for (int32_t code : kKeyCodes) input->bind(code, nullptr, nullptr);
         return oz_holiday;
     }
-    g_func.set_label(oz_label_mode, kTitles[mode - 6]);
+    ozFuncPanel& panel = ozFuncPanel::current();
+    panel.set_label(oz_label_mode, kTitles[mode - 6]);
     const char* const* labels = mode <= 7 ? kSubjectLabels : mode == 8 ? kEdgeLabels : kMapLabels;
     for (int k = 0; k < 10; ++k) {
         // SUBJECT and PART leave Insert and Delete alone.
         const bool bound = !(mode <= 7 && (kKeyCodes[k] == kInsert || kKeyCodes[k] == kDelete));
         input->bind(kKeyCodes[k], bound ? kKeyHandlers[k] : nullptr, nullptr);
-        g_func.set_label(kFirstKeyLabel + k, labels[k]);
+        panel.set_label(kFirstKeyLabel + k, labels[k]);
     }
-    input->bind(oz_fn_escape, flight_escape, nullptr);
+    input->bind(oz_fn_escape, panel.flight_escape_handler(), nullptr);
     static const ozInputHandler kFrames[6] = {subject_frame, part_frame,  subject_frame,
                                               map_origin_frame, map_u_frame, map_v_frame};
     input->bind(oz_fn_always, kFrames[mode - 6], nullptr);

@@ -236,6 +236,8 @@ ozResult ozFuncMaterial::mode(ozInput* input, int32_t m, bool force) {
     return oz_ok;
 }
 
+ozInputHandler ozFuncMaterial::flight_escape_handler() const { return flight_escape; }
+
 // ---- handlers ----
 
 ozResult menu_escape(ozAssign* assign) {

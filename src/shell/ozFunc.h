@@ -3,7 +3,9 @@
 // cells of the flight controls and of the look-around view, binds them and
 // a few handlers to the input functions whenever the mode changes, keeps
 // the 16 labels of the function keys the HUD shows, and lets one other
-// component (the editor) bind its own modes through a hook.
+// component (the editor) bind its own modes through a hook. Its input
+// functions, label ids and the face it shows that component are
+// input/ozFuncPanel.h.
 //
 // Mode values 1 to 4 are flag operations: 1 and 2 set and clear "the mouse
 // does not fly" (a menu is shown), 3 and 4 set and clear "the stick moves
@@ -16,54 +18,9 @@
 #include "actors/ozActiGlance.h"
 #include "foundation/ozAircraft.h"
 #include "input/ozAssign.h"
+#include "input/ozFuncPanel.h"
 
 class ozInput;
-
-// Input functions the panel binds.
-constexpr int32_t oz_fn_mouse_aileron = 8;
-constexpr int32_t oz_fn_mouse_elevator = 9;
-constexpr int32_t oz_fn_mouse_rudder = 10;
-constexpr int32_t oz_fn_mouse_throttle = 11;
-constexpr int32_t oz_fn_gun = 12;
-constexpr int32_t oz_fn_missile = 13;
-constexpr int32_t oz_fn_analog_aileron = 14;
-constexpr int32_t oz_fn_analog_elevator = 15;
-constexpr int32_t oz_fn_analog_rudder = 16;
-constexpr int32_t oz_fn_analog_throttle = 17;
-constexpr int32_t oz_fn_digital_aileron = 18;
-constexpr int32_t oz_fn_digital_elevator = 19;
-constexpr int32_t oz_fn_digital_rudder = 20;
-constexpr int32_t oz_fn_digital_throttle = 21;
-constexpr int32_t oz_fn_view_up_down = 30;
-constexpr int32_t oz_fn_view_left_right = 31;
-constexpr int32_t oz_fn_view = 32;
-constexpr int32_t oz_fn_view_shift = 33;
-constexpr int32_t oz_fn_view_down = 34;
-constexpr int32_t oz_fn_view_up = 35;
-constexpr int32_t oz_fn_view_left = 36;
-constexpr int32_t oz_fn_view_right = 37;
-constexpr int32_t oz_fn_view_reset = 38;
-constexpr int32_t oz_fn_view_six = 39;
-constexpr int32_t oz_fn_radar_up = 40;
-constexpr int32_t oz_fn_radar_down = 41;
-constexpr int32_t oz_fn_escape = 83;
-constexpr int32_t oz_fn_always = 84;
-
-// The label ids of the function keys: 442 to 457.
-constexpr int32_t oz_label_first = 442;
-constexpr int32_t oz_label_count = 16;
-constexpr int32_t oz_label_mode = 443;
-
-// The handler sets of the modes; the editor derives its own.
-class ozFunctionStandard : public virtual ozClass {
-public:
-    ozFunctionStandard() : ozClass(ozk_function_standard) {}
-};
-
-class ozFunctionMenu : public ozFunctionStandard {
-public:
-    ozFunctionMenu() : ozClass(ozk_function_menu) {}
-};
 
 class ozFunctionFlight : public ozFunctionStandard {
 public:
@@ -86,14 +43,10 @@ public:
     ozActuator camera[9];
 };
 
-// A mode hook: (input, mode, context) -> "@holiday" when it left the mode to
-// the panel, anything else when it bound the mode itself.
-using ozFuncHook = ozResult (*)(ozInput* input, int32_t mode, uintptr_t context);
-
-class ozFuncMaterial : public virtual ozClass {
+class ozFuncMaterial : public virtual ozClass, public ozFuncPanel {
 public:
     ozFuncMaterial();
-    ~ozFuncMaterial();
+    ~ozFuncMaterial() override;
     ozFuncMaterial(const ozFuncMaterial&) = delete;
     ozFuncMaterial& operator=(const ozFuncMaterial&) = delete;
 
@@ -103,16 +56,15 @@ public:
     // operation that changes nothing; "@unknown" without an input object or
     // for a mode nobody binds.
     ozResult mode(ozInput* input, int32_t m, bool force);
-    int32_t current_mode() const { return mode_; }
+    int32_t current_mode() const override { return mode_; }
     uint32_t flags() const { return flags_; }
     // The axes bound by the flags.
     ozResult bind_axes(ozInput* input);
 
-    // A label text of the ids 442 .. 457 (kept; the text must outlive the
-    // panel's use of it), passed on to the HUD.
-    ozResult set_label(int32_t id, const char* text);
+    ozResult set_label(int32_t id, const char* text) override;
     const char* label(int32_t id) const;
-    void set_hook(ozFuncHook hook, uintptr_t context);
+    void set_hook(ozFuncHook hook, uintptr_t context) override;
+    ozInputHandler flight_escape_handler() const override;
     // The flight function: the stick, throttle and trigger cells into the
     // aircraft's controls (the stick shaped by the response), the view
     // cells into the hat code. 0.

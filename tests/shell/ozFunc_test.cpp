@@ -31,7 +31,9 @@ TEST_F(Panel, ModesOutsideTheRangeAndThePauseCounter) {
     int32_t seen = -1;
     static int32_t* hooked;
     hooked = &seen;
-    g_func.set_hook([](ozInput*, int32_t m, uintptr_t) -> ozResult {
+    // Hooked through the panel's face, as the editor hooks.
+    ASSERT_EQ(static_cast<ozFuncPanel*>(&g_func), &ozFuncPanel::current());
+    ozFuncPanel::current().set_hook([](ozInput*, int32_t m, uintptr_t) -> ozResult {
         *hooked = m;
         return oz_ok;
     }, 0);
@@ -52,7 +54,7 @@ TEST_F(Panel, ModesOutsideTheRangeAndThePauseCounter) {
     EXPECT_EQ(2, g_controll.pause_count());
     g_func.mode(input(), 5, true);
     EXPECT_EQ(0, g_controll.pause_count());
-    g_func.set_hook(nullptr, 0);
+    ozFuncPanel::current().set_hook(nullptr, 0);
 }
 
 TEST_F(Panel, AnEditorModeWithoutItsHook) {
@@ -79,6 +81,8 @@ TEST_F(Panel, FlagOperations) {
 TEST_F(Panel, LabelsOfTheFunctionKeys) {
     g_func.set_label(450, "F3");
     EXPECT_STREQ("F3", g_func.label(450));
+    ozFuncPanel::current().set_label(451, "F4");
+    EXPECT_STREQ("F4", g_func.label(451));
     EXPECT_STREQ(" - ", g_func.label(458));
     EXPECT_STREQ(" - ", g_func.label(441));
     g_func.mode(input(), 0, true);
@@ -94,6 +98,8 @@ TEST_F(Panel, EscapeAsksToQuitInTheMenuAndToAbortInFlight) {
     menu_escape(&down);
     EXPECT_EQ(oz_quit_check, g_over().get());
     g_over().clear();
+    // The edit modes bind the same handler through the panel's face.
+    ASSERT_EQ(&flight_escape, ozFuncPanel::current().flight_escape_handler());
     flight_escape(&down);
     EXPECT_EQ(oz_abort_check, g_over().get());
 }
