@@ -199,8 +199,13 @@ public:
     ozResult apply(uint32_t reason, int32_t selector, uint32_t value);
     ozResult decrease_key(uint32_t reason, uint32_t pressed);
     ozResult increase_key(uint32_t reason, uint32_t pressed);
-    // Per frame: a held key of the pair moves the value by the repeat.
+    // Per frame: a held key of the pair moves the value by the size of the
+    // repeat. A positive repeat lets the value spring back to the centre
+    // when the key is let go (a stick); a negative one leaves it where the
+    // key left it (a throttle).
     static ozResult repeat_pair(ozAssign* assign);
+    bool springs_back() const { return repeat_ > 0; }
+    int64_t held_move() const { return repeat_ < 0 ? -int64_t(repeat_) : int64_t(repeat_); }
     // The editor's step with the two switches.
     ozResult step_pair();
     void range(int32_t minimum, int32_t maximum, float factor);

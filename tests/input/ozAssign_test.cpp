@@ -159,6 +159,21 @@ TEST(Assign, KeyPairStepsAndRepeats) {
     EXPECT_EQ(springy.raw(), 32767 - 100 - 100);
     springy.apply(0, oz_select_primary, 0);  // released: back to the centre
     EXPECT_EQ(springy.raw(), 32767);
+
+    // A negative repeat moves the value on while a key is held, by its
+    // size, and leaves it where the key is let go.
+    ozAssign lever = axis("\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  1000 -100\n");
+    lever.apply(0, oz_select_secondary, 0x80);
+    ozAssign::repeat_pair(&lever);
+    ozAssign::repeat_pair(&lever);
+    EXPECT_EQ(lever.raw(), 32767 + 1200);
+    lever.apply(0, oz_select_secondary, 0);
+    ozAssign::repeat_pair(&lever);
+    EXPECT_EQ(lever.raw(), 32767 + 1200);
+    lever.apply(0, oz_select_primary, 0x80);
+    ozAssign::repeat_pair(&lever);
+    lever.apply(0, oz_select_primary, 0);
+    EXPECT_EQ(lever.raw(), 32767 + 100);
 }
 
 TEST(Receptor, ForwardsCallsOnChangeAndDrivesItsCell) {

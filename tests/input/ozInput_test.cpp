@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/ozGlobal.h"
 #include "platform/ozSysKeys.h"
@@ -41,7 +42,7 @@ protected:
         g_seen = Seen{};
         g_controll.instance_handle = 1;
         g_controll.window_handle = 7;
-        g_controll.minimised = 0;
+        g_controll.set_minimised(0);
         g_controll.over.clear();
         g_failure = oz_ok;
         dir.write("data/private/.keep", "");
@@ -51,7 +52,7 @@ protected:
         g_controll.instance_handle = 0;
         g_controll.window_handle = 0;
         g_controll.input_log[0] = 0;
-        g_controll.minimised = 0;
+        g_controll.set_minimised(0);
         g_controll.over.clear();
         g_failure = oz_ok;
         g_assign_material.range = ozAssignRange();
@@ -552,9 +553,86 @@ public:
     ozActuator aileron, elevator, rudder, throttle, gun, missile, hat, view_up, view_reset, view_six;
 };
 
+// What the per-frame handler saw of the aileron cell, frame by frame.
+namespace {
+std::vector<float> g_aileron_seen;
+ozActuator* g_aileron_cell = nullptr;
+ozResult see_aileron(ozAssign*) {
+    g_aileron_seen.push_back(g_aileron_cell->value());
+    return oz_ok;
+}
+}  // namespace
+
+TEST_F(DefaultsTest, TheStickKeysAnswerATapAndReachTheEndInAQuarterSecond) {
+    // The flight function reads the cells once a frame, in the frame's
+    // handler: what it sees is what the aircraft gets.
+    g_aileron_cell = &aileron;
+    input->bind(84, see_aileron, nullptr);
+    // Held, the key takes the stick to its end within eight frames (a
+    // quarter of a second), not in the first few.
+    g_aileron_seen.clear();
+    devices->key(ozkey_d, true);
+    frames(8);
+    ASSERT_EQ(g_aileron_seen.size(), 8u);
+    EXPECT_LT(g_aileron_seen[4], 1.0f);
+    EXPECT_FLOAT_EQ(g_aileron_seen[7], 1.0f);
+    devices->key(ozkey_d, false);
+    frame();
+    // A tap of a tenth of a second (three frames) moves the stick at least
+    // as far as one frame at full deflection would.
+    for (int held : {3, 4, 5}) {
+        g_aileron_seen.clear();
+        devices->key(ozkey_a, true);
+        frames(held);
+        devices->key(ozkey_a, false);
+        frames(2);
+        float sum = 0.0f;
+        for (float v : g_aileron_seen) sum += v;
+        EXPECT_LE(sum, -1.0f) << held;
+        EXPECT_FLOAT_EQ(g_aileron_seen.back(), 0.0f) << held;
+    }
+    input->bind(84, nullptr, nullptr);
+}
+
+TEST_F(DefaultsTest, TheThrottleKeysCrossTheRangeInThreeSecondsAndStay) {
+    throttle.set_value(-1.0f);
+    input->bind(21, nullptr, &throttle);
+    // A tap (two frames) moves it a step that the bar shows: a twentieth of
+    // the range at least.
+    devices->key(ozkey_r, true);
+    frames(2);
+    devices->key(ozkey_r, false);
+    frames();
+    const float step = throttle.value();
+    EXPECT_GT(step, -0.9f);
+    EXPECT_LT(step, -0.5f);
+    // Held, it crosses the whole range in about three seconds (96 frames),
+    // and it stays where it is let go.
+    int frames_to_full = 0;
+    devices->key(ozkey_r, true);
+    while (throttle.value() < 1.0f && frames_to_full < 200) {
+        frame();
+        ++frames_to_full;
+    }
+    devices->key(ozkey_r, false);
+    frames();
+    EXPECT_GT(frames_to_full, 70);
+    EXPECT_LT(frames_to_full, 110);
+    EXPECT_FLOAT_EQ(throttle.value(), 1.0f);
+    devices->key(ozkey_f, true);
+    frames(30);
+    devices->key(ozkey_f, false);
+    frames(10);
+    const float middle = throttle.value();
+    EXPECT_LT(middle, 0.7f);
+    EXPECT_GT(middle, 0.0f);
+    frames(10);
+    EXPECT_FLOAT_EQ(throttle.value(), middle);
+}
+
 TEST_F(DefaultsTest, TheKeyboardAloneFliesAndFights) {
-    // Held, a key of a pair moves its cell one way, to the end within half
-    // a second; let go, the stick comes back to the centre.
+    // Held, a key of a pair moves its cell one way, to the end; let go, the
+    // stick comes back to the centre.
     const struct {
         uint8_t key;
         ozActuator DefaultsTest::*cell;
