@@ -166,7 +166,9 @@ public:
 
     static void sleep(uint32_t ms);
     static uint32_t now_ms();
-    uint32_t elapsed_ms() const { return now_ms() - start_mark; }
+    // The time since the start mark that the world ran: the clock stands
+    // while the pause counter is raised or the device is lost.
+    uint32_t elapsed_ms() const { return (clock_held_ ? hold_mark_ : now_ms()) - start_mark; }
     uint32_t mission_time() const { return elapsed_ms() + start_offset; }
     uint32_t process_ms() const { return process_time; }
     // Sets the start mark and the other clock marks to now.
@@ -176,9 +178,27 @@ public:
     // left, down when the frame overran.
     void pace_frame();
 
-    void pause() { ++pause_counter; }
-    void resume() { pause_counter = 0; }
+    void pause() {
+        ++pause_counter;
+        hold_clock();
+    }
+    void resume() {
+        pause_counter = 0;
+        hold_clock();
+    }
+    // Lowers the pause counter by one; false when it was not raised.
+    bool release_pause() {
+        if (pause_counter <= 0) return false;
+        --pause_counter;
+        hold_clock();
+        return true;
+    }
     int32_t pause_count() const { return pause_counter; }
+    // The device is lost (1) or back (0).
+    void set_minimised(uint32_t lost) {
+        minimised = lost;
+        hold_clock();
+    }
 
     // The run-time words at their defaults.
     void defaults();
@@ -287,6 +307,13 @@ public:
 
 private:
     void loading_screen_body(const char* text);
+    // Stops the clock when the world stands (a raised pause counter, a lost
+    // device) and lets it go on from where it stood when the world runs
+    // again.
+    void hold_clock();
+
+    bool clock_held_ = false;
+    uint32_t hold_mark_ = 0;
 
     std::unique_ptr<ozSysThread> loading_thread_;
     std::mutex loading_lock_;

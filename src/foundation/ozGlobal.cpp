@@ -181,4 +181,16 @@ void ozControll::reset_clock(uint32_t offset) {
     frame_stamp = start_mark;
     process_time = start_mark;
     start_offset = offset;
+    hold_mark_ = start_mark;
+}
+
+void ozControll::hold_clock() {
+    const bool hold = pause_counter > 0 || minimised != 0;
+    if (hold == clock_held_) return;
+    const uint32_t now = now_ms();
+    if (hold)
+        hold_mark_ = now;
+    else
+        start_mark += now - hold_mark_;
+    clock_held_ = hold;
 }

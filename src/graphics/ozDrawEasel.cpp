@@ -109,7 +109,7 @@ ozResult ozDraw::lost() {
         log_located(kSource, __LINE__, "ozDraw::lost():最小化状態で描画資源をリセットしようとしました");
         return oz_warning;
     }
-    g_controll.minimised = 1;
+    g_controll.set_minimised(1);
     log_located(kSource, __LINE__, "最小化状態になりました");
     const ozResult r = g_easel.lost();
     if (r != oz_ok) {
@@ -133,7 +133,7 @@ ozResult ozDraw::reset() {
         alert("ozDraw::reset():最小化状態でないのに描画資源を放棄しようとしました");
         return oz_ng;
     }
-    g_controll.minimised = 0;
+    g_controll.set_minimised(0);
     log_located(kSource, __LINE__, "最小化状態から復帰しました");
     const ozSysCode code = device->reset(g_canvas.present_params());
     if (code != oz_dev_ok) {

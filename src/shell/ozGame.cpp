@@ -302,7 +302,7 @@ void ozGame::clear() {
 void ozGame::reset() {
     ozControll& c = g_controll;
     c.over.clear();
-    c.pause_counter = 0;
+    c.resume();
     c.frame_counter = 0;
     c.orbit_counter = 0;
     c.reset_clock(0);

@@ -165,12 +165,8 @@ ozResult ozMenuMaterial::open_sub_menu(ozResult status, const char* title, uint3
         // dropped.
         if (int32_t(status) <= int32_t(dialog_->priority)) return oz_ok;
         dialog_->leave();
-        if (dialog_->priority & 4u) {
-            if (g_controll.pause_counter > 0)
-                --g_controll.pause_counter;
-            else
-                report_error(kSource, __LINE__, "過剰なフリーズ解除");
-        }
+        if ((dialog_->priority & 4u) && !g_controll.release_pause())
+            report_error(kSource, __LINE__, "過剰なフリーズ解除");
         delete dialog_;
         g_counters.menu_area.dec(int32_t(sizeof(ozSubMenu)));
         dialog_ = nullptr;
@@ -200,12 +196,7 @@ ozResult ozMenuMaterial::open_sub_menu(ozResult status, const char* title, uint3
 
 ozResult ozMenuMaterial::close_sub_menu() {
     if (!dialog_) return oz_unknown;
-    if (dialog_->priority & 4u) {
-        if (g_controll.pause_counter > 0)
-            --g_controll.pause_counter;
-        else
-            report_error(kSource, __LINE__, "過剰なフリーズ解除");
-    }
+    if ((dialog_->priority & 4u) && !g_controll.release_pause()) report_error(kSource, __LINE__, "過剰なフリーズ解除");
     dialog_->leave();
     dialog_->cells.release();
     delete dialog_;

@@ -88,6 +88,46 @@ TEST(Report, StampAndClocks) {
     EXPECT_EQ(system_error_text(0, &text), 0u);
 }
 
+TEST(Report, TheMissionClockStandsWhileTheWorldStands) {
+    ozTestClock clock(1000);
+    ozControll& c = g_controll;
+    c.reset_clock(300);
+    clock.advance(1100);
+    // A dialog that pauses the world, with an editor mode on top: 20 s
+    // under them count nothing, and the clock goes on only once both are
+    // gone.
+    c.pause();
+    clock.advance(10000);
+    c.pause();
+    clock.advance(5000);
+    EXPECT_TRUE(c.release_pause());
+    clock.advance(5000);
+    EXPECT_EQ(c.elapsed_ms(), 1100u);
+    EXPECT_TRUE(c.release_pause());
+    EXPECT_FALSE(c.release_pause());
+    clock.advance(400);
+    EXPECT_EQ(c.elapsed_ms(), 1500u);
+    EXPECT_EQ(c.mission_time(), 1800u);
+    // The flight mode's resume lets it go at once; a lost device stops it.
+    c.pause();
+    clock.advance(700);
+    c.resume();
+    clock.advance(100);
+    EXPECT_EQ(c.elapsed_ms(), 1600u);
+    c.set_minimised(1);
+    clock.advance(3000);
+    c.set_minimised(0);
+    EXPECT_EQ(c.elapsed_ms(), 1600u);
+    // A clock reset while paused starts at 0 and stays there.
+    c.pause();
+    c.reset_clock(0);
+    clock.advance(900);
+    EXPECT_EQ(c.elapsed_ms(), 0u);
+    c.resume();
+    clock.advance(32);
+    EXPECT_EQ(c.elapsed_ms(), 32u);
+}
+
 TEST(Counter, Arithmetic) {
     ozTestLog log;
     {

@@ -31,7 +31,7 @@ struct DrawFixture : ::testing::Test {
     static void reset_globals() {
         g_failure = oz_ok;
         g_over().clear();
-        g_controll.minimised = 0;
+        g_controll.set_minimised(0);
         g_controll.draw_width = 640;
         g_controll.draw_height = 480;
         g_controll.window_x = 0;

@@ -155,7 +155,7 @@ struct GameLoop : ::testing::Test {
         g_failure = oz_ok;
         g_over().clear();
         g_controll.restore_settings();
-        g_controll.minimised = 0;
+        g_controll.set_minimised(0);
         g_flag_develop.set_all(0);
         g_menu.release();
     }

@@ -50,7 +50,7 @@ struct MenuWorld : ::testing::Test {
         g_controll.draw_near = 1.0f;
         g_controll.draw_far = 1001.0f;
         g_controll.difficulty = oz_rookie;
-        g_controll.pause_counter = 0;
+        g_controll.resume();
         dir.write("data/private/.keep", "");
         dir.write("data/public/font.txt",
                   "stencil:\t@text 256\t16 16 \t3\t@bright font.png\n\t@alpha\t32\t1\n\t@numeric\t16\t1\n"
@@ -69,7 +69,7 @@ struct MenuWorld : ::testing::Test {
         g_canvas.release();
         g_over().clear();
         g_controll.restore_settings();
-        g_controll.pause_counter = 0;
+        g_controll.resume();
         g_controll.difficulty = oz_rookie;
         g_controll.radar_cell = nullptr;
         g_flag_develop.set_all(0);
