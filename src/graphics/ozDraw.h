@@ -27,6 +27,7 @@ constexpr uint32_t oz_render_default = 0x30000000u;
 constexpr uint32_t oz_render_no_z_buffer = 0x00000001u;
 constexpr uint32_t oz_render_bright = 0x40000001u;
 constexpr uint32_t oz_render_z_buffer_bright = 0x60000001u;
+constexpr uint32_t oz_render_cloud_shadow = 0x40000003u;  // what lies behind times (1 - source)
 
 // The render-mode keywords of data files, row 0 the default.
 extern const ozKeyword g_render_mode_table[19];

@@ -60,6 +60,10 @@ public:
     void shown(char* out, size_t size) const;
     // Every vertex orange for one draw, then the colour of the first again.
     ozResult draw_highlighted();
+    // The glyphs' shapes cut out of what lies behind them (made black), so
+    // that what the text then adds shows its own colour over any
+    // background: the HUD stays readable over the sun's glare.
+    ozResult draw_cut_out();
 
     // Glyph lookups through the stencil.
     int32_t group_start(int32_t value, int32_t* cells) const;

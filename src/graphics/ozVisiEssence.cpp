@@ -293,6 +293,10 @@ ozResult ozVisibleEssence::draw(uint32_t flags, const ozPosition* posture, const
     case ozk_fan: return draw_fan_rim(*static_cast<ozFan*>(shape_));
     case ozk_text: {
         auto* t = static_cast<ozText*>(shape_);
+        if (flags & oz_visible_gauge) {
+            const ozResult cut = t->draw_cut_out();
+            if (cut != oz_ok) return cut;
+        }
         if ((flags & oz_visible_blink) && g_controll.blink) return t->draw_highlighted();
         return t->draw_all();
     }

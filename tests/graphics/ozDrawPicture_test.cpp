@@ -123,6 +123,37 @@ TEST_F(Pictures, AGaugeWithItsReadOut) {
     }
 }
 
+TEST_F(Pictures, AHudReadOutKeepsItsColourOverTheSunsGlare) {
+    // A read-out of the HUD drawn additively, as the sample HUD draws its
+    // texts, over a background that the sun's glare has made white.
+    open(192, 48);
+    auto readout = std::make_unique<ozVisible>("@altitude", false, 0x01000000u | oz_visible_gauge, nullptr, 1,
+                                               oz_render_bright, 0xffffffffu, stencils.first());
+    readout->set_vertex(0, ozXyz(-0.2f, 0.2f, 0), 0xff40ff40u, 0, 0);
+    ozVisibleLink hud;
+    hud.append(readout.release());
+    ASSERT_EQ(oz_ok, hud.first()->enter());
+    ASSERT_EQ(oz_ok, g_gauge.bind_part("@text", "@altitude", hud.first()));
+    g_gauge.set_value(ozk_altitude_value, 8888.0f, 0);
+    g_visible_material.add_list(&hud);
+    ASSERT_EQ(oz_ok, draw->pre_update());
+    ASSERT_EQ(oz_dev_ok, g_canvas.device()->clear(oz_clear_target, 0xffffffffu, 1.0f, 0));
+    ASSERT_EQ(oz_ok, g_visible_material.draw(1));
+    ASSERT_EQ(oz_ok, draw->post_update());
+    std::vector<uint32_t> pixels(192 * 48);
+    ASSERT_TRUE(g_canvas.device()->read_back_buffer(pixels.data(), 192, 48));
+    // The letters show green on the white; none of them is washed out.
+    size_t green = 0;
+    for (uint32_t p : pixels) {
+        const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        green += g > 200 && r < 120 && b < 120;
+    }
+    EXPECT_GT(green, 40u);
+    g_visible_material.remove_list(&hud);
+    g_gauge.unregister(hud.first());
+    hud.first()->leave();
+}
+
 TEST_F(Pictures, ATexturedPart) {
     // A checker of red and white squares.
     std::vector<uint32_t> checker(16 * 16);
