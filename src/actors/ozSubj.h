@@ -147,6 +147,8 @@ public:
     const ozXyz& location() const { return position().posture.location; }
     bool is_entered() const { return (flag.get() & oz_subject_entered) != 0; }
     bool is_destroyed() const { return active.is_down(); }
+    // Destroyed in the attempt the record carried over, and not brought back.
+    bool is_recorded_down() const { return active.report.restored_life < 0.0f; }
     float life() const { return active.current_life(); }
     uint32_t develop_bit() const { return flag.get() & oz_subject_develop; }
     uint32_t category() const { return flag.get() & oz_category_field; }

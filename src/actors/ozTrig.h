@@ -222,6 +222,10 @@ public:
     ozResult exec_action(ozSubject* action_subject);
     // The pair is skipped: entering what is in play, taking out what is not.
     bool is_action_done(const ozSubject* action_subject) const;
+    // A subject the record carried over as destroyed is not entered while
+    // the trigger's remaining entries are owed to its other action
+    // subjects that stand.
+    bool is_kept_down(const ozSubject* action_subject) const;
 
     // The hooks of the record file.
     bool is_enter_action() const { return action.code == oz_action_enter; }

@@ -186,6 +186,16 @@ bool ozTrigger::is_action_done(const ozSubject* subject) const {
     }
 }
 
+bool ozTrigger::is_kept_down(const ozSubject* subject) const {
+    if (action.code != oz_action_enter && action.code != oz_action_lounch) return false;
+    if (sigma_count() <= 0 || !subject->is_recorded_down()) return false;
+    int32_t owed = 0;
+    for (ozSubjectPointer* p = action.subjects.first(); p; p = ozSubjectPointerLink::next_of(p))
+        if (p->subject && p->subject != subject && !is_action_done(p->subject) && !p->subject->is_recorded_down())
+            ++owed;
+    return sigma_count() - fired_ <= owed;
+}
+
 ozResult ozTrigger::exec(int32_t) {
     if (done) return oz_ok;
     ozSubject* player = g_subject.player();
@@ -211,7 +221,7 @@ ozResult ozTrigger::exec(int32_t) {
                 report_errorf(kSource, __LINE__, "trigger(%s)でactionのsubjectがNULL", oz_text(name.text()));
                 return oz_ng;
             }
-            if (is_action_done(a)) continue;
+            if (is_action_done(a) || is_kept_down(a)) continue;
 
             const ozResult tested = exec_condition(c, a);
             if (tested == oz_holiday || tested == oz_continue) continue;

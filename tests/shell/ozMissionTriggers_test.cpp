@@ -18,6 +18,20 @@ std::string sample(const std::string& name) {
     return text.str();
 }
 
+// The sample data's missions, stencil, HUD, terrain, effects, weapons and
+// aircraft in the scratch data directory, and the sample arsenal loaded.
+void copy_sample_missions(const std::string& to, ozArsenal& arsenal, MissionWorld& world) {
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(OZ_TEST_DATA) / "../../data/public";
+    for (const char* folder : {"mission", "stencil", "hud", "terrain", "effect", "arms", "aircraft"})
+        if (fs::exists(from / folder))
+            fs::copy(from / folder, fs::path(to) / "data/public" / folder, fs::copy_options::recursive);
+    // The jet's stations name the weapons of the sample arsenal.
+    world.write("arsenal.txt", sample("arsenal.txt"));
+    ozHandle weapons("", "arsenal.txt", "r");
+    ASSERT_EQ(oz_ok, arsenal.load(weapons));
+}
+
 struct TriggeredMission : MissionWorld {
     // One frame as the game loop runs it: triggers, then the subjects.
     void frame() {
@@ -37,17 +51,7 @@ struct TriggeredMission : MissionWorld {
 };
 
 TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
-    namespace fs = std::filesystem;
-    const fs::path from = fs::path(OZ_TEST_DATA) / "../../data/public";
-    fs::copy(from / "mission", fs::path(dir.path()) / "data/public/mission", fs::copy_options::recursive);
-    fs::copy(from / "stencil", fs::path(dir.path()) / "data/public/stencil", fs::copy_options::recursive);
-    for (const char* folder : {"hud", "terrain", "effect", "arms", "aircraft"})
-        if (fs::exists(from / folder))
-            fs::copy(from / folder, fs::path(dir.path()) / "data/public" / folder, fs::copy_options::recursive);
-    // The jet's stations name the weapons of the sample arsenal.
-    write("arsenal.txt", sample("arsenal.txt"));
-    ozHandle weapons("", "arsenal.txt", "r");
-    ASSERT_EQ(oz_ok, arsenal.load(weapons));
+    copy_sample_missions(dir.path(), arsenal, *this);
     ASSERT_EQ(oz_ok, load_mission(sample("mission/training.txt")));
     ASSERT_EQ(oz_ok, setup()) << logged();
     ozSubject* player = subject("PLAYER");
@@ -83,6 +87,57 @@ TEST_F(TriggeredMission, TheTrainingMissionIsCompleteWhenItsTargetIsDestroyed) {
     EXPECT_GE(finished_at, 100);
     EXPECT_LE(finished_at, 130);
     EXPECT_EQ(1u, mission->triggers.find("FINISH")->done);
+}
+
+TEST_F(TriggeredMission, AStrikeAbortedAfterTwoDepotsGoesOnWithThemDown) {
+    copy_sample_missions(dir.path(), arsenal, *this);
+    const char* depots[] = {"DEPOT_1", "DEPOT_2", "DEPOT_3"};
+    // The first attempt: two of the three depots are destroyed, then the
+    // player aborts and the record of the attempt is written.
+    ASSERT_EQ(oz_ok, load_mission(sample("mission/campaign2.txt")));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt")) << logged();
+    frame();
+    for (const char* name : depots) ASSERT_TRUE(subject(name)->is_entered()) << name;
+    for (const char* name : {"DEPOT_1", "DEPOT_2"}) {
+        ozSubject* depot = subject(name);
+        depot->active.destroy();
+        depot->active.report.count_third(depot->flag.get());
+    }
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(oz_ok, g_over().get());
+    g_over().set(oz_abort);
+    ASSERT_EQ(oz_ok, mission->setdown("result.txt"));
+    mission.reset();
+    g_over().clear();
+    g_controll.frame_counter = 0;
+    const std::string record = dir.read("result.txt");
+    ASSERT_NE(std::string::npos, record.find("status: @abort\n")) << record;
+    // A subject the mission does not have is reported and passed over.
+    dir.write("result.txt", record + "life:\tGHOST\t-1\t0\t1\n");
+
+    // The next attempt: the destroyed depots stay down, everything else is
+    // back, and the target counter agrees with the world.
+    ASSERT_EQ(oz_ok, load_mission(sample("mission/campaign2.txt")));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt")) << logged();
+    EXPECT_TRUE(has("に存在しないsubject(GHOST)が指定されています"));
+    for (int i = 0; i < 4; ++i) frame();
+    for (const char* name : {"DEPOT_1", "DEPOT_2"}) {
+        EXPECT_FALSE(subject(name)->is_entered()) << name;
+        EXPECT_TRUE(subject(name)->is_destroyed()) << name;
+    }
+    EXPECT_TRUE(subject("DEPOT_3")->is_entered());
+    for (const char* name : {"PLAYER", "FLAK_1", "FLAK_2", "FLAK_3"})
+        EXPECT_TRUE(subject(name)->is_entered()) << name;
+    EXPECT_EQ(2, g_total_report.counter(10));
+    EXPECT_EQ(3u, g_controll.target_word);
+    EXPECT_EQ(oz_ok, g_over().get());
+    // Only the last depot completes the mission.
+    ozSubject* last = subject("DEPOT_3");
+    last->active.destroy();
+    last->active.report.count_third(last->flag.get());
+    frame();
+    frame();
+    EXPECT_EQ(oz_finish_check, g_over().get());
 }
 
 TEST_F(TriggeredMission, AMissionIsFailedWhenThePlayerIsGone) {
