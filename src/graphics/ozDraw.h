@@ -51,6 +51,12 @@ public:
     uint32_t set_render_kind(uint32_t kind);
     // Unbinds the stage-0 texture when one is bound.
     ozResult unset_texture();
+    // Runs `draw` as a cut-out: what lies behind is multiplied by one less
+    // what is drawn (the texture's coverage, or with `solid` the vertices'
+    // white alone), so that what is added there next shows its own colour
+    // over any background.
+    template <class Draw>
+    ozResult draw_cut_out(bool solid, Draw draw);
 };
 
 // The texture last bound to stage 0, or none. Its identity is kept beside
@@ -277,3 +283,15 @@ extern ozDrawMatrix translation_world;
 extern ozDrawMatrix posture_world;
 extern ozDrawMatrix projection_matrix;
 extern ozDrawMatrix screen_matrix;
+
+template <class Draw>
+ozResult ozPaint::draw_cut_out(bool solid, Draw draw) {
+    ozSysDevice* device = g_canvas.device();
+    if (!device) return oz_ok;
+    device->set_texture_stage_state(0, ozSysStage::color_op, solid ? oz_top_disable : oz_top_select_arg1);
+    const uint32_t previous = set_render_kind(oz_render_cloud_shadow);
+    const ozResult r = draw();
+    set_render_kind(previous);
+    device->set_texture_stage_state(0, ozSysStage::color_op, oz_top_modulate);
+    return r;
+}

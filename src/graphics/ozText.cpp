@@ -286,15 +286,8 @@ void ozText::shown(char* out, size_t size) const {
 }
 
 ozResult ozText::draw_cut_out() {
-    ozSysDevice* device = g_canvas.device();
-    if (!device || primitives() <= 0) return oz_ok;
-    // The texture's coverage alone, whatever the letters' colour.
-    device->set_texture_stage_state(0, ozSysStage::color_op, oz_top_select_arg1);
-    const uint32_t previous = set_render_kind(oz_render_cloud_shadow);
-    const ozResult r = draw_all();
-    set_render_kind(previous);
-    device->set_texture_stage_state(0, ozSysStage::color_op, oz_top_modulate);
-    return r;
+    if (primitives() <= 0) return oz_ok;
+    return ozPaint::draw_cut_out(false, [this] { return draw_all(); });
 }
 
 ozResult ozText::draw_highlighted() {

@@ -340,9 +340,14 @@ ozResult ozMenuWindow::leave() {
 
 ozResult ozMenuWindow::draw() {
     if (!entered_ || !texture.is_active()) return oz_ok;
+    // The dialog is the top layer: what lies behind its box, such as the
+    // labels of the menu, is cut out first so that it does not show
+    // through the frame.
+    const ozResult cut = draw_cut_out(true, [this] { return shape.draw_all(); });
     set_render_kind(kNegative);
     texture.update();
-    return shape.draw_all();
+    const ozResult drawn = shape.draw_all();
+    return oz_failed(cut) ? cut : drawn;
 }
 
 // ---- the cursor arrow ----

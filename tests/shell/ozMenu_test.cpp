@@ -452,12 +452,26 @@ TEST_F(MenuWorld, TheMenuIsDrawnWithItsGridDialogAndArrow) {
     g_menu.open_sub_menu(oz_quit_check, "GAME QUIT?", 13, nullptr, "yes", 14, nullptr, "no");
     recorder.clear_log();
     g_menu.draw();
-    // The grid's six triangles, three texts, the frame's 18 triangles, the
-    // dialog's two buttons and title, then the arrow's quad.
+    // The grid's six triangles, three texts, the frame's 18 triangles twice
+    // (what lies behind the box cut out, then the frame), the dialog's two
+    // buttons and title, then the arrow's quad.
     const std::vector<std::string> draws = recorder.trace({"draw_primitive_from"});
-    ASSERT_EQ(9u, draws.size());
+    ASSERT_EQ(10u, draws.size());
     EXPECT_NE(std::string::npos, draws[0].find(",6,")) << draws[0];
     EXPECT_NE(std::string::npos, draws[4].find(",18,")) << draws[4];
+    EXPECT_NE(std::string::npos, draws[5].find(",18,")) << draws[5];
+    // The cut takes away what the menu drew there (none of it is added
+    // back: the source counts zero, behind times one less the white).
+    const std::vector<std::string> calls = recorder.trace({"draw_primitive_from", "set_render_state"});
+    std::string source, behind;
+    int seen = 0;
+    for (const std::string& line : calls) {
+        if (line.find("draw_primitive_from") != std::string::npos && ++seen == 5) break;
+        if (line.find("src_blend,") != std::string::npos) source = line.substr(line.find("src_blend,") + 10);
+        if (line.find("dest_blend,") != std::string::npos) behind = line.substr(line.find("dest_blend,") + 11);
+    }
+    EXPECT_EQ(std::to_string(oz_blend_zero), source.substr(0, source.find_first_not_of("0123456789")));
+    EXPECT_EQ(std::to_string(oz_blend_inv_src_color), behind.substr(0, behind.find_first_not_of("0123456789")));
 }
 
 TEST_F(MenuWorld, ThePictureBehindTheMainMenuIsShownWithItOnly) {
