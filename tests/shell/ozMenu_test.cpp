@@ -362,6 +362,79 @@ TEST_F(MenuWorld, NothingOfTheSampleMenuOverlaps) {
     }
 }
 
+// The middle of a shown label's letters as its glyphs are drawn (its
+// leading blanks left out); `rise` moves it up by that share of the
+// glyphs' height.
+std::pair<float, float> drawn_middle(const ozMenuCell& c, float rise = 0.0f) {
+    const std::string name = c.name_text();
+    const size_t first = name.find_first_not_of('%');
+    const ozVertexRhwColorUv* v = c.text->vertices();
+    const size_t last = name.size() - 1;
+    const float top = v[6 * first + 1].y, bottom = v[6 * last + 4].y;
+    return {(v[6 * first + 1].x + v[6 * last + 4].x) * 0.5f, (top + bottom) * 0.5f - (bottom - top) * rise};
+}
+
+// The arrow's tip on the middle of every label of the shipped menu, each
+// branch opened in turn, and of every dialog the game opens, lights that
+// label.
+TEST_F(MenuWorld, TheTipOnTheMiddleOfEveryShippedLabelLightsIt) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(OZ_TEST_DATA) / ".." / ".." / "data" / "public";
+    for (const char* folder : {"menu", "stencil"})
+        fs::copy(shipped / folder, fs::path(dir.path()) / "data" / "public" / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    dir.write("select.txt",
+              "engage_time:\t%%%INTERCEPT_????????\t90000 0 0 0 0\n"
+              "engage_time:\t%%%STRIKE_????????\t90000 0 0 0 0\n"
+              "engage_time:\t%%%MESA_BASE_????????\t90000 0 0 0 0\n");
+    const std::vector<std::vector<const char*>> branches = {{"MISSIONS", "CAMPAIGN"},
+                                                            {"DIFFICULTY_???????????"},
+                                                            {"AIRCRAFT_??????"},
+                                                            {"VIEW_??????"},
+                                                            {"OPTIONS", "EFFECTS"},
+                                                            {"OPTIONS", "SOUND_???"}};
+    for (const auto& path : branches) {
+        SCOPED_TRACE(path.back());
+        g_menu.release();
+        ozHandle file("", "menu\\menu.txt", "r");
+        ASSERT_EQ(oz_ok, g_menu.load("", file, "select.txt"));
+        ASSERT_EQ(oz_ok, g_menu.setup());
+        ASSERT_EQ(oz_ok, g_menu.enter());
+        for (const char* name : path) click(name);
+        for (int32_t i = 0; i < menu().cells.count(); ++i) {
+            const ozMenuCell& c = cell(i);
+            const std::string name = c.name_text();
+            if (c.is_hidden() || name.find_first_not_of('%') == std::string::npos) continue;
+            // The middle, and the upper half of the letters.
+            for (float rise : {0.0f, 0.3f}) {
+                const auto [x, y] = drawn_middle(c, rise);
+                input()->set_pseudo(int32_t(x), int32_t(y), 0);
+                frame();
+                EXPECT_EQ(&c, menu().focus) << name << " at " << x << ", " << y;
+            }
+        }
+    }
+    const char* dialogs[][3] = {{"MISSION ABORT?", "yes", "no"},
+                                {"ENGAGE?", "yes", "no"},
+                                {"MISSION FAILED", "RETURN", "RETRY"},
+                                {"MISSION COMPLETE!!", "RETURN", "CONTINUE"},
+                                {"GAME QUIT?", "yes", "no"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d[0]);
+        g_menu.open_sub_menu(oz_quit_check, d[0], 14, nullptr, d[1], 14, nullptr, d[2]);
+        ozSubMenu* open = g_menu.sub_menu();
+        ASSERT_NE(nullptr, open);
+        for (int32_t k = 0; k < 2; ++k) {
+            const ozMenuCell& c = *open->cells.at(k);
+            for (float rise : {0.0f, 0.3f}) {
+                const auto [x, y] = drawn_middle(c, rise);
+                EXPECT_EQ(&c, open->cells.hit(int32_t(x), int32_t(y))) << c.name_text();
+            }
+        }
+        g_menu.close_sub_menu();
+    }
+}
+
 // ---- dialogs and the cursor ----
 
 TEST_F(MenuWorld, ADialogsFrameAndButtons) {
