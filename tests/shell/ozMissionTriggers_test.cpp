@@ -131,12 +131,15 @@ TEST_F(TriggeredMission, AStrikeAbortedAfterTwoDepotsGoesOnWithThemDown) {
     EXPECT_EQ(2, g_total_report.counter(10));
     EXPECT_EQ(3u, g_controll.target_word);
     EXPECT_EQ(oz_ok, g_over().get());
-    // Only the last depot completes the mission.
+    // Only the last depot completes the mission, once the end's wait of
+    // some 3.5 s has run.
     ozSubject* last = subject("DEPOT_3");
     last->active.destroy();
     last->active.report.count_third(last->flag.get());
     frame();
     frame();
+    EXPECT_EQ(oz_ok, g_over().get());
+    for (int i = 0; i < 130 && g_over().get() == oz_ok; ++i) frame();
     EXPECT_EQ(oz_finish_check, g_over().get());
 }
 
