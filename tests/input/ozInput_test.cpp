@@ -553,6 +553,47 @@ public:
     ozActuator aileron, elevator, rudder, throttle, gun, missile, hat, view_up, view_reset, view_six;
 };
 
+// What the per-frame handler saw of the aileron cell, frame by frame.
+namespace {
+std::vector<float> g_aileron_seen;
+ozActuator* g_aileron_cell = nullptr;
+ozResult see_aileron(ozAssign*) {
+    g_aileron_seen.push_back(g_aileron_cell->value());
+    return oz_ok;
+}
+}  // namespace
+
+TEST_F(DefaultsTest, TheStickKeysAnswerATapAndReachTheEndInAQuarterSecond) {
+    // The flight function reads the cells once a frame, in the frame's
+    // handler: what it sees is what the aircraft gets.
+    g_aileron_cell = &aileron;
+    input->bind(84, see_aileron, nullptr);
+    // Held, the key takes the stick to its end within eight frames (a
+    // quarter of a second), not in the first few.
+    g_aileron_seen.clear();
+    devices->key(ozkey_d, true);
+    frames(8);
+    ASSERT_EQ(g_aileron_seen.size(), 8u);
+    EXPECT_LT(g_aileron_seen[4], 1.0f);
+    EXPECT_FLOAT_EQ(g_aileron_seen[7], 1.0f);
+    devices->key(ozkey_d, false);
+    frame();
+    // A tap of a tenth of a second (three frames) moves the stick at least
+    // as far as one frame at full deflection would.
+    for (int held : {3, 4, 5}) {
+        g_aileron_seen.clear();
+        devices->key(ozkey_a, true);
+        frames(held);
+        devices->key(ozkey_a, false);
+        frames(2);
+        float sum = 0.0f;
+        for (float v : g_aileron_seen) sum += v;
+        EXPECT_LE(sum, -1.0f) << held;
+        EXPECT_FLOAT_EQ(g_aileron_seen.back(), 0.0f) << held;
+    }
+    input->bind(84, nullptr, nullptr);
+}
+
 TEST_F(DefaultsTest, TheThrottleKeysCrossTheRangeInThreeSecondsAndStay) {
     throttle.set_value(-1.0f);
     input->bind(21, nullptr, &throttle);

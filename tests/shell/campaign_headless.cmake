@@ -19,7 +19,8 @@
 #   LOSE_FRAMES  the frames that run may last
 #   SHOT_FRAME   the frame of the winning run compared with the golden picture
 # and may set WIN_LOG / LOSE_LOG, regular expressions the frame log of the
-# run must match (the completing and the failing trigger by default).
+# run must match (the completing and the failing trigger by default), and
+# WIN_RECORDED when WIN is a recorded pilot (flown with its own key steps).
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 include(${CASE})
 if(NOT DEFINED WIN_LOG)
@@ -68,6 +69,9 @@ function(play run script frames frames_log record)
   set(work ${WORK}/${run})
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
+  if(run STREQUAL "win" AND WIN_RECORDED)
+    use_recorded_key_steps(${work})
+  endif()
   file(WRITE ${work}/select.txt "${select}")
   file(WRITE ${work}/script.txt "${engage}${script}")
   run_headless(${work} script.txt ${frames} 300 OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=${SHOT_FRAME})

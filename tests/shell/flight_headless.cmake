@@ -42,13 +42,13 @@ if(NOT one STREQUAL two)
   fail("two flights of one script differ:\n${one}\n---\n${two}")
 endif()
 # The player started at (0, 500, -1200) at 220 m/s and flew on, climbing
-# and turning, to (-6.05, 592.18, -390.36). The bounds are tight enough that
+# and turning, to (-7.02, 602.24, -393.37). The bounds are tight enough that
 # gravity 20 % off (7.7 m higher or lower) or a frame more or less (6 m
 # along the path) fails; a change of the training mission or of LANCE moves
 # the place, which is then read again from the failure's report.
 string(REGEX MATCH "c\\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\\)" place "${one}")
-if(NOT place OR CMAKE_MATCH_1 LESS -7.55 OR CMAKE_MATCH_1 GREATER -4.55 OR CMAKE_MATCH_2 LESS 589.7
-   OR CMAKE_MATCH_2 GREATER 594.7 OR CMAKE_MATCH_3 LESS -392.9 OR CMAKE_MATCH_3 GREATER -387.9)
+if(NOT place OR CMAKE_MATCH_1 LESS -8.5 OR CMAKE_MATCH_1 GREATER -5.5 OR CMAKE_MATCH_2 LESS 599.7
+   OR CMAKE_MATCH_2 GREATER 604.7 OR CMAKE_MATCH_3 LESS -395.9 OR CMAKE_MATCH_3 GREATER -390.9)
   fail("the player did not fly as steered: ${place}\n${one}")
 endif()
 

@@ -25,6 +25,25 @@ function(copy_sample_data folder)
   endif()
 endfunction()
 
+# The recorded pilots (tests/shell/pilots) are the keys an autopilot
+# pressed, written down frame by frame while the stick keys stepped by 8192
+# on a press and 2048 a frame held. A replay sets those steps in its copy of
+# the data, so that the same keys fly the same flight whatever steps the
+# game ships with.
+#   use_recorded_key_steps(<folder>)
+function(use_recorded_key_steps folder)
+  set(input ${folder}/data/public/input.txt)
+  file(READ ${input} text)
+  string(REGEX REPLACE "(@digital_(aileron|elevator|rudder)\t[^\n]*65535)  [0-9]+ [0-9]+\n" "\\1  8192 2048\n"
+         steps "${text}")
+  string(REGEX MATCHALL "@digital_(aileron|elevator|rudder)\t[^\n]*  8192 2048\n" set_lines "${steps}")
+  list(LENGTH set_lines count)
+  if(NOT count EQUAL 3)
+    message(FATAL_ERROR "the stick keys' lines of ${input} are not where the recorded pilots' steps go")
+  endif()
+  file(WRITE ${input} "${steps}")
+endfunction()
+
 # A log left balanced: every counter it lists at zero, and nothing
 # mismatched, freed badly, freed twice or left in use. The number of
 # counter lines goes into <count>.

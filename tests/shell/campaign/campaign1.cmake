@@ -8,6 +8,7 @@ set(LABEL INTERCEPT)
 # comes at it within 3 km it turns hard across the missile's path. Both
 # are down, and the mission complete, after about 100 seconds.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../pilots/intercept.txt WIN)
+set(WIN_RECORDED ON)
 set(WIN_FRAMES 3450)
 set(WIN_LOG "BANDIT_[12]\\)が破壊されました.*BANDIT_[12]\\)が破壊されました.*trg起動\\(FINISH\\)")
 # The loser pushes the nose down and flies into the island; the mission

@@ -10,6 +10,7 @@ set(LABEL VALLEY_RUN)
 # in the first 20 seconds with short presses of the stick and flies on up
 # its middle under the ceiling; it passes the gate after about 88 seconds.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../pilots/valley_run.txt WIN)
+set(WIN_RECORDED ON)
 set(WIN_FRAMES 2950)
 
 # The losing pilot pushes the nose down into the valley's floor; the run
