@@ -380,8 +380,13 @@ void child_game(const std::filesystem::path& root, const Mission& mission, uint3
             note = "the mission ended after " + std::to_string(frame - start) + " frames";
             close(frame + 1);
         }
-        const bool menu_finished = time_menu && frame >= kMenuFrom + kMenuFrames && frame < kMenuFrom + 2 * kMenuFrames;
-        const bool mission_finished = start && frame >= start + kMissionSettle && frame < start + kMissionSettle + frames;
+        // Pictures are finished from one frame before the frames timed so:
+        // that frame draws what the driver had put off, which would
+        // otherwise land on the first timed frame.
+        const bool menu_finished =
+            time_menu && frame >= kMenuFrom + kMenuFrames && frame < kMenuFrom + 2 * kMenuFrames + 1;
+        const bool mission_finished =
+            start && frame + 1 >= start + kMissionSettle && frame < start + kMissionSettle + frames;
         if (start && frame >= start + kMissionSettle + 2 * frames) close(frame);
         oz_sys_finish_frames(menu_finished || mission_finished);
     });
@@ -401,7 +406,7 @@ void child_game(const std::filesystem::path& root, const Mission& mission, uint3
     };
     if (time_menu) {
         keep("menu0", kMenuFrom, kMenuFrames, false);
-        keep("menu1", kMenuFrom + kMenuFrames, kMenuFrames, false);
+        keep("menu1", kMenuFrom + kMenuFrames + 1, kMenuFrames, false);
     }
     if (start) {
         out << "start " << std::chrono::duration<double, std::milli>(peeks[start] - peeks[start - 1]).count() << '\n';
