@@ -513,6 +513,17 @@ TEST_F(Gl, VertexBuffersDrawTheirLatestContents) {
     EXPECT_EQ(0xff0000u, pixel(4, 4));
     EXPECT_EQ(0x00ff00u, pixel(20, 4));
     EXPECT_EQ(0x0000ffu, pixel(36, 4));
+    // Made anew in the next frame too (such a buffer is drawn from memory
+    // from then on), twice, with a draw between.
+    fill(buffer, 0, 8, 0xff00ff00);
+    frame_start();
+    draw(buffer);
+    fill(buffer, 16, 24, 0xffffff00);
+    draw(buffer);
+    frame_end();
+    EXPECT_EQ(0x00ff00u, pixel(4, 4));
+    EXPECT_EQ(0xffff00u, pixel(20, 4));
+    EXPECT_EQ(0u, pixel(36, 4));
 
     buffer->release();
     ozSysVertexBuffer* other = nullptr;

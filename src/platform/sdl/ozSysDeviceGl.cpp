@@ -135,6 +135,15 @@ public:
     const ozGlPlace* place() const { return placed_ ? &place_ : nullptr; }
     ozGlPlace& stored() { return place_; }
     void set_placed(bool placed) { placed_ = placed; }
+    // A buffer given new vertices in two frames running is made anew every
+    // frame: it stays out of the arena from then on. (Twice in one frame
+    // alone does not tell: a terrain cell can be made twice when the viewer
+    // crosses a corner.)
+    bool streams(uint64_t frame) {
+        if (uploads_++ > 0 && frame == last_upload_ + 1) streaming_ = true;
+        last_upload_ = frame;
+        return streaming_;
+    }
 
 protected:
     void committed() override;
@@ -143,6 +152,8 @@ private:
     std::shared_ptr<ozSysDeviceLife> life_;
     ozGlPlace place_;
     bool placed_ = false;
+    uint64_t uploads_ = 0, last_upload_ = 0;
+    bool streaming_ = false;
 };
 
 class ozGlDevice : public ozSysDevice {
@@ -235,6 +246,11 @@ public:
         auto found = arenas_.find(stride);
         if (found != arenas_.end()) found->second->forget(&buffer.stored());
         buffer.set_placed(false);
+        // Writing into an arena that this frame's draws read makes the
+        // driver wait until they are drawn: a buffer made anew every frame
+        // is drawn from its copy in memory instead, which the driver takes
+        // without waiting.
+        if (buffer.streams(frames_)) return;
         if (!gl_.has_buffers || !gl_.has_bgra || stride == 0) return;
         if (found == arenas_.end()) found = arenas_.emplace(stride, std::make_unique<ozGlArena>(gl_, stride)).first;
         const int colour = (buffer.format() & oz_vf_diffuse) ? ((buffer.format() & oz_vf_xyzrhw) ? 16 : 12) : -1;
@@ -290,6 +306,7 @@ protected:
         make_current();
         send_waiting();
         handed_over_ = 0;
+        ++frames_;
         if (!counter_) return present_picture();
         make_current();
         counter_->end_drawing();
@@ -924,6 +941,8 @@ private:
     // Vertices drawn since the driver was last handed the frame so far.
     static constexpr uint32_t kHandOver = 12288;
     uint32_t handed_over_ = 0;
+    // Frames presented.
+    uint64_t frames_ = 0;
 };
 
 ozGlTexture::~ozGlTexture() {
