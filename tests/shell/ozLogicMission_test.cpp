@@ -4,19 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "ozMissionTest.h"
 
 namespace {
-
-std::string sample(const std::string& name) {
-    std::ifstream in(std::string(OZ_TEST_DATA) + "/../../data/public/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A fighter with radar, a fire-control range and a gun in the nose that
 // aims itself a little; the player flies one too.

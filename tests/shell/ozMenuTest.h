@@ -4,7 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,17 @@
 #include "shell/ozGameInput.h"
 #include "shell/ozMenu.h"
 #include "support/ozTestSupport.h"
+
+// The sample data set's public folder, and the text of one of its files.
+inline std::filesystem::path shipped_data() {
+    return std::filesystem::path(OZ_TEST_DATA) / ".." / ".." / "data" / "public";
+}
+inline std::string sample(const std::string& name) {
+    std::ifstream in(shipped_data() / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 inline intptr_t menu_test_window_proc(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param) {
     return ozSysWindow::default_procedure(window, message, word, param);
@@ -143,4 +157,30 @@ struct MenuWorld : ::testing::Test {
         return names;
     }
     bool boxed_or_logged(const std::string& text) { return log.has(text); }
+
+    // The shipped menu and its stencils in the scratch data folder, with a
+    // select file that has the first three campaign missions completed, so
+    // that all four are open.
+    void copy_shipped_menu() {
+        namespace fs = std::filesystem;
+        for (const char* folder : {"menu", "stencil"})
+            fs::copy(shipped_data() / folder, fs::path(dir.path()) / "data" / "public" / folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        dir.write("select.txt",
+                  "engage_time:\t%%%INTERCEPT_????????\t90000 0 0 0 0\n"
+                  "engage_time:\t%%%STRIKE_????????\t90000 0 0 0 0\n"
+                  "engage_time:\t%%%MESA_BASE_????????\t90000 0 0 0 0\n");
+    }
+    // The copied shipped menu loaded afresh, set up and entered, then the
+    // labels of the path clicked in turn; false when it would not load.
+    bool open_shipped_menu(const std::vector<const char*>& path) {
+        g_menu.release();
+        ozHandle file("", "menu\\menu.txt", "r");
+        if (g_menu.load("", file, "select.txt") != oz_ok || g_menu.setup() != oz_ok || g_menu.enter() != oz_ok) {
+            ADD_FAILURE() << "the shipped menu did not load";
+            return false;
+        }
+        for (const char* name : path) click(name);
+        return true;
+    }
 };

@@ -303,15 +303,7 @@ TEST_F(MenuWorld, AGridOfSmallHexagonsKeepsTheRowsOfItsLabels) {
 // the letters of a label (a label's leading blanks, which carry it clear of
 // its hexagon, are not letters).
 TEST_F(MenuWorld, NothingOfTheSampleMenuOverlaps) {
-    namespace fs = std::filesystem;
-    const fs::path shipped = fs::path(OZ_TEST_DATA) / ".." / ".." / "data" / "public";
-    for (const char* folder : {"menu", "stencil"})
-        fs::copy(shipped / folder, fs::path(dir.path()) / "data" / "public" / folder,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    dir.write("select.txt",
-              "engage_time:\t%%%INTERCEPT_????????\t90000 0 0 0 0\n"
-              "engage_time:\t%%%STRIKE_????????\t90000 0 0 0 0\n"
-              "engage_time:\t%%%MESA_BASE_????????\t90000 0 0 0 0\n");
+    copy_shipped_menu();
     struct Box {
         std::string name;
         float x0, y0, x1, y1;
@@ -321,12 +313,7 @@ TEST_F(MenuWorld, NothingOfTheSampleMenuOverlaps) {
         {"MISSIONS", "CAMPAIGN"}, {"DIFFICULTY_???????????"}, {"AIRCRAFT_??????"}, {"VIEW_??????"}, {"OPTIONS", "EFFECTS"}};
     for (const auto& path : branches) {
         SCOPED_TRACE(path.back());
-        g_menu.release();
-        ozHandle file("", "menu\\menu.txt", "r");
-        ASSERT_EQ(oz_ok, g_menu.load("", file, "select.txt"));
-        ASSERT_EQ(oz_ok, g_menu.setup());
-        ASSERT_EQ(oz_ok, g_menu.enter());
-        for (const char* name : path) click(name);
+        ASSERT_TRUE(open_shipped_menu(path));
         std::vector<Box> letters, hexagons;
         for (int32_t i = 0; i < menu().cells.count(); ++i) {
             const ozMenuCell& c = cell(i);
@@ -378,15 +365,7 @@ std::pair<float, float> drawn_middle(const ozMenuCell& c, float rise = 0.0f) {
 // branch opened in turn, and of every dialog the game opens, lights that
 // label.
 TEST_F(MenuWorld, TheTipOnTheMiddleOfEveryShippedLabelLightsIt) {
-    namespace fs = std::filesystem;
-    const fs::path shipped = fs::path(OZ_TEST_DATA) / ".." / ".." / "data" / "public";
-    for (const char* folder : {"menu", "stencil"})
-        fs::copy(shipped / folder, fs::path(dir.path()) / "data" / "public" / folder,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    dir.write("select.txt",
-              "engage_time:\t%%%INTERCEPT_????????\t90000 0 0 0 0\n"
-              "engage_time:\t%%%STRIKE_????????\t90000 0 0 0 0\n"
-              "engage_time:\t%%%MESA_BASE_????????\t90000 0 0 0 0\n");
+    copy_shipped_menu();
     const std::vector<std::vector<const char*>> branches = {{"MISSIONS", "CAMPAIGN"},
                                                             {"DIFFICULTY_???????????"},
                                                             {"AIRCRAFT_??????"},
@@ -395,12 +374,7 @@ TEST_F(MenuWorld, TheTipOnTheMiddleOfEveryShippedLabelLightsIt) {
                                                             {"OPTIONS", "SOUND_???"}};
     for (const auto& path : branches) {
         SCOPED_TRACE(path.back());
-        g_menu.release();
-        ozHandle file("", "menu\\menu.txt", "r");
-        ASSERT_EQ(oz_ok, g_menu.load("", file, "select.txt"));
-        ASSERT_EQ(oz_ok, g_menu.setup());
-        ASSERT_EQ(oz_ok, g_menu.enter());
-        for (const char* name : path) click(name);
+        ASSERT_TRUE(open_shipped_menu(path));
         for (int32_t i = 0; i < menu().cells.count(); ++i) {
             const ozMenuCell& c = cell(i);
             const std::string name = c.name_text();

@@ -3,26 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ozMissionTest.h"
 #include "shell/ozFunc.h"
 
 namespace {
 
-std::string sample(const std::string& name) {
-    std::ifstream in(std::string(OZ_TEST_DATA) + "/../../data/public/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The sample data's missions, stencil, HUD, terrain, effects, weapons and
 // aircraft in the scratch data directory, and the sample arsenal loaded.
 void copy_sample_missions(const std::string& to, ozArsenal& arsenal, MissionWorld& world) {
     namespace fs = std::filesystem;
-    const fs::path from = fs::path(OZ_TEST_DATA) / "../../data/public";
+    const fs::path from = shipped_data();
     for (const char* folder : {"mission", "stencil", "hud", "terrain", "effect", "arms", "aircraft"})
         if (fs::exists(from / folder))
             fs::copy(from / folder, fs::path(to) / "data/public" / folder, fs::copy_options::recursive);
