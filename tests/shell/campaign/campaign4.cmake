@@ -6,9 +6,12 @@ set(MISSION 4)
 set(LABEL VALLEY_RUN)
 
 # The winning pilot (pilots/valley_run.txt, a recorded flight) keeps the
-# throttle where it is, comes down to about 180 m over the valley's floor
-# in the first 20 seconds with short presses of the stick and flies on up
-# its middle under the ceiling; it passes the gate after about 88 seconds.
+# throttle where it is, comes down to about 100 m over the valley's floor
+# in the first 15 seconds and flies on over its lowest ground, 700 m and
+# more wide of the two guns, low enough that they cannot aim at it; the
+# missile sites' missiles miss the low jet, and it passes the gate after
+# about 89 seconds. A pilot who flies straight on at the start height is
+# shot down by the guns.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../pilots/valley_run.txt WIN)
 set(WIN_RECORDED ON)
 set(WIN_FRAMES 2950)
