@@ -1,7 +1,9 @@
 # Plays one campaign mission with the real program headless, each run in a
 # fresh copy of the sample data: a scripted player who completes it, another
-# who fails it. Every run must end with 0, show no message box and leave the
-# counters balanced in the game and mission logs. The winning run's record
+# who fails it, and one who flies straight and level with the gun held from
+# the start and completes nothing in the frames the winner is given. Every
+# run must end with 0, show no message box and leave the counters balanced
+# in the game and mission logs. The winning run's record
 # file says so, its best time (the time it took to complete the mission) is
 # kept in the select file and a second start
 # of the game reads both files back. A picture of the mission's first
@@ -19,8 +21,10 @@
 #   LOSE_FRAMES  the frames that run may last
 #   SHOT_FRAME   the frame of the winning run compared with the golden picture
 # and may set WIN_LOG / LOSE_LOG, regular expressions the frame log of the
-# run must match (the completing and the failing trigger by default), and
-# WIN_RECORDED when WIN is a recorded pilot (flown with its own key steps).
+# run must match (the completing and the failing trigger by default),
+# WIN_RECORDED when WIN is a recorded pilot (flown with its own key steps),
+# and ACE_STRAIGHT_LOG, what the log of the straight flyer must match when the
+# mission is flown in ACE (only then is that run played).
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 include(${CASE})
 if(NOT DEFINED WIN_LOG)
@@ -107,6 +111,23 @@ endif()
 play(lose "${LOSE}" ${LOSE_FRAMES} log record)
 if(NOT log MATCHES "${LOSE_LOG}" OR record MATCHES "status: @finish\n")
   fail("the losing player did not fail the mission:\n${record}")
+endif()
+
+# Straight and level with the gun held: the defences and the fighters must
+# fight it, in ROOKIE and, where the case asks, in ACE.
+set(straight "40 key KSPACE down\n")
+play(straight "${straight}" ${WIN_FRAMES} log record)
+if(log MATCHES "trg起動\\(FINISH\\)" OR record MATCHES "status: @finish\n")
+  fail("a pilot flying straight with the gun held completed the mission:\n${record}")
+endif()
+if(DEFINED ACE_STRAIGHT_LOG)
+  set(rookie_select "${select}")
+  string(APPEND select "selection: @difficulty ACE\n")
+  play(straight_ace "${straight}" ${WIN_FRAMES} log record)
+  set(select "${rookie_select}")
+  if(NOT log MATCHES "${ACE_STRAIGHT_LOG}" OR record MATCHES "status: @finish\n")
+    fail("in ACE, the pilot flying straight with the gun held was not beaten:\n${record}")
+  endif()
 endif()
 
 # A second start on the winning run's files reads them back: the select file
