@@ -15,6 +15,14 @@ intptr_t remember(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t
     return message == oz_msg_close ? 7 : ozSysWindow::default_procedure(window, message, word, param);
 }
 
+// The game's window class with the remembering procedure.
+bool register_game_class(ozSysWindow& windows) {
+    ozSysWindowClass window_class;
+    window_class.name = "Brenvolta";
+    window_class.procedure = remember;
+    return windows.register_class(window_class);
+}
+
 TEST(SysWindow, ClassesAndPlacement) {
     ozSysTestWindow system;
     ozSysWindow& windows = ozSysWindow::current();
@@ -97,10 +105,7 @@ TEST(SysWindow, APictureFitsTheWindowWithItsShapeKept) {
 
 TEST(SysWindow, FullScreenCoversTheDisplayOrFramesTheWindow) {
     ozSysTestWindow system;
-    ozSysWindowClass window_class;
-    window_class.name = "Brenvolta";
-    window_class.procedure = remember;
-    ASSERT_TRUE(system.register_class(window_class));
+    ASSERT_TRUE(register_game_class(system));
     const ozSysWindowMetrics m = system.metrics();
     for (bool refuse : {false, true}) {
         SCOPED_TRACE(refuse);
@@ -127,10 +132,7 @@ TEST(SysWindow, FullScreenCoversTheDisplayOrFramesTheWindow) {
 
 TEST(SysWindow, PeekTakesOneMessageAfterOnePump) {
     ozSysTestWindow system;
-    ozSysWindowClass window_class;
-    window_class.name = "Brenvolta";
-    window_class.procedure = remember;
-    ASSERT_TRUE(system.register_class(window_class));
+    ASSERT_TRUE(register_game_class(system));
     const ozSysHandle window = system.create(0, "Brenvolta", "Brenvolta", oz_ws_visible, 0, 0, 200, 200, 0, 0);
     system.on_pump = [window](ozSysTestWindow& s) {
         if (s.pumps == 1) {
