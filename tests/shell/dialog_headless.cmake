@@ -1,0 +1,75 @@
+# The real program headless: a dialog is the top layer of the menu. The
+# menu's OPTIONS and EFFECTS are opened with five of the effects' choices,
+# so that their labels run down through the place of the dialogs' box, and
+# Escape asks "GAME QUIT?". Inside the box the picture is the one the same
+# dialog shows over the closed menu: no label behind it shows through.
+# Without the dialog the two menus differ there, so the labels do lie
+# behind the box.
+#   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
+#   -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
+
+function(fail text)
+  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
+endfunction()
+
+# The player's menu (800 x 600, 16 pixels a row from y 16, each depth 80
+# further right), the cursor from the middle of the screen: OPTIONS (row 4),
+# EFFECTS (row 10), then BUFFERS, TRAILS, SMOKE, FLAMES and CLOUDS (rows 17
+# to 13, from the bottom up, so that each stays where it is while the ones
+# below it open). Their choices and RETURNs then fill rows 24 to 29, y 408
+# to 504.
+string(CONCAT opened "5 mouse move -300 -212\n7 mouse button 0 down\n8 mouse button 0 up\n"
+              "11 mouse move 80 96\n13 mouse button 0 down\n14 mouse button 0 up\n"
+              "17 mouse move 80 112\n19 mouse button 0 down\n20 mouse button 0 up\n"
+              "23 mouse move 0 -16\n25 mouse button 0 down\n26 mouse button 0 up\n"
+              "29 mouse move 0 -16\n31 mouse button 0 down\n32 mouse button 0 up\n"
+              "35 mouse move 0 -16\n37 mouse button 0 down\n38 mouse button 0 up\n"
+              "41 mouse move 0 -16\n43 mouse button 0 down\n44 mouse button 0 up\n")
+# The arrow then goes to the top right, clear of the box.
+set(away "47 mouse move 440 -132\n")
+set(quit "50 key KESCAPE down\n51 key KESCAPE up\n")
+
+# The box of the dialogs: 6 rows high about y 450, 17 letters wide about
+# x 400, (264, 402) to (536, 498); compared two pixels inside its edge.
+set(box 266 404 534 496)
+
+# One run in a fresh copy of the data with the game file as shipped: the
+# picture of frame 56.
+function(shoot run script)
+  set(work ${WORK}/${run})
+  file(REMOVE_RECURSE ${work})
+  copy_sample_data(${work} PLAYER)
+  file(WRITE ${work}/script.txt "${script}")
+  run_headless(${work} script.txt 60 60 OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=56)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+# Do two runs' pictures agree in the box?
+function(box_agrees first second result)
+  execute_process(COMMAND ${COMPARE} ${WORK}/${first}/frame.png ${WORK}/${second}/frame.png ${box}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(rc GREATER 1)
+    fail("the pictures of ${first} and ${second} could not be compared: ${out}")
+  endif()
+  if(rc EQUAL 0)
+    set(${result} ON PARENT_SCOPE)
+  else()
+    set(${result} OFF PARENT_SCOPE)
+  endif()
+  set(compared "${out}" PARENT_SCOPE)
+endfunction()
+
+shoot(closed "${away}")
+shoot(opened "${opened}${away}")
+shoot(closed_quit "${away}${quit}")
+shoot(opened_quit "${opened}${away}${quit}")
+
+box_agrees(closed opened same)
+if(same)
+  fail("no label of the opened menu lies where the dialog's box goes: ${compared}")
+endif()
+box_agrees(closed_quit opened_quit same)
+if(NOT same)
+  fail("the labels behind \"GAME QUIT?\" show in its box: ${compared}(pictures in ${WORK})")
+endif()
