@@ -268,13 +268,22 @@ ozResult ozMenuArray::update_visibility(int32_t level) {
     }
     const bool develop = is_develop_mode();
     const ozMenuCell* reference = nullptr;
+    // A cell hidden by its level hides what lies under it as well: the options
+    // of a selector the player may not use are not the player's either.
+    int32_t hidden_depth = -1;
     for (int32_t i = 0; i < count_; ++i) {
         ozMenuCell& cell = elements_[i];
         bool shown = false;
+        if (hidden_depth >= 0 && cell.depth > hidden_depth) {
+            cell.flags |= oz_cell_hidden;
+            continue;
+        }
+        hidden_depth = -1;
         if (i == 0) {
             shown = true;
         } else if ((cell.number == -1 && !develop) || cell.number > level) {
             shown = false;
+            hidden_depth = cell.depth;
         } else if (reference && !reference->is_open() && cell.depth > reference->depth) {
             shown = false;
         } else {

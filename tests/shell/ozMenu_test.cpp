@@ -194,6 +194,32 @@ TEST_F(MenuWorld, LevelsAndDevelopmentCells) {
     }
 }
 
+TEST_F(MenuWorld, WhatLiesUnderAHiddenCellStaysHiddenWhenTheBranchBeforeItIsOpen) {
+    // The options of a development-only selector and of one above the level
+    // stay hidden, even where the open branch before them would show cells of
+    // their depth.
+    ASSERT_EQ(oz_ok,
+              load("menu:\t9\n\tOPTIONS\n\t\tEFFECTS\n\t\t\tON\n\t\t\tRETURN\n\t\tDETAIL -1\n"
+                   "\t\t\tNORMAL\n\t\tFIVE 5\n\t\t\tLOW\n\t\tBACK\n"));
+    ozMenuArray& cells = menu().cells;
+    named("OPTIONS")->flags |= oz_cell_open;
+    named("EFFECTS")->flags |= oz_cell_open;
+    const struct {
+        int32_t level;
+        bool develop;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {0, false, {"OPTIONS", "EFFECTS", "ON", "RETURN", "BACK"}},
+        {5, false, {"OPTIONS", "EFFECTS", "ON", "RETURN", "FIVE", "BACK"}},
+        {0, true, {"OPTIONS", "EFFECTS", "ON", "RETURN", "DETAIL", "BACK"}},
+    };
+    for (const auto& c : cases) {
+        ozTestDevelop develop(c.develop);
+        ASSERT_EQ(oz_ok, cells.update_visibility(c.level));
+        EXPECT_EQ(c.shown, shown_names()) << c.level << " " << c.develop;
+    }
+}
+
 TEST_F(MenuWorld, ClicksNeedAFrameWithoutTheButtonBetween) {
     ASSERT_EQ(oz_ok, load(kTree));
     ASSERT_EQ(oz_ok, g_menu.enter());
