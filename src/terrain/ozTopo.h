@@ -113,6 +113,12 @@ public:
             if (elements_[k].contains(x, z)) return float(elements_[k].sample(x, z));
         return fallback;
     }
+    // A loaded file holds the grid point.
+    bool covers(int32_t x, int32_t z) const {
+        for (int32_t k = 0; k < count_; ++k)
+            if (elements_[k].contains(x, z)) return true;
+        return false;
+    }
     // Every file's release; 0.
     ozResult release();
 };
@@ -200,8 +206,9 @@ public:
     // query, "@ng" for a failure.
     ozResult judge(ozCrossVector& query, ozCrossAnswer& answer);
     // The ground height under the point: the field's point test first
-    // ("@beyond_y1" above it, "@holiday" outside it, the height untouched),
-    // else the judge of a point query, the height written.
+    // ("@beyond_y1" above it, "@holiday" outside both its rectangle and
+    // the height files, the height untouched), else the judge of a point
+    // query, the height written.
     ozResult judge_point(const ozXyz* point, float* height);
     // The patch of the rectangle from the cache, made on a miss; none when
     // it could not be made.

@@ -257,7 +257,16 @@ ozResult ozTopographyJudge::judge(ozCrossVector& query, ozCrossAnswer& answer) {
 }
 
 ozResult ozTopographyJudge::judge_point(const ozXyz* point, float* height) {
-    const ozResult checked = field.check_point(point);
+    ozResult checked = field.check_point(point);
+    // The field's rectangle is the size of the drawn window laid at the
+    // origin, not the whole terrain: the grid cell under a point beside it
+    // that a height file holds has ground all the same.
+    if (checked == oz_holiday) {
+        int32_t ix = 0, iz = 0;
+        if (grid_index(point->x, field.spacing, ix) && grid_index(point->z, field.spacing, iz) &&
+            heights.covers(ix, iz))
+            checked = point->y < field.minimum_altitude ? oz_beyond_y0 : oz_hit;
+    }
     if (checked != oz_beyond_y0 && checked != oz_hit) return checked;
     // One query and answer serve every height question (main thread only).
     static ozCrossVector query;

@@ -169,7 +169,8 @@ TEST_F(Field, BrokenFieldValuesAreRefused) {
 // ---------------------------------------------------------------------------
 // Ground over a terrain
 
-// A flat terrain at 200 over 0 .. 400 in x and z, altitudes -300 to 1000.
+// A flat terrain at 200, its field over 0 .. 400 in x and z and its height
+// file over -500 .. 2400, altitudes -300 to 1000.
 struct OverTerrain : TerrainFixture {
     void SetUp() override {
         TerrainFixture::SetUp();
@@ -188,7 +189,7 @@ TEST_F(OverTerrain, HeightsComeFromTheTerrainsPointJudge) {
         {ozXyz(150, 100, 250), oz_hit, 200.0f},
         {ozXyz(150, 500, 250), oz_holiday, 200.0f},
         {ozXyz(150, 2000, 250), oz_beyond_y1, 12345.0f},  // above the highest altitude
-        {ozXyz(-150, 100, 250), oz_holiday, 12345.0f},    // outside the field
+        {ozXyz(-700, 100, 250), oz_holiday, 12345.0f},    // outside the field and the file
         {ozXyz(150, -500, 250), oz_minus, -50.0f},        // below the lowest: the base altitude
     };
     for (const auto& c : cases) {

@@ -430,14 +430,43 @@ TEST_F(Ground, HeightsAtKnownPointsAndTheCache) {
     EXPECT_FLOAT_EQ(200.0f, h);
     EXPECT_EQ(made + 16, terrain().patch_vertices());
 
-    // Above the field, below it, outside it.
+    // Above the field, below it, outside it and every height file.
     h = 12345;
     EXPECT_EQ(oz_beyond_y1, height_at(150, 2000, 250, h));
     EXPECT_EQ(12345.0f, h);
-    EXPECT_EQ(oz_holiday, height_at(-150, 100, 250, h));
+    EXPECT_EQ(oz_holiday, height_at(-700, 100, 250, h));
     EXPECT_EQ(12345.0f, h);
     EXPECT_EQ(oz_minus, height_at(150, -500, 250, h));
     EXPECT_EQ(-50.0f, h);
+}
+
+TEST_F(Ground, TheHeightFilesBesideTheFieldsRectangleHaveGroundToo) {
+    // The field's rectangle (0 .. 1600 both ways, the drawn window's size)
+    // covers a corner of the terrain; the files reach far beyond it, with
+    // a gap between them.
+    write_flat("west_-5_-5_30x30.bin", 30, 30, 200);
+    write_flat("east_30_0_10x10.bin", 10, 10, 300);
+    build("0 0 -300 1000 -50\t4 4 100", {"west_-5_-5_30x30.bin", "east_30_0_10x10.bin"});
+    const struct {
+        float x, y, z;
+        ozResult result;
+        float height;
+    } cases[] = {
+        {150, 100, 250, oz_hit, 200},       // inside the rectangle
+        {2000, 100, 250, oz_hit, 200},      // east of it over the first file
+        {250, 999, 2100, oz_holiday, 200},  // north of it, above the ground
+        {-300, 100, -300, oz_hit, 200},     // south-west of the origin
+        {3500, 999, 500, oz_holiday, 300},  // over the second file
+        {2000, -500, 250, oz_minus, -50},   // below the field's altitudes
+        {2700, 100, 250, oz_holiday, -1},   // the gap between the files
+        {-700, 100, 250, oz_holiday, -1},   // beyond every file
+        {2000, 2000, 250, oz_beyond_y1, -1},
+    };
+    for (const auto& c : cases) {
+        float h = -1;
+        EXPECT_EQ(c.result, height_at(c.x, c.y, c.z, h)) << c.x << "," << c.z;
+        EXPECT_FLOAT_EQ(c.height, h) << c.x << "," << c.z;
+    }
 }
 
 TEST_F(Ground, TheSeaSurfaceStandsForGroundBelowZero) {
