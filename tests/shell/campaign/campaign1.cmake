@@ -2,14 +2,14 @@
 set(MISSION 1)
 set(LABEL INTERCEPT)
 # The winner (pilots/intercept.txt, a recorded flight) turns with the two
-# interceptors: it points its nose ahead of the nearer one, launches an
-# air-to-air missile once it is locked within 2.8 km and holds the gun
-# while it lies within 1.1 km and a few degrees of the nose; when a missile
-# comes at it within 3 km it turns hard across the missile's path. Both
-# are down, and the mission complete, after about 100 seconds.
+# interceptors: it points its nose ahead of the nearer one, holds the gun
+# while it lies within 1.4 km and a few degrees of the nose, and launches
+# an air-to-air missile once it sits behind it, locked within 2 km; when a
+# missile comes at it within 3.5 km it turns hard across the missile's
+# path. Both fall to its missiles from behind, the first after about 85
+# seconds, and the mission is complete after about three minutes.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../pilots/intercept.txt WIN)
-set(WIN_RECORDED ON)
-set(WIN_FRAMES 3450)
+set(WIN_FRAMES 6100)
 set(WIN_LOG "BANDIT_[12]\\)が破壊されました.*BANDIT_[12]\\)が破壊されました.*trg起動\\(FINISH\\)")
 # The loser pushes the nose down and flies into the island; the mission
 # fails once the wreck has burnt out.
