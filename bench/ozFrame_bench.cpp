@@ -24,12 +24,15 @@
 //
 // All of it runs on the offscreen driver, then again in a real window of an
 // X server (an Xvfb) when one is named: there presenting is a copy to the
-// server, and the swap waits for the picture. On the same server the peer
-// flight game, when it is installed, is played into its free flight by a
-// small library loaded into it (oz_peer_frame) that times its frames the
-// same way, every picture finished; it runs in a window of the same size
-// with the settings it picks for itself on a software renderer (lowest
-// quality, nearest view), without sound.
+// server, and the swap waits for the picture. The game fills the server's
+// screen, as it does for a player, and scales the picture to it when the
+// screen is larger; the report then names the window's size. An Xvfb with
+// a 1024x768 screen gives the game the peer's window size. On the same
+// server the peer flight game, when it is installed, is played into its
+// free flight by a small library loaded into it (oz_peer_frame) that times
+// its frames the same way, every picture finished; it runs in a 1024x768
+// window with the settings it picks for itself on a software renderer
+// (lowest quality, nearest view), without sound.
 //
 //   build/<config>/bench/oz_frame_bench [--runs=N] [--only=training,campaign2]
 //                                       [--frames=N] [--data=DIR] [--display=:N]
@@ -45,7 +48,6 @@
 // same run; the menu frame at most 0.5 ms of the game's own work as played.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,7 +64,9 @@
 #include <vector>
 
 #include "actors/ozSubj.h"
+#include "foundation/ozGlobal.h"
 #include "platform/ozSysBench.h"
+#include "platform/ozSysClock.h"
 #include "shell/ozGame.h"
 #include "shell/ozMenu.h"
 
@@ -128,6 +132,8 @@ struct Mission {
 // The empty loop's frames per driver (offscreen, window), as played and
 // finished; the menu's (offscreen); the peer's in-flight frames.
 Series g_empty[2][2], g_menu_frames[2];
+// The size of the game's window per driver, as the last mission flown had it.
+int g_game_window[2][2] = {};
 Samples g_peer;
 const char* const kDrivers[2] = {"offscreen", "x11"};
 // The data set copied for each run (its public folder is used).
@@ -138,12 +144,6 @@ std::string read_file(const std::filesystem::path& path) {
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
-}
-
-double cpu_now_ms(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
 }
 
 // ---- the menu file: the path of cells to each mission ----
@@ -330,12 +330,12 @@ void child_empty(const std::filesystem::path& out_file) {
     for (int finish = 0; finish < 2; ++finish) {
         for (int i = 0; i < kEmptyFrames + 20; ++i) {
             const auto start = Clock::now();
-            const double cpu = cpu_now_ms(), main = cpu_now_ms(CLOCK_THREAD_CPUTIME_ID);
+            const double cpu = oz_sys_cpu_ms(), main = oz_sys_cpu_ms(true);
             loop->empty_frame(finish != 0);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (i >= 20)
-                out << (finish ? "empty1 " : "empty0 ") << ms << ' ' << cpu_now_ms() - cpu << ' '
-                    << cpu_now_ms(CLOCK_THREAD_CPUTIME_ID) - main << '\n';
+                out << (finish ? "empty1 " : "empty0 ") << ms << ' ' << oz_sys_cpu_ms() - cpu << ' '
+                    << oz_sys_cpu_ms(true) - main << '\n';
         }
     }
 }
@@ -355,6 +355,8 @@ void child_game(const std::filesystem::path& root, const Mission& mission, uint3
     MenuDriver driver(mission.path);
     std::string note;
     uint32_t start = 0, last = 0, close_at = 0;
+    // The game's window: it fills the screen, the picture scaled to it.
+    int window_width = 0, window_height = 0;
     auto close = [&](uint32_t frame) {
         if (close_at) return;
         close_at = frame;
@@ -363,14 +365,15 @@ void child_game(const std::filesystem::path& root, const Mission& mission, uint3
     oz_sys_set_frame_observer([&](uint32_t frame) {
         if (frame >= peeks.size()) return;
         peeks[frame] = Clock::now();
-        cpu[frame] = cpu_now_ms();
-        main[frame] = cpu_now_ms(CLOCK_THREAD_CPUTIME_ID);
+        cpu[frame] = oz_sys_cpu_ms();
+        main[frame] = oz_sys_cpu_ms(true);
         live[frame] = !g_subject.is_initial();
         last = frame;
         if (close_at) return;
         if (frame >= drive_from && !start) {
             if (live[frame]) {
                 start = frame;
+                ozSysWindow::current().client_size(g_controll.window_handle, &window_width, &window_height);
             } else if (!driver.tick(frame)) {
                 note = driver.failure();
                 close(frame + 1);
@@ -410,6 +413,7 @@ void child_game(const std::filesystem::path& root, const Mission& mission, uint3
     }
     if (start) {
         out << "start " << std::chrono::duration<double, std::milli>(peeks[start] - peeks[start - 1]).count() << '\n';
+        out << "window " << window_width << ' ' << window_height << '\n';
         keep("fin", start + kMissionSettle, frames, true);
         keep("play", start + kMissionSettle + frames, frames, true);
     } else if (note.empty()) {
@@ -504,7 +508,7 @@ std::string in_child(const std::function<void()>& work) {
 
 // Reads a child's samples: series by kind and the notes.
 void read_samples(const std::filesystem::path& file, std::map<std::string, Series>* series, double* start_ms,
-                  std::string* note) {
+                  int window[2], std::string* note) {
     std::istringstream in(read_file(file));
     std::string line;
     while (std::getline(in, line)) {
@@ -515,6 +519,8 @@ void read_samples(const std::filesystem::path& file, std::map<std::string, Serie
             std::getline(words >> std::ws, *note);
         } else if (kind == "start") {
             words >> *start_ms;
+        } else if (kind == "window") {
+            words >> window[0] >> window[1];
         } else {
             double wall = 0, cpu = 0, main = 0;
             if (words >> wall >> cpu >> main) {
@@ -631,8 +637,9 @@ int main(int argc, char** argv) {
             const std::string why = in_child([&] { child_empty(root / "empty.txt"); });
             std::map<std::string, Series> series;
             double unused = 0;
+            int no_window[2] = {};
             std::string note;
-            read_samples(root / "empty.txt", &series, &unused, &note);
+            read_samples(root / "empty.txt", &series, &unused, no_window, &note);
             g_empty[d][0] = series["empty0"];
             g_empty[d][1] = series["empty1"];
             if (g_empty[d][1].wall.ms.empty()) {
@@ -661,7 +668,7 @@ int main(int argc, char** argv) {
                 });
                 std::map<std::string, Series> series;
                 std::string note;
-                read_samples(work / "samples.txt", &series, &m.start_ms, &note);
+                read_samples(work / "samples.txt", &series, &m.start_ms, g_game_window[d], &note);
                 if (!why.empty()) note = "the game " + why + (note.empty() ? "" : "; " + note);
                 if (!note.empty()) m.note = note;
                 auto append = [](Series& to, const Series& from) {
@@ -728,6 +735,11 @@ int main(int argc, char** argv) {
                     "time of all threads in the frame, main: of the game's thread\n",
                     kWidth, kHeight, d == 0 ? "on the offscreen driver" : ("in a window of the X server " + display).c_str(),
                     runs);
+        const int* window = g_game_window[d];
+        if (d == 1 && window[0] > 0 && (window[0] != int(kWidth) || window[1] != int(kHeight)))
+            std::printf("the game fills the screen: its window is %dx%d, and every frame scales the picture to it\n"
+                        "(an X server with a %ux%u screen gives the game the peer's window size)\n",
+                        window[0], window[1], kWidth, kHeight);
         if (d == 0)
             std::printf("with every picture finished (ratios to the empty loop's median; goal: median <= %.1f ms):\n",
                         kGoalMs);
@@ -747,8 +759,8 @@ int main(int argc, char** argv) {
         }
         if (d == 1) {
             if (peer_note.empty()) {
-                std::printf("  peer flight game (%s), its free flight in the same window size, %zu frames:\n",
-                            kPeerName, g_peer.ms.size());
+                std::printf("  peer flight game (%s), its free flight in a %ux%u window, %zu frames:\n",
+                            kPeerName, kWidth, kHeight, g_peer.ms.size());
                 std::printf("  %-24s median %7.3f  p95 %7.3f  worst %8.3f  ratio %6.2f\n", "peer in flight",
                             g_peer.median(), g_peer.p95(), g_peer.worst(),
                             g_empty[1][1].wall.median() > 0 ? g_peer.median() / g_empty[1][1].wall.median() : 0.0);

@@ -44,6 +44,12 @@ ozSysClock& default_clock() {
 
 }  // namespace
 
+double oz_sys_cpu_ms(bool this_thread) {
+    timespec t{};
+    clock_gettime(this_thread ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
+
 ozSysClock& ozSysClock::current() { return g_installed ? *g_installed : default_clock(); }
 
 void ozSysClock::install(ozSysClock* clock) { g_installed = clock; }

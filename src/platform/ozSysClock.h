@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+// The processor time in milliseconds used so far by all of the process's
+// threads, or by the calling thread alone (for measuring, not pacing).
+double oz_sys_cpu_ms(bool this_thread = false);
+
 class ozSysClock {
 public:
     virtual ~ozSysClock() = default;

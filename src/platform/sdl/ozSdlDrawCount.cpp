@@ -1,5 +1,7 @@
 #include "platform/sdl/ozSdlDrawCount.h"
 
+#include "platform/ozSysClock.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -25,6 +27,7 @@ void ozGlDrawCounter::close_run() {
     gl_.EndQuery(GL_SAMPLES_PASSED);
     gl_.Finish();
     runs_[size_t(current_)].ms += now_ms() - started_;
+    runs_[size_t(current_)].cpu += oz_sys_cpu_ms() - cpu_started_;
     current_ = -1;
 }
 
@@ -43,6 +46,7 @@ void ozGlDrawCounter::step(const std::string& label) {
     runs_.push_back(run);
     current_ = int(runs_.size()) - 1;
     started_ = now_ms();
+    cpu_started_ = oz_sys_cpu_ms();
     gl_.BeginQuery(GL_SAMPLES_PASSED, run.query);
 }
 
@@ -50,11 +54,13 @@ void ozGlDrawCounter::end_drawing() {
     close_run();
     gl_.Finish();
     present_from_ = now_ms();
+    present_cpu_from_ = oz_sys_cpu_ms();
 }
 
 void ozGlDrawCounter::presented(uint32_t frame, uint64_t pixels) {
     gl_.Finish();
     const double present_ms = now_ms() - present_from_;
+    const double present_cpu = oz_sys_cpu_ms() - present_cpu_from_;
     // Runs of one step add up, in the order the steps first came.
     std::vector<Run> steps;
     std::map<std::string, size_t> index;
@@ -72,16 +78,17 @@ void ozGlDrawCounter::presented(uint32_t frame, uint64_t pixels) {
             s.draws += run.draws;
             s.vertices += run.vertices;
             s.ms += run.ms;
+            s.cpu += run.cpu;
         }
         // The query slot carries the samples from here on.
         steps[found->second].query += samples;
     }
     std::fprintf(file_, "frame %u", unsigned(frame));
     for (const Run& s : steps)
-        std::fprintf(file_, " %s %u %llu %.3f %.3f", s.label.c_str(), unsigned(s.draws),
+        std::fprintf(file_, " %s %u %llu %.3f %.3f %.3f", s.label.c_str(), unsigned(s.draws),
                      static_cast<unsigned long long>(s.vertices), pixels ? double(s.query) / double(pixels) : 0.0,
-                     s.ms);
-    std::fprintf(file_, " present 0 0 0 %.3f\n", present_ms);
+                     s.ms, s.cpu);
+    std::fprintf(file_, " present 0 0 0 %.3f %.3f\n", present_ms, present_cpu);
     std::fflush(file_);
     runs_.clear();
     current_ = -1;

@@ -1,12 +1,15 @@
 // The draw counter of the OpenGL device (platform-internal), off unless
 // OZ_DRAW_COUNT names a file: each presented frame appends one line there,
-//   frame <n> <step> <draws> <vertices> <screenfuls> <ms> ...
+//   frame <n> <step> <draws> <vertices> <screenfuls> <ms> <cpu ms> ...
 // where a step is a run of draws of one kind (the bound texture's file stem,
 // "-" with none; "2d:" before it for screen vertices, "*" after it when
 // blended) and "clear" and "present" are steps of their own. Screenfuls are
 // the pixels that passed the depth test over the picture's pixels; the time
 // is taken with the drawing finished at both ends of the step, so the frame
 // runs slower while counting and each step's time holds its own drawing.
+// The processor time is that of all the process's threads in the step (the
+// driver's drawing threads with the game's), steadier than the wall clock
+// on a loaded machine.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -51,6 +54,7 @@ private:
         uint32_t draws = 0;
         uint64_t vertices = 0;
         double ms = 0.0;
+        double cpu = 0.0;
         GLuint query = 0;
     };
     const ozGl& gl_;
@@ -60,4 +64,6 @@ private:
     int current_ = -1;
     double started_ = 0.0;
     double present_from_ = 0.0;
+    double cpu_started_ = 0.0;
+    double present_cpu_from_ = 0.0;
 };
