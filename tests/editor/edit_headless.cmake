@@ -13,10 +13,6 @@ string(CONCAT edit "80 key KF3 down\n82 key KF3 up\n"
          "140 close\n")
 set(written data/private/mission/edit_house_geometry.txt)
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 function(session name script)
   file(WRITE ${WORK}/${name}.txt "${engage}${script}")
   execute_process(

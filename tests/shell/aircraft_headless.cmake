@@ -18,10 +18,6 @@ string(CONCAT fly "22 mouse button 0 down\n23 mouse button 0 up\n"
                   "146 mouse move -55 17\n148 mouse button 0 down\n149 mouse button 0 up\n"
                   "180 close\n")
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 # One run of the script; the record and the mission log it left.
 function(play script record log)
   file(WRITE ${WORK}/script.txt "${script}")

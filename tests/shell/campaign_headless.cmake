@@ -58,10 +58,6 @@ foreach(i RANGE 1 ${before})
   endif()
 endforeach()
 
-function(fail text)
-  message(FATAL_ERROR "${CASE}: ${text}\n--- stderr:\n${err}")
-endfunction()
-
 # Every counter of a log file at zero, nothing freed twice or left over.
 function(check_counters file)
   file(READ ${file} log)

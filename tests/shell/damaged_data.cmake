@@ -9,10 +9,6 @@ set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_????????
 set(kept_record "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\nsigma_count:\tNOPE\t1\n")
 set(kept_part "# the player's own jet, cut after its first line\n")
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 # A fresh copy of the data set with the player's kept files in place.
 function(fresh)
   file(REMOVE_RECURSE ${WORK})

@@ -9,10 +9,6 @@
 #   -DGROUP=<terrain|objects|numbers>: the cases of one group
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 
-function(fail text)
-  message(FATAL_ERROR "${CASE}: ${text}\n--- stderr:\n${err}")
-endfunction()
-
 # The menu as the player has it (no EDITOR row): MISSIONS, then TRAINING,
 # or CAMPAIGN and its first mission (INTERCEPT), then "yes" to "ENGAGE?";
 # the window closes later.

@@ -9,10 +9,6 @@
 #   -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 # The player's menu (800 x 600, 16 pixels a row from y 16, each depth 80
 # further right), the cursor from the middle of the screen: OPTIONS (row 4),
 # EFFECTS (row 10), then BUFFERS, TRAILS, SMOKE, FLAMES and CLOUDS (rows 17

@@ -16,10 +16,6 @@ set(script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n
            "146 mouse move -55 17\n148 mouse button 0 down\n149 mouse button 0 up\n"
            "180 close\n")
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 # One flight in a fresh copy of the data: the player's report as it left.
 function(fly run report)
   set(work ${WORK}/${run})

@@ -6,10 +6,6 @@
 #   -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 # The menu's clicks: MISSIONS, then TRAINING, or the CAMPAIGN and its n-th
 # mission (its letters beside its hexagon), then "yes" to "ENGAGE?"; the
 # missions before it are completed in the select file, so that it is open.

@@ -17,10 +17,6 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=close.txt OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 if(NOT rc EQUAL 0)
   fail("exit ${rc}")
 endif()

@@ -9,10 +9,6 @@
 #   -DPART=pause|retry
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 # A dialog's "yes" and "no": the cursor starts at the middle of the screen,
 # 400 x 450; the labels stand from x 320 and 448, y 466 to 482.
 set(yes "mouse move -56 24")

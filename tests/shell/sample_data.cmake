@@ -9,6 +9,15 @@
 # the virtual clock.
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 
+# A failed check ends the script with the run's standard error; a script
+# that loops over cases (CASE) names the case.
+function(fail text)
+  if(DEFINED CASE)
+    set(text "${CASE}: ${text}")
+  endif()
+  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
+endfunction()
+
 function(copy_sample_data folder)
   file(MAKE_DIRECTORY ${folder}/data/private/mission ${folder}/data/private/hud ${folder}/data/private/aircraft)
   # Every private folder of the data set (each holds a .keep), such as the

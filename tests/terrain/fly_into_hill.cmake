@@ -45,10 +45,6 @@ string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse but
            "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
 
-function(fail text)
-  message(FATAL_ERROR "${text}\n--- stderr:\n${err}")
-endfunction()
-
 function(play)
   file(WRITE ${WORK}/script.txt "${engage}300 close\n")
   file(REMOVE ${WORK}/game.log ${WORK}/mission.log ${WORK}/frame.log)
