@@ -8,11 +8,6 @@
 # flight) completes it some seconds after the last has gone.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
-# The menu: MISSIONS, TRAINING, "yes" to "ENGAGE?".
-string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
-           "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
-
 # One fight: the frame log and the record file it left.
 function(fight run script frames_log record)
   set(work ${WORK}/${run})
@@ -22,7 +17,7 @@ function(fight run script frames_log record)
   if(run MATCHES "^(gun|tour)$")
     use_recorded_key_steps(${work})
   endif()
-  file(WRITE ${work}/script.txt "${engage}${script}")
+  file(WRITE ${work}/script.txt "${engage_training}${script}")
   if(NOT DEFINED frames)
     set(frames 900)
   endif()

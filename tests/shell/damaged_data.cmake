@@ -60,11 +60,6 @@ function(expect_said pattern)
   endif()
 endfunction()
 
-# Into the training mission: MISSIONS opens, TRAINING asks "ENGAGE?", yes.
-string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
-           "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
-
 # "MISSION ABORT?" by Escape, and yes.
 string(CONCAT abort "60 key KESCAPE down\n61 key KESCAPE up\n"
                     "66 mouse move -55 17\n68 mouse button 0 down\n69 mouse button 0 up\n")
@@ -87,7 +82,7 @@ expect_said("menu.txt\\)を最後まで読めませんでした")
 # 2. A mission whose setup fails (the record names a trigger the mission
 #    does not have) stores no record: the last attempt's stays.
 fresh()
-play("${engage}100 close\n")
+play("${engage_training}100 close\n")
 expect_file(result.txt "${kept_record}")
 expect_said("result.txtに存在しないtrigger名\\(NOPE\\)")
 expect_said("ミッションのセットアップに失敗")
@@ -100,7 +95,7 @@ endif()
 fresh()
 file(REMOVE ${WORK}/result.txt)
 file(WRITE ${WORK}/data/private/aircraft/lance_body.txt "${kept_part}")
-play("${engage}${abort}100 close\n")
+play("${engage_training}${abort}100 close\n")
 expect_file(data/private/aircraft/lance_body.txt "${kept_part}")
 expect_said("ozPart\\(lance_body.txt\\):読み込みデータ\\(\\)の判別に失敗しました")
 file(GLOB_RECURSE written ${WORK}/data/private/*)
@@ -119,7 +114,7 @@ string(REPLACE "result_filename:\tresult.txt" "result_filename:\t${WORK}/result.
 string(REPLACE "game_log:\tgame.log" "game_log:\t../game.log" game "${game}")
 file(COPY ${WORK}/data DESTINATION ${WORK}/game)
 file(WRITE ${WORK}/game/data/public/game.txt "${game}")
-file(WRITE ${WORK}/game/script.txt "${engage}${abort}100 close\n")
+file(WRITE ${WORK}/game/script.txt "${engage_training}${abort}100 close\n")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
   WORKING_DIRECTORY ${WORK}/game RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
@@ -148,7 +143,7 @@ expect_said("MessageBox\\[Brenvolta\\]: データファイル\\(\\)を開けま�
 #    posts that close.
 fresh()
 file(REMOVE ${WORK}/result.txt)
-play("${engage}60 close\n")
+play("${engage_training}60 close\n")
 if(NOT EXISTS ${WORK}/data/private/result.txt OR NOT EXISTS ${WORK}/result.txt)
   fail("a mission ended by a close was not written back and recorded")
 endif()
@@ -162,7 +157,7 @@ find_program(SH sh)
 if(SH)
   fresh()
   file(REMOVE ${WORK}/result.txt)
-  file(WRITE ${WORK}/script.txt "${engage}")
+  file(WRITE ${WORK}/script.txt "${engage_training}")
   # The signal comes once the mission flies (its frame log is open).
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=1000000 ${SH} -c

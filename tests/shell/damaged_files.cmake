@@ -12,9 +12,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 # The menu as the player has it (no EDITOR row): MISSIONS, then TRAINING,
 # or CAMPAIGN and its first mission (INTERCEPT), then "yes" to "ENGAGE?";
 # the window closes later.
-string(CONCAT training "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
-           "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n120 close\n")
+string(CONCAT training "${engage_training}120 close\n")
 string(CONCAT intercept "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
            "12 mouse move 80 33\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move 20 47\n22 mouse button 0 down\n23 mouse button 0 up\n"

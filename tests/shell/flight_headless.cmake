@@ -8,9 +8,7 @@
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DCHECK_HUD=<oz_check_hud>
 #   -DDATA=<the data folder> -DGOLDEN=<the golden picture> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
-set(script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
-           "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n"
+set(script "${engage_training}"
            "40 key KS down\n70 key KS up\n80 key KA down\n100 key KA up\n"
            "140 key KESCAPE down\n141 key KESCAPE up\n"
            "146 mouse move -55 17\n148 mouse button 0 down\n149 mouse button 0 up\n"

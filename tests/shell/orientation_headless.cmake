@@ -16,9 +16,7 @@ foreach(mission 0 1 2 3 4)
   copy_sample_data(${work})
   if(mission EQUAL 0)
     set(player ${work}/data/public/mission/training_player.txt)
-    string(CONCAT script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-                         "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
-                         "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
+    set(script "${engage_training}")
     set(shot 60)
   else()
     set(player ${work}/data/public/mission/campaign${mission}_player.txt)

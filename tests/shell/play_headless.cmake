@@ -72,9 +72,7 @@ endif()
 # The training mission: MISSIONS opens, TRAINING asks "ENGAGE?", yes starts
 # it; Escape asks "MISSION ABORT?", yes ends it and the menu comes back; the
 # window closes. The record of the attempt is written, nothing is reported.
-file(WRITE ${WORK}/mission.txt "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-                               "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
-                               "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n"
+file(WRITE ${WORK}/mission.txt "${engage_training}"
                                "60 key KESCAPE down\n61 key KESCAPE up\n"
                                "66 mouse move -55 17\n68 mouse button 0 down\n69 mouse button 0 up\n"
                                "100 close\n")

@@ -19,9 +19,7 @@ if(PART STREQUAL "pause")
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
   file(WRITE ${work}/script.txt
-    "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-    "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
-    "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n"
+    "${engage_training}"
     "60 key KESCAPE down\n61 key KESCAPE up\n"
     "680 ${no}\n684 mouse button 0 down\n685 mouse button 0 up\n"
     "720 key KESCAPE down\n721 key KESCAPE up\n"

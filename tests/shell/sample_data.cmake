@@ -9,6 +9,13 @@
 # the virtual clock.
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 
+# The menu from its start into the training mission: MISSIONS opens,
+# TRAINING asks "ENGAGE?", yes (the cursor starts at the middle of the
+# screen). A script goes on from frame 24.
+string(CONCAT engage_training "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
+       "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
+       "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
+
 # A failed check ends the script with the run's standard error; a script
 # that loops over cases (CASE) names the case.
 function(fail text)

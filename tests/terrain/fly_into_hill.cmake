@@ -40,13 +40,8 @@ file(WRITE ${mission}/hill_eye.txt
   "trigger_name: 1\n\tSTART\nrelation_name: @self\n")
 file(WRITE ${mission}/hill_start.txt
   "name: START\ncondition: @timer\t\t\t0\naction: @enter start start 0\nrepeat: 0\nsigma: 2\n")
-# MISSIONS opens, TRAINING asks "ENGAGE?", yes starts it.
-string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
-           "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
-
 function(play)
-  file(WRITE ${WORK}/script.txt "${engage}300 close\n")
+  file(WRITE ${WORK}/script.txt "${engage_training}300 close\n")
   file(REMOVE ${WORK}/game.log ${WORK}/mission.log ${WORK}/frame.log)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
