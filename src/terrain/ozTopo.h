@@ -109,18 +109,21 @@ public:
     // The height of the grid point, or the default where no file covers it
     // (also outside the 16-bit grid).
     float altitude(int32_t x, int32_t z, float fallback) const {
-        for (int32_t k = 0; k < count_; ++k)
-            if (elements_[k].contains(x, z)) return float(elements_[k].sample(x, z));
-        return fallback;
+        const ozBinaryTopography* file = covering(x, z);
+        return file ? float(file->sample(x, z)) : fallback;
     }
     // A loaded file holds the grid point.
-    bool covers(int32_t x, int32_t z) const {
-        for (int32_t k = 0; k < count_; ++k)
-            if (elements_[k].contains(x, z)) return true;
-        return false;
-    }
+    bool covers(int32_t x, int32_t z) const { return covering(x, z) != nullptr; }
     // Every file's release; 0.
     ozResult release();
+
+private:
+    // The first file that covers the grid point, or none.
+    const ozBinaryTopography* covering(int32_t x, int32_t z) const {
+        for (int32_t k = 0; k < count_; ++k)
+            if (elements_[k].contains(x, z)) return &elements_[k];
+        return nullptr;
+    }
 };
 
 // ---------------------------------------------------------------------------
