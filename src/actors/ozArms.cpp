@@ -54,12 +54,17 @@ ozResult load_armament_objects(ozObjectLink& loaded, ozObject& object, const ozA
         const ozHardpoint* station = object.hardpoints.at(i);
         ozResult r = load_armament_object(loaded, station->name(), arsenal, geometries);
         if (r != oz_ok) return r;
-        // A missile flies, a gun gives its bullets their speed and life:
-        // neither works on values its file left out.
+        // A missile flies to its range, a gun gives its bullets their
+        // speed, life and range: what their file left out is reported (once
+        // per weapon) and taken at its default.
         const ozObject* armament = loaded.find(station->name());
         if (!armament) continue;
-        r = station->is_missile() ? armament->check_flight() : station->is_gun() ? armament->check_gun() : oz_ok;
-        if (r != oz_ok) return r;
+        if (station->is_missile()) {
+            armament->check_flight();
+            armament->check_fcs();
+        } else if (station->is_gun()) {
+            armament->check_gun();
+        }
     }
     return oz_ok;
 }

@@ -185,20 +185,20 @@ ozResult ozAircraft::load(ozHandle& handle) {
     return oz_unknown;
 }
 
-const char* ozAircraft::missing(uint32_t wanted) const {
+const char* ozAircraft::record_name(uint32_t record) {
     for (int i = 0; i < 23; ++i)
-        if ((wanted & (1u << i)) && !(read_ & (1u << i))) return kRecordNames[i];
+        if (record == (1u << i)) return kRecordNames[i];
     return nullptr;
 }
 
-const char* ozAircraft::missing_for_flight() const {
-    uint32_t wanted = oz_record_aileron | oz_record_elevator | oz_record_rudder | oz_record_weight |
+uint32_t ozAircraft::missing_for_flight() const {
+    uint32_t wanted = oz_record_aileron | oz_record_elevator | oz_record_rudder | oz_record_weight | oz_record_life |
                       oz_record_throttle | oz_record_thrust | oz_record_lift;
     if (engine.ram.get() != 0.0f) wanted |= oz_record_fuel | oz_record_military;
-    return missing(wanted);
+    return wanted & ~read_;
 }
 
-const char* ozAircraft::missing_for_gun() const { return missing(oz_record_throttle | oz_record_life); }
+uint32_t ozAircraft::missing_for_gun() const { return (oz_record_throttle | oz_record_life) & ~read_; }
 
 ozResult ozAircraft::save(ozHandle& handle) {
     if (!handle.is_open()) return oz_ng;

@@ -116,13 +116,20 @@ public:
     ozResult scan_header(const char* line) override;
     ozResult print_header(char* buffer) override;
 
-    // The row interpolated at the key (the default row for an empty table,
-    // the one row for a table of one).
+    // The row interpolated at the key over the rows of the header (the
+    // default row for an empty table, the one row for a table of one); the
+    // rows a table cut short did not read are default rows.
     void lookup(float key, Row& out) const;
 
+    // The rows the header gives (the rows read can be fewer).
+    int32_t rows = 0;
     float first = 0.0f;
     float step = 0.0f;
     float reciprocal = 0.0f;
+
+private:
+    // Row i as read, or the default row.
+    const Row& row(int32_t i) const;
 };
 
 class ozAirFactorArray : public ozFactorArray<ozAirFactor> {
@@ -147,8 +154,9 @@ public:
     virtual ~ozAirData() = default;
 
     // Reads the file from the next line to its end; the tables may stand in
-    // either order and other lines are skipped. 0, or "@unknown" with a
-    // report naming the file when a table is missing or cut short.
+    // either order and other lines are skipped. Always 0; a table that is
+    // missing or cut short is reported with the file's name and answers its
+    // default rows where it has none.
     ozResult load(ozHandle& handle);
     // The air table, then the mach table; "@ng" when a write failed.
     ozResult save(ozHandle& handle);
@@ -437,13 +445,16 @@ public:
     virtual ozResult load(ozHandle& handle);
     // The records the block has read whole (ozAircraftRecord bits).
     uint32_t records_read() const { return read_; }
-    // The keyword of the first record a body that flies cannot do without
-    // and the block did not read, or null: the control ranges, the weight,
+    // The records a body that flies needs and the block did not read whole
+    // (ozAircraftRecord bits): the control ranges, the weight, the life,
     // the throttle and thrust and the lift, and for an engine that breathes
-    // air (ram not 0) its fuel and military band.
-    const char* missing_for_flight() const;
+    // air (ram not 0) its fuel and military band. The body still flies on
+    // their defaults; the bits say what to report.
+    uint32_t missing_for_flight() const;
     // The same for a gun's object: its throttle (the bullet speed) and life.
-    const char* missing_for_gun() const;
+    uint32_t missing_for_gun() const;
+    // The keyword of one record bit, or null.
+    static const char* record_name(uint32_t record);
     // Writes the 23 records in their order (a texture name only when set),
     // stopping at the first write that fails and answering it.
     virtual ozResult save(ozHandle& handle);
@@ -525,9 +536,6 @@ protected:
     bool load_demand(float height, float roll, float climb, float& elevator_out, float& aileron_out) const;
 
 private:
-    // The first record of the bits that was not read, or null.
-    const char* missing(uint32_t wanted) const;
-
     ozAircraftConstans* constants_ = nullptr;
     ozDragHook drag_hook_ = nullptr;
     uint32_t read_ = 0;

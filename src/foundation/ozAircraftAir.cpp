@@ -56,6 +56,7 @@ ozResult ozFactorArray<Row>::scan_header(const char* line) {
         return oz_unknown;
     }
     this->count_ = count;
+    rows = count;
     first = key;
     step = width;
     reciprocal = width != 0.0f ? float(1.0 / double(width)) : 0.0f;
@@ -69,14 +70,23 @@ ozResult ozFactorArray<Row>::print_header(char* buffer) {
 }
 
 template <class Row>
+const Row& ozFactorArray<Row>::row(int32_t i) const {
+    static const Row kDefault;
+    return this->elements_ && i >= 0 && i < this->count_ ? this->elements_[i] : kDefault;
+}
+
+template <class Row>
 void ozFactorArray<Row>::lookup(float key, Row& out) const {
-    const int32_t n = this->elements_ ? this->count_ : 0;
+    // A table cut short still has the rows its header gives: the ones
+    // not read are default rows.
+    const int32_t held = this->elements_ ? this->count_ : 0;
+    const int32_t n = rows > held ? rows : held;
     if (n < 1) {
         out = Row();
         return;
     }
     if (n == 1) {
-        out = this->elements_[0];
+        out = row(0);
         return;
     }
     const float t = float((double(key) - double(first)) * double(reciprocal));
@@ -88,12 +98,12 @@ void ozFactorArray<Row>::lookup(float key, Row& out) const {
     }
     // i stays 0 below the first key (and for a key that is not a number).
     const int32_t j = i + 1 < n ? i + 1 : n - 1;
-    const Row& p = this->elements_[i];
+    const Row& p = row(i);
     if (i == j) {
         out = p;
         return;
     }
-    const Row& q = this->elements_[j];
+    const Row& q = row(j);
     const float f = float(double(t) - double(i));
     if constexpr (std::is_same_v<Row, ozAirFactor>) {
         out.a = mix(f, p.a, q.a);
@@ -122,11 +132,15 @@ ozResult ozAirData::load(ozHandle& handle) {
         if (r != oz_unknown) continue;
         if (mach_factors.scan(handle) == oz_ok) mach = true;
     }
-    // A body cannot fly on made-up air: both tables must be there, whole.
-    if (air && mach) return oz_ok;
-    report_errorf(kSource, __LINE__, "大気データのファイル(%s)の%s:の表がないか欠けています", handle.text(),
-                  air ? "mach_factor_array" : "air_factor_array");
-    return oz_unknown;
+    // A table that is missing or cut short answers its default rows where
+    // it has none: the bodies fly on them, and the file is named.
+    if (!air)
+        report_errorf(kSource, __LINE__, "大気データのファイル(%s)のair_factor_array:の表がないか欠けています",
+                      handle.text());
+    if (!mach)
+        report_errorf(kSource, __LINE__, "大気データのファイル(%s)のmach_factor_array:の表がないか欠けています",
+                      handle.text());
+    return oz_ok;
 }
 
 ozResult ozAirData::save(ozHandle& handle) {

@@ -8,6 +8,8 @@
 
 namespace {
 const char kSource[] = "src\\ozObj";
+// The bit of the FCS line among the aircraft block's records.
+constexpr uint32_t kFcsRecord = 1u << 23;
 }
 
 ozObject::ozObject(ozHandle& handle, const char* directory, ozGeometrys& geometries) : ozClass(ozk_object) {
@@ -116,6 +118,13 @@ ozResult ozObject::load(ozHandle& handle, ozGeometrys& geometries) {
         }
         // A station line the array refused is still the current line.
         line = ozHandle::line_buffer();
+        // The sensor lines are taken as far as they go; a radar without its
+        // range sees nothing that far, and a missing FCS value is reported
+        // when a shooter or weapon is set up.
+        if (c.fcs.match(line) == oz_ok) fcs_read_ = c.fcs.scan_whole(line) == oz_ok;
+        if (c.radar.match(line) == oz_ok && c.radar.scan_whole(line) != oz_ok)
+            report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)のradar:の行に探知距離がありません",
+                          handle.text());
         if (try_scan_first(line, {&c.stealth, &c.radar, &c.fcs, &c.rear_radar, &c.rear_fcs, &c.maximum_lock_on}) ==
             oz_ok)
             continue;
@@ -193,19 +202,25 @@ ozResult ozObject::save(ozHandle& handle) {
     return r == oz_ok ? oz_ok : oz_failed(r) ? r : oz_ng;
 }
 
-ozResult ozObject::check_flight() const {
-    const char* missing = aircraft.missing_for_flight();
-    if (!missing) return oz_ok;
-    report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)に飛行に要る%s:の行がありません", file_name_, missing);
-    return oz_unknown;
+void ozObject::report_missing(uint32_t records, const char* use) const {
+    records &= ~reported_;
+    reported_ |= records;
+    for (int i = 0; i < 24; ++i) {
+        const uint32_t record = 1u << i;
+        if (!(records & record)) continue;
+        const char* keyword = record == kFcsRecord ? "FCS" : ozAircraft::record_name(record);
+        report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)に%sに要る%s:の行がありません", file_name_, use,
+                      keyword);
+    }
 }
 
-ozResult ozObject::check_gun() const {
-    const char* missing = aircraft.missing_for_gun();
-    if (!missing) return oz_ok;
-    report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)に射撃に要る%s:の行がありません", file_name_, missing);
-    return oz_unknown;
+void ozObject::check_flight() const { report_missing(aircraft.missing_for_flight(), "飛行"); }
+
+void ozObject::check_gun() const {
+    report_missing(aircraft.missing_for_gun() | (fcs_read_ ? 0u : kFcsRecord), "射撃");
 }
+
+void ozObject::check_fcs() const { report_missing(fcs_read_ ? 0u : kFcsRecord, "射撃"); }
 
 int32_t ozObject::count(int32_t kind) {
     if (kind == ozk_default || kind == ozk_object) return 1;

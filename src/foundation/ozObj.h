@@ -306,11 +306,16 @@ public:
     // The file the object was read from ("" for a generated one), for
     // reports.
     const char* file_name() const { return file_name_; }
-    // A body that flies (or a gun's object) is refused when its aircraft
-    // block lacks a record it cannot do without: 0, or "@unknown" with a
-    // report naming the file and the record.
-    ozResult check_flight() const;
-    ozResult check_gun() const;
+    // The records a body that flies, a gun's object or a shooter needs and
+    // its file left out are reported, naming the file and the record; the
+    // body goes on with their defaults. Each record is reported once per
+    // object, however many stations or subjects use it.
+    // The aircraft block's records of a body that flies.
+    void check_flight() const;
+    // A gun's throttle (the bullet speed), life and FCS (its range).
+    void check_gun() const;
+    // The FCS line (the weapon ranges) of a shooter or a missile.
+    void check_fcs() const;
 
     ozLinkNode link;
     ozAircraftConstans constants;
@@ -323,8 +328,15 @@ public:
 private:
     ozField* field_ = nullptr;
     ozComplexLink* complexes_ = nullptr;
+    // The missing records of a check in their report's words.
+    void report_missing(uint32_t records, const char* use) const;
+
     ozResult load_result_ = oz_ok;
     char file_name_[128] = {};
+    // Whether an FCS line was read with its three values; the records
+    // already reported (the aircraft block's bits and the FCS bit).
+    bool fcs_read_ = false;
+    mutable uint32_t reported_ = 0;
 };
 
 // Objects are found by their name, the constants' name.

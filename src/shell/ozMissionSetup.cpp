@@ -218,12 +218,13 @@ ozResult ozMission::setup(const char* path, const char* aircraft_title, const ch
         for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s)) {
             r = s->setup(&triggers, &logics, &objects, &textures);
             if (r != oz_ok) return r;
-            // A body that flies does not fly on values its file left out.
+            // A body that flies or shoots on values its file left out is
+            // reported: the player or the data's author reads why the jet
+            // falls or never fires.
             const ozObject* object = s->active.silhouette.object;
-            if ((s->flag.get() & oz_subject_air) && object) {
-                r = object->check_flight();
-                if (r != oz_ok) return r;
-            }
+            if (!object) continue;
+            if (s->flag.get() & oz_subject_air) object->check_flight();
+            if (object->hardpoints.count() > 0) object->check_fcs();
         }
     }
 

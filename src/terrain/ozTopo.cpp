@@ -24,12 +24,15 @@ ozResult ozTopography::scan(ozHandle& handle) {
         // and its element lines then fall through as unknown lines.
         if (heights.match(line) == oz_ok && heights.scan(handle) == oz_ok) has_heights = true;
     }
-    // A terrain does not stand on a made-up grid or on flat ground where
-    // its heights were cut off.
-    if (has_field && has_heights) return oz_ok;
-    report_errorf(kHeader, __LINE__, "地形データのファイル(%s)に%sがありません", handle.text(),
-                  has_field ? "topography_array:の高さファイルの一覧" : "field:の行");
-    return oz_unknown;
+    // Missing records keep their defaults: without the list the ground
+    // stands at the base altitude wherever no file read covers it. The
+    // author reads which file lacks what.
+    if (!has_field) report_errorf(kHeader, __LINE__, "地形データのファイル(%s)にfield:の行がありません", handle.text());
+    if (!has_heights)
+        report_errorf(kHeader, __LINE__,
+                      "地形データのファイル(%s)にtopography_array:の高さファイルの一覧がないか欠けています",
+                      handle.text());
+    return oz_ok;
 }
 
 // ---- the controller ----
@@ -46,9 +49,8 @@ ozResult ozTopographyControll::setup(ozHandle& handle, const ozPosition* viewer,
     }
     topography_ = new (std::nothrow) ozTopography;
     if (!topography_) return oz_ng;
-    ozResult r = topography_->scan(handle);
-    if (r != oz_ok) return r;
-    r = topography_->setup(viewer, objects, geometries, textures);
+    topography_->scan(handle);
+    const ozResult r = topography_->setup(viewer, objects, geometries, textures);
     if (r != oz_ok) return r;
     return oz_ok;
 }

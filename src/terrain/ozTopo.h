@@ -337,9 +337,9 @@ public:
 
     // Reads the topography file: every line offered to the field, the water
     // line, the texture division, the texture name, the centre and the
-    // height-file array in that order; other lines are skipped. 0, or
-    // "@unknown" with a report naming the file when the field or the whole
-    // height-file array is missing.
+    // height-file array in that order; other lines are skipped. Always 0;
+    // a missing field or height-file array (or one cut short) is reported
+    // with the file's name and keeps its default.
     ozResult scan(ozHandle& handle);
     // Builds the mesh around the viewer: the height files, the terrain
     // object "@topography" (appended to the objects), the visibles drawn

@@ -164,10 +164,11 @@ TEST(AircraftRecords, LinesTheBlockRefusesOrReplaces) {
     EXPECT_FLOAT_EQ(b.aircraft.engine.tailpipes.at(1)->point.z, 2.0f);
 }
 
-TEST(AircraftRecords, ABodyThatFliesNeedsItsRecordsWhole) {
+TEST(AircraftRecords, TheRecordsABodyLacksToFlyOrShoot) {
     ozTestDirectory dir;
     ozTestLog log;
-    const std::string controls = "aileron: -1 0 1\nelevator: -1 0 1\nrudder: -1 0 1\nweight: 0 1 2\nlift:\t1\n";
+    const std::string controls =
+        "aileron: -1 0 1\nelevator: -1 0 1\nrudder: -1 0 1\nweight: 0 1 2\nlift:\t1\nlife: 1\n";
     // A record counts as read only with every field of its line read: a
     // line with a missing or unreadable field is taken as far as it goes,
     // and the rest keep their defaults.
@@ -176,33 +177,32 @@ TEST(AircraftRecords, ABodyThatFliesNeedsItsRecordsWhole) {
     EXPECT_EQ(cut.aircraft.engine.thrust.high(), 65535.0f);
     EXPECT_EQ(cut.aircraft.engine.throttle.middle(), 1.0f);
     EXPECT_EQ(cut.aircraft.engine.throttle.high(), 65535.0f);
-    EXPECT_STREQ(cut.aircraft.missing_for_flight(), "throttle");
+    EXPECT_EQ(cut.aircraft.missing_for_flight(), uint32_t(oz_record_throttle | oz_record_thrust));
     EXPECT_TRUE(log.has("数値(inf)は有限の値ではないため読めません"));
 
     // An engine that breathes air needs its fuel and its military band too.
     const struct {
-        const char* more;
-        const char* missing;
+        std::string text;
+        uint32_t missing;
     } cases[] = {
-        {"", "throttle"},
-        {"throttle: 0 1 2\nthrust: 0 1 2\n", nullptr},
-        {"throttle: 0 1 2\nthrust: 0 1 2\nram: 1\n", "fuel"},
-        {"throttle: 0 1 2\nthrust: 0 1 2\nram: 1\nfuel: 0 1 1\n", "military"},
-        {"throttle: 0 1 2\nthrust: 0 1 2\nram: 1\nfuel: 0 1 1\nmilitary: 1 1 1 F 1\n", nullptr},
+        {"", oz_record_aileron | oz_record_elevator | oz_record_rudder | oz_record_weight | oz_record_life |
+                 oz_record_throttle | oz_record_thrust | oz_record_lift},
+        {controls, oz_record_throttle | oz_record_thrust},
+        {controls + "throttle: 0 1 2\nthrust: 0 1 2\n", 0},
+        {controls + "throttle: 0 1 2\nthrust: 0 1 2\nram: 1\n", oz_record_fuel | oz_record_military},
+        {controls + "throttle: 0 1 2\nthrust: 0 1 2\nram: 1\nfuel: 0 1 1\nmilitary: 1 1 1 F 1\n", 0},
     };
     for (const auto& c : cases) {
         Block b;
-        EXPECT_EQ(b.read(dir, controls + c.more), 0) << c.more;
-        if (c.missing)
-            EXPECT_STREQ(b.aircraft.missing_for_flight(), c.missing) << c.more;
-        else
-            EXPECT_EQ(b.aircraft.missing_for_flight(), nullptr) << c.more;
+        EXPECT_EQ(b.read(dir, c.text), 0) << c.text;
+        EXPECT_EQ(b.aircraft.missing_for_flight(), c.missing) << c.text;
     }
     // A gun's object: the bullets' speed and life.
     Block gun;
     EXPECT_EQ(gun.read(dir, "throttle: 0 1000 1000\n"), 0);
-    EXPECT_STREQ(gun.aircraft.missing_for_gun(), "life");
-    EXPECT_STREQ(gun.aircraft.missing_for_flight(), "aileron");
+    EXPECT_EQ(gun.aircraft.missing_for_gun(), uint32_t(oz_record_life));
+    EXPECT_STREQ(ozAircraft::record_name(oz_record_life), "life");
+    EXPECT_STREQ(ozAircraft::record_name(oz_record_smoke_texture_name), "smoke_texture_name");
 }
 
 TEST(AircraftRecords, ATailpipeArrayThatRunsPastTheEndFails) {
@@ -254,10 +254,10 @@ TEST(AircraftRecords, ACopyHasTailpipesOfItsOwn) {
 
 namespace {
 struct Air {
-    explicit Air(const std::string& text, ozResult loaded = oz_ok) {
+    explicit Air(const std::string& text) {
         dir.write("data/public/air.txt", text);
         ozHandle handle("", "air.txt", "r");
-        EXPECT_EQ(data.load(handle), loaded);
+        EXPECT_EQ(data.load(handle), oz_ok);
     }
     ozAir at(float h, float v) {
         ozAir air;
@@ -270,12 +270,14 @@ struct Air {
 }  // namespace
 
 TEST(AirTables, AnEmptyFileGivesTheDefaultRows) {
-    // Refused (a mission does not fly on made-up air), but the tables
-    // still answer their default rows.
+    // Read, each missing table reported with the file: the bodies fly on
+    // the default rows.
     ozTestLog log;
-    Air air("", oz_unknown);
+    Air air("");
     EXPECT_TRUE(log.has("大気データのファイル(data\\public\\air.txt)のair_factor_array:の表がないか欠けています"))
         << log.text();
+    EXPECT_TRUE(log.has("大気データのファイル(data\\public\\air.txt)のmach_factor_array:の表がないか欠けています"));
+    EXPECT_EQ(log.lines().size(), 2u) << log.text();
     const ozAir a = air.at(5000.0f, 340.0f);
     EXPECT_FLOAT_EQ(a.mach, float(340.0 * 0.0029411765));
     EXPECT_FLOAT_EQ(a.lift_factor, a.mach);
@@ -334,9 +336,8 @@ TEST(AirTables, LookupOnRowsBetweenAndBeyond) {
 TEST(AirTables, OneRowShortRowsAndBadHeaders) {
     ozTestLog log;
     Air air(
-        "air_factor_array:\t1 0 0\n\t2\n"        // one row, a only: b and c keep their defaults
-        "mach_factor_array:\t2 0 0\n\t9 9\n\t9 9\n",  // step 0 between two rows: refused
-        oz_unknown);
+        "air_factor_array:\t1 0 0\n\t2\n"              // one row, a only: b and c keep their defaults
+        "mach_factor_array:\t2 0 0\n\t9 9\n\t9 9\n");  // step 0 between two rows: refused
     for (float h : {-1e6f, 0.0f, 12345.0f}) {
         ozAirFactor r;
         air.data.air_factors.lookup(h, r);
@@ -351,12 +352,28 @@ TEST(AirTables, OneRowShortRowsAndBadHeaders) {
     EXPECT_EQ(q.m1, 1.0f);
 
     EXPECT_TRUE(log.has("のmach_factor_array:の表がないか欠けています"));
+}
 
-    // A table cut short, and a file with one table only, are refused.
-    Air cut("mach_factor_array:\t1 0 1\n\t1 1\nair_factor_array:\t3 0 100\n\t2 2 2\n", oz_unknown);
-    EXPECT_TRUE(log.has("のair_factor_array:の表がないか欠けています"));
-    Air half("air_factor_array:\t1 0 100\n\t2 2 2\n", oz_unknown);
+TEST(AirTables, ATableCutShortAnswersDefaultRowsWhereItHasNone) {
+    // The rows read, and the default rows in the rest of its header's
+    // rows; reported with the file.
+    ozTestLog log;
+    Air cut("mach_factor_array:\t1 0 1\n\t1 1\nair_factor_array:\t3 0 100\n\t2 2 2\n");
+    EXPECT_TRUE(log.has("配列[1/3]の書式異常"));
+    EXPECT_TRUE(log.has("大気データのファイル(data\\public\\air.txt)のair_factor_array:の表がないか欠けています"));
+    EXPECT_FALSE(log.has("mach_factor_array:の表"));
+    const struct {
+        float altitude, a2;
+    } rows[] = {{0.0f, 4.0f}, {50.0f, 2.5f}, {100.0f, 1.0f}, {150.0f, 1.0f}, {1e6f, 1.0f}};
+    for (const auto& r : rows) {
+        ozAirFactor f;
+        cut.data.air_factors.lookup(r.altitude, f);
+        EXPECT_FLOAT_EQ(f.a2, r.a2) << r.altitude;
+    }
+    // Both tables whole: nothing more to report.
+    const size_t reports = log.lines().size();
     Air whole("air_factor_array:\t1 0 100\n\t2 2 2\nmach_factor_array:\t1 0 1\n\t1 1\n");
+    EXPECT_EQ(log.lines().size(), reports) << log.text();
 }
 
 // ---------------------------------------------------------------------------
@@ -662,6 +679,35 @@ TEST(FlightModel, TheLoadDemandLeavesTheSurfacesWhenItCannotBeSolved) {
     b.a.control(b.air, 0.0f, 2.0f);
     EXPECT_TRUE(std::isfinite(b.a.elevator.get()));
     EXPECT_NE(b.a.elevator.get(), 0.5f);
+}
+
+TEST(FlightModel, ABlockWithoutLinesFliesOnItsDefaults) {
+    // Weight 0, no lift, an engine without bands, at rest on empty air
+    // tables, with a computer pilot asking for a load: it falls under
+    // gravity alone and every value stays a number.
+    Block b;
+    ozAircraft& a = b.aircraft;
+    ozAirData air_data;
+    a.prepare(&air_data);
+    EXPECT_EQ(a.frame_per_mass, 0.03125f);
+    for (int k = 1; k <= 64; ++k) {
+        ozAir air;
+        air_data.compute(air, a.position.posture.location.y, a.position.dynamics.speed);
+        a.control(air, 1000.0f, 2.0f);
+        a.hold_speed(air, 300.0f);
+        a.update(air);
+        a.steer();
+        a.move(0);
+    }
+    const ozXyz* vectors[] = {&a.position.posture.location, &a.position.dynamics.velocity,
+                              &a.position.posture.forward, &a.position.posture.up, &a.position.posture.side};
+    for (const ozXyz* v : vectors)
+        EXPECT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z)) << v->x << v->y << v->z;
+    for (float value : {a.elevator.get(), a.aileron.get(), a.engine.thrust.get(), a.attack, a.lift_accel})
+        EXPECT_TRUE(std::isfinite(value)) << value;
+    EXPECT_FLOAT_EQ(a.position.dynamics.velocity.y, -0.3125f * 64);
+    EXPECT_EQ(a.position.dynamics.velocity.x, 0.0f);
+    EXPECT_EQ(a.position.dynamics.velocity.z, 0.0f);
 }
 
 // ---------------------------------------------------------------------------

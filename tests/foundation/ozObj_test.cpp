@@ -351,17 +351,69 @@ TEST(Part, APartWithoutItsNameIsRefused) {
     g_failure = oz_ok;
 }
 
-TEST(Object, ABodyThatCannotFlyOrFireIsRefusedByItsFile) {
+TEST(Object, RecordsABodyLacksAreReportedOnceAndTakeTheirDefaults) {
     ozTestLog log;
     Sample s;
-    s.dir.write("data/public/objects/glider.txt", "name: glider\nflag: @air\nlife: 1\n");
     ozGeometrys list;
+    // A file with no aircraft line: every record a body that flies needs is
+    // reported once, however often it is checked, and the body keeps the
+    // defaults.
+    s.dir.write("data/public/objects/glider.txt", "name: glider\nflag: @air\n");
     std::unique_ptr<ozObject> glider(s.read("glider.txt", list));
-    EXPECT_EQ(glider->check_flight(), oz_unknown);
-    EXPECT_EQ(glider->check_gun(), oz_unknown);
-    EXPECT_TRUE(log.has("オブジェクトファイル(data\\public\\objects\\glider.txt)に飛行に要るaileron:の行がありません"))
-        << log.text();
-    EXPECT_TRUE(log.has("glider.txt)に射撃に要るthrottle:の行がありません"));
+    ASSERT_EQ(glider->load_result(), oz_ok);
+    for (int twice = 0; twice < 2; ++twice) glider->check_flight();
+    const char* flight[] = {"aileron", "elevator", "rudder", "lift", "weight", "life", "throttle", "thrust"};
+    for (const char* record : flight)
+        EXPECT_TRUE(log.has(std::string("オブジェクトファイル(data\\public\\objects\\glider.txt)に飛行に要る") +
+                            record + ":の行がありません"))
+            << record;
+    EXPECT_EQ(log.lines().size(), 8u) << log.text();
+    // As a gun it lacks its range too; the throttle and life are not
+    // reported again.
+    glider->check_gun();
+    glider->check_fcs();
+    EXPECT_TRUE(log.has("glider.txt)に射撃に要るFCS:の行がありません"));
+    EXPECT_EQ(log.lines().size(), 9u) << log.text();
+    const ozAircraft& a = glider->aircraft;
+    EXPECT_EQ(a.weight.get(), 0.0f);
+    EXPECT_EQ(a.weight.high(), 65535.0f);
+    EXPECT_EQ(a.life.get(), 0.0f);
+    EXPECT_TRUE(equals(glider->constants.fcs, ozXyz(0, 0, 0)));
+    EXPECT_TRUE(equals(glider->constants.coefficient, ozXyz(1, 1, 1)));
+
+    // One record lost or cut at a time from a weapon that is whole.
+    const std::string gun = "name: gun\nlife: 1.1\nthrottle: 0 1000 1000\nFCS:\t0 0 1000\nradar:\t0 0 500\n";
+    const struct {
+        const char* from;
+        const char* to;
+        const char* report;  // null: none
+        float fcs_range, radar_range, life;
+    } cases[] = {
+        {"", "", nullptr, 1000, 500, 1.1f},
+        {"FCS:\t0 0 1000\n", "", "に射撃に要るFCS:の行がありません", 0, 500, 1.1f},
+        {"FCS:\t0 0 1000\n", "FCS:\t0.5 0.5\n", "に射撃に要るFCS:の行がありません", 0, 500, 1.1f},
+        {"radar:\t0 0 500\n", "radar:\t0.5 0.4\n", "のradar:の行に探知距離がありません", 1000, 0, 1.1f},
+        {"life: 1.1\n", "", "に射撃に要るlife:の行がありません", 1000, 500, 0},
+    };
+    for (const auto& c : cases) {
+        std::string text = gun;
+        if (*c.from) text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        s.dir.write("data/public/objects/gun.txt", text);
+        const size_t before = log.lines().size();
+        std::unique_ptr<ozObject> weapon(s.read("gun.txt", list));
+        ASSERT_EQ(weapon->load_result(), oz_ok) << text;
+        weapon->check_gun();
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), before + (c.report ? 1 : 0)) << text << log.text();
+        if (c.report) {
+            EXPECT_NE(lines.back().find(std::string("オブジェクトファイル(data\\public\\objects\\gun.txt)") + c.report),
+                      std::string::npos)
+                << lines.back();
+        }
+        EXPECT_EQ(weapon->constants.fcs.z, c.fcs_range) << text;
+        EXPECT_EQ(weapon->constants.radar.z, c.radar_range) << text;
+        EXPECT_FLOAT_EQ(weapon->aircraft.life.get(), c.life) << text;
+    }
 }
 
 TEST(Part, PartFiles) {

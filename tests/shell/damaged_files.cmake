@@ -1,9 +1,11 @@
 # Runs the real program headless on copies of the sample data set with one
-# file damaged each (cut, with a number that is not finite, a count too
-# large, a lost line) and checks that the damage is reported, naming its
-# file, and that a mission that cannot stand on it is not flown and writes
-# nothing. The copies are made at test time from the data set as it is,
-# with the game file as the player has it: the reports are in the logs,
+# file damaged each (cut, emptied, with a record lost, a number that is not
+# finite, a count too large) and checks that the damage is reported in the
+# mission log, naming its file (and record), that a mission whose files
+# only lack records is flown on their defaults, and that one that cannot
+# stand on the damage is not flown; nothing is written back under
+# data/private. The copies are made at test time from the data set as it
+# is, with the game file as the player has it: the reports are in the logs,
 # no message box is shown.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 #   -DGROUP=<terrain|objects|numbers>: the cases of one group
@@ -46,31 +48,67 @@ function(cut_heights)
   endforeach()
 endfunction()
 
-# Cases: name, mission script, whether the mission may still fly (the
-# damage is reported and the mission goes on without the value), the
-# reports (regular expressions) that must be there, and the damage.
+# The aircraft block of the file without any of its lines; the other
+# records of the object (name, parts, stations, sensors) stay.
+function(drop_aircraft_block name)
+  file(READ ${WORK}/data/public/${name} text)
+  string(REGEX REPLACE "\n(position|aileron|elevator|rudder|stabilize|lift|rate|drag|weight|life|thermodynamic_limit|throttle|ram|thrust|fuel|military|afterburner|coefficient|strike|trail_geometry|trail_texture_name|smoke_texture_name):[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "\ntailpipe_array:[^\n]*\n\t[^\n]*" "" text "${text}")
+  file(WRITE ${WORK}/data/public/${name} "${text}")
+endfunction()
+
+# Cases: name, mission script, whether the mission is flown (the damage is
+# reported and the mission goes on with the defaults), the reports (regular
+# expressions) that must be in the mission log, and those of them that must
+# be there exactly once.
 set(cases "")
 function(case name script flies reports)
   set(cases ${cases} ${name} PARENT_SCOPE)
   set(${name}_script "${${script}}" PARENT_SCOPE)
   set(${name}_flies ${flies} PARENT_SCOPE)
   set(${name}_reports "${reports}" PARENT_SCOPE)
+  set(${name}_once "${ARGN}" PARENT_SCOPE)
 endfunction()
+
+# The records a jet's file must give to fly.
+# (Without its ram line the engine needs no fuel or military band.)
+set(flight_records aileron elevator rudder lift weight life throttle thrust)
+set(lance_flight "")
+foreach(record IN LISTS flight_records)
+  list(APPEND lance_flight "lance.txt\\)に飛行に要る${record}:の行がありません")
+endforeach()
+set(air_reports "training_air.txt\\)のair_factor_array:の表がないか欠けています"
+                "training_air.txt\\)のmach_factor_array:の表がないか欠けています")
 
 if(GROUP STREQUAL "terrain")
   # The reports of a setup that failed stay in the mission log.
   case(heights_cut training NO "island_-128_-128_128x128\\.bin\\)が128 x 128の大きさに足りません;ミッションのセットアップに失敗")
-  case(topography_half training NO "地形データのファイル\\([^)]*island.txt\\)にtopography_array:")
-  case(air_half training NO "大気データのファイル\\([^)]*training_air.txt\\)の(air|mach)_factor_array:の表がないか欠けています")
+  # Without its list the island is flat at its base altitude.
+  case(topography_half training YES "地形データのファイル\\([^)]*island.txt\\)にtopography_array:の高さファイルの一覧がないか欠けています")
+  # Without its field there is no grid to build.
+  case(topography_empty training NO "island.txt\\)にfield:の行がありません;island.txt\\)にtopography_array:;fieldの分割\\(0,0,0.000000\\)が不正です"
+       "island.txt\\)にfield:" "island.txt\\)にtopography_array:")
+  case(air_half training YES "大気データのファイル\\([^)]*training_air.txt\\)のmach_factor_array:の表がないか欠けています")
+  # The default rows everywhere.
+  case(air_empty training YES "${air_reports}" ${air_reports})
 elseif(GROUP STREQUAL "objects")
-  case(aircraft_half training NO "オブジェクトファイル\\([^)]*lance.txt\\)に飛行に要る")
-  case(aam_half training NO "オブジェクトファイル\\([^)]*aam.txt\\)に飛行に要る")
-  case(agm_half training NO "オブジェクトファイル\\([^)]*agm.txt\\)に飛行に要る")
-  case(mantis_half intercept NO "オブジェクトファイル\\([^)]*mantis.txt\\)に飛行に要る")
+  case(aircraft_half training YES "オブジェクトファイル\\([^)]*lance.txt\\)に飛行に要る")
+  # Every record of the block missing: each reported once, the jet falls.
+  case(aircraft_block_empty training YES "${lance_flight}" ${lance_flight})
+  # The subject's object is found by the name the file lost.
+  case(aircraft_empty training NO "自機\\(LANCE\\)のobjectが存在しません")
+  # The missile of three stations (one of the jet, two of the enemy).
+  case(aam_half intercept YES "オブジェクトファイル\\([^)]*aam.txt\\)に飛行に要る"
+       "aam.txt\\)に飛行に要るthrottle:" "aam.txt\\)に飛行に要るthrust:")
+  case(agm_half training YES "オブジェクトファイル\\([^)]*agm.txt\\)に飛行に要る")
+  case(mantis_half intercept YES "オブジェクトファイル\\([^)]*mantis.txt\\)に飛行に要る")
+  case(agm_fcs_lost training YES "agm.txt\\)に射撃に要るFCS:の行がありません" "agm.txt\\)に射撃に要るFCS:")
+  case(radar_cut training YES "lance.txt\\)のradar:の行に探知距離がありません")
+  case(life_lost training YES "lance.txt\\)に飛行に要るlife:の行がありません" "lance.txt\\)に飛行に要るlife:")
   case(part_nameless training NO "ozPart\\([^)]*lance_body.txt\\):name:の行がありません")
 elseif(GROUP STREQUAL "numbers")
-  case(thrust_inf training NO "lance.txt\\([0-9]+\\):数値\\(inf\\)は有限の値ではないため読めません;飛行に要るthrust:")
-  case(lift_nan training NO "数値\\(-nan\\)は有限の値ではない;飛行に要るlift:")
+  case(thrust_inf training YES "lance.txt\\([0-9]+\\):数値\\(inf\\)は有限の値ではないため読めません;lance.txt\\)に飛行に要るthrust:")
+  case(lift_nan training YES "数値\\(-nan\\)は有限の値ではない;lance.txt\\)に飛行に要るlift:")
   case(gun_count training NO "ハードポイントの数\\(2000000000\\)が範囲\\(0..65535\\)外です")
   case(cloud_range_nan training YES "training.txt\\([0-9]+\\):数値\\(nan\\)は有限の値ではないため読めません")
   case(cloud_aspect_inf training YES "training.txt\\([0-9]+\\):数値\\(INF\\)は有限の値ではないため読めません")
@@ -84,32 +122,67 @@ foreach(CASE IN LISTS cases)
   copy_sample_data(${WORK} PLAYER)
   if(CASE STREQUAL "heights_cut")
     cut_heights()
+    set(damaged terrain/island_-128_-128_128x128.bin)
   elseif(CASE STREQUAL "topography_half")
     cut_half(terrain/island.txt)
+    set(damaged terrain/island.txt)
+  elseif(CASE STREQUAL "topography_empty")
+    file(WRITE ${WORK}/data/public/terrain/island.txt "")
+    set(damaged terrain/island.txt)
   elseif(CASE STREQUAL "air_half")
     cut_half(mission/training_air.txt)
+    set(damaged mission/training_air.txt)
+  elseif(CASE STREQUAL "air_empty")
+    file(WRITE ${WORK}/data/public/mission/training_air.txt "")
+    set(damaged mission/training_air.txt)
   elseif(CASE STREQUAL "aircraft_half")
     cut_half(aircraft/lance.txt)
+    set(damaged aircraft/lance.txt)
+  elseif(CASE STREQUAL "aircraft_block_empty")
+    drop_aircraft_block(aircraft/lance.txt)
+    set(damaged aircraft/lance.txt)
+  elseif(CASE STREQUAL "aircraft_empty")
+    file(WRITE ${WORK}/data/public/aircraft/lance.txt "")
+    set(damaged aircraft/lance.txt)
   elseif(CASE STREQUAL "aam_half")
     cut_half(arms/aam.txt)
+    set(damaged arms/aam.txt)
   elseif(CASE STREQUAL "agm_half")
     cut_half(arms/agm.txt)
+    set(damaged arms/agm.txt)
   elseif(CASE STREQUAL "mantis_half")
     cut_half(aircraft/mantis.txt)
+    set(damaged aircraft/mantis.txt)
+  elseif(CASE STREQUAL "agm_fcs_lost")
+    change_line(arms/agm.txt "\nFCS:" "\n# FCS lost")
+    set(damaged arms/agm.txt)
+  elseif(CASE STREQUAL "radar_cut")
+    change_line(aircraft/lance.txt "\nradar:" "\nradar:\t0.5 0.4")
+    set(damaged aircraft/lance.txt)
+  elseif(CASE STREQUAL "life_lost")
+    change_line(aircraft/lance.txt "\nlife:" "\n# life lost")
+    set(damaged aircraft/lance.txt)
   elseif(CASE STREQUAL "part_nameless")
     change_line(aircraft/lance_body.txt "\nname:" "\n# name lost")
+    set(damaged aircraft/lance_body.txt)
   elseif(CASE STREQUAL "thrust_inf")
     change_line(aircraft/lance.txt "\nthrust:" "\nthrust: 0 inf 80000")
+    set(damaged aircraft/lance.txt)
   elseif(CASE STREQUAL "lift_nan")
     change_line(aircraft/lance.txt "\nlift:" "\nlift:\t-nan")
+    set(damaged aircraft/lance.txt)
   elseif(CASE STREQUAL "gun_count")
     change_line(aircraft/lance.txt "GUN 50" "GUN 2000000000\t0.5 0.75\t0 0 1")
+    set(damaged aircraft/lance.txt)
   elseif(CASE STREQUAL "cloud_range_nan")
     change_line(mission/training.txt "\ncloud_range:" "\ncloud_range: nan 19000 20000")
+    set(damaged mission/training.txt)
   elseif(CASE STREQUAL "cloud_aspect_inf")
     change_line(mission/training.txt "\ncloud_aspect:" "\ncloud_aspect: INF")
+    set(damaged mission/training.txt)
   elseif(CASE STREQUAL "fog_huge")
     change_line(mission/training.txt "\nfog:" "\nfog: 160 176 192 1000 1e999")
+    set(damaged mission/training.txt)
   endif()
 
   file(WRITE ${WORK}/script.txt "${${CASE}_script}")
@@ -128,22 +201,28 @@ foreach(CASE IN LISTS cases)
     run_headless(${WORK} script.txt 400 120)
   endif()
 
-  # The reports are in the logs (the mission log keeps a failed setup's).
+  # The reports are in the mission log (it keeps a failed setup's), each
+  # of the once list exactly once.
   set(logs "")
-  foreach(log game.log mission.log)
-    if(EXISTS ${WORK}/${log})
-      file(READ ${WORK}/${log} text)
-      string(APPEND logs "${text}")
-    endif()
-  endforeach()
+  if(EXISTS ${WORK}/mission.log)
+    file(READ ${WORK}/mission.log logs)
+  endif()
   foreach(report IN LISTS ${CASE}_reports)
     if(NOT logs MATCHES "${report}")
-      fail("not in the logs: ${report}")
+      fail("not in the mission log: ${report}")
+    endif()
+  endforeach()
+  foreach(report IN LISTS ${CASE}_once)
+    string(REGEX MATCHALL "${report}" found "${logs}")
+    list(LENGTH found count)
+    if(NOT count EQUAL 1)
+      fail("${count} times in the mission log: ${report}")
     endif()
   endforeach()
 
-  # A mission that cannot stand on the damage is not flown: no record of
-  # an attempt is stored, nothing is written back under data/private.
+  # A mission flown on defaults stores the record of its attempt, and the
+  # damaged file is never written back over its public copy; one that
+  # cannot stand on the damage is not flown and writes nothing back.
   if(NOT ${CASE}_flies)
     if(EXISTS ${WORK}/result.txt)
       fail("the mission was flown")
@@ -152,8 +231,13 @@ foreach(CASE IN LISTS cases)
     if(written)
       fail("written back: ${written}")
     endif()
-  elseif(NOT EXISTS ${WORK}/result.txt)
-    fail("the mission with only its value refused was not flown")
+  else()
+    if(NOT EXISTS ${WORK}/result.txt)
+      fail("the mission was not flown on the defaults")
+    endif()
+    if(EXISTS ${WORK}/data/private/${damaged})
+      fail("the damaged ${damaged} was written back")
+    endif()
   endif()
 endforeach()
 file(REMOVE_RECURSE ${WORK})

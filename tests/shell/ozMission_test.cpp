@@ -241,15 +241,29 @@ TEST_F(MissionWorld, TheMenusAircraftAndDetailChoseThePlayersObjectAndTexture) {
     }
 }
 
-TEST_F(MissionWorld, AJetWhoseFileLacksAFlightRecordDoesNotStart) {
-    // The chosen jet's file has no thrust line: it would fly on a made-up
-    // engine. The computer's targets on the ground need none.
+TEST_F(MissionWorld, AJetWhoseFileLacksAFlightRecordStartsOnItsDefault) {
+    // The chosen jet's file has no thrust line: the mission starts, the
+    // jet's engine gives the default thrust range, and the file and the
+    // record are reported once although two subjects that fly use it.
     write("glider.txt", "name: GLIDER\nbox:\t-1 -1 -1\t1 1 1\naileron: 0 0 1\nelevator: 0 0 1\nrudder: 0 0 1\n"
-                        "weight: 0 1 1\nlift:\t1\nthrottle: 0 0 1\n");
+                        "weight: 0 1 1\nlift:\t1\nlife: 1\nthrottle: 0 0 1\n");
     write_image("glider.png");
+    write("target.txt",
+          "name: TARGET\nflag: @vermilion\ntrigger_name: 1\n\tSTART\nobject_name: GLIDER\ntexture_name: JET_TEX\n");
     ASSERT_EQ(oz_ok, load_mission());
-    EXPECT_EQ(oz_unknown, setup("GLIDER", "(obj=glider.txt,tex=glider.png)"));
-    EXPECT_TRUE(has("オブジェクトファイル(data\\public\\glider.txt)に飛行に要るthrust:の行がありません"));
+    ASSERT_EQ(oz_ok, setup("GLIDER", "(obj=glider.txt,tex=glider.png)"));
+    const std::string report = "オブジェクトファイル(data\\public\\glider.txt)に飛行に要るthrust:の行がありません";
+    const std::string text = logged();
+    const size_t first = text.find(report);
+    ASSERT_NE(std::string::npos, first) << text;
+    EXPECT_EQ(std::string::npos, text.find(report, first + 1)) << text;
+    EXPECT_EQ(std::string::npos, text.find("glider.txt)に飛行に要るthrottle:")) << text;
+    const ozObject* glider = mission->objects.find("GLIDER");
+    ASSERT_NE(nullptr, glider);
+    EXPECT_EQ(subject("PLAYER")->active.object(), glider);
+    EXPECT_EQ(subject("TARGET")->active.object(), glider);
+    EXPECT_EQ(0.0f, glider->aircraft.engine.thrust.low());
+    EXPECT_EQ(65535.0f, glider->aircraft.engine.thrust.high());
 }
 
 TEST_F(MissionWorld, MenuArgumentsNamingNoFileAreReported) {

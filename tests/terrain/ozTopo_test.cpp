@@ -103,9 +103,11 @@ TEST_F(HeightFiles, TheTopographyFileTakesItsRecordsInAnyOrder) {
     {
         ozHandle handle("terrain", "plain.txt", "r");
         ozTopography plain;
-        // Read, but refused: a terrain has a list of height files.
-        EXPECT_EQ(oz_unknown, plain.scan(handle));
-        EXPECT_TRUE(log.has("地形データのファイル(data\\public\\terrain\\plain.txt)にtopography_array:"));
+        // Read to its end; the missing list is reported with the file.
+        EXPECT_EQ(oz_ok, plain.scan(handle));
+        EXPECT_TRUE(log.has("地形データのファイル(data\\public\\terrain\\plain.txt)にtopography_array:"
+                            "の高さファイルの一覧がないか欠けています"));
+        EXPECT_EQ(0, plain.heights.count());
         EXPECT_EQ(128, plain.texture_division.division());
         EXPECT_EQ(1.0f, plain.water_line.get());
         EXPECT_FALSE(plain.texture_name.is_set());
@@ -186,25 +188,37 @@ TEST_F(HeightFiles, BadTerrainsAreRefusedWithTheirReports) {
         EXPECT_TRUE(log.has(c.report)) << c.report;
         EXPECT_EQ(oz_ok, g_topography.release());
     }
-    // A file cut short: no field (one that does not read is none), or a
-    // list of height files that ends early. The terrain is refused, never
-    // flat.
+    // A file cut short reads to @ok with its report. Without a field (one
+    // that does not read is none) the grid of the default field cannot be
+    // built; a list that is missing or ends early keeps the files read.
     const struct {
         const char* text;
         const char* report;
+        ozResult result;
+        int32_t files;
     } cut[] = {
-        {"texture_name: GROUND\ntopography_array: 1\n\tterrain\\sea_0_0_2x2.bin\n", "cut.txt)にfield:の行がありません"},
-        {"field:\t0 0 -100 nan 0\t4 2 10\ntexture_name: GROUND\ntopography_array: 0\n", "cut.txt)にfield:の行がありません"},
-        {"field:\t0 0 -100 100 0\t4 2 10\ntexture_name: GROUND\n", "cut.txt)にtopography_array:"},
+        {"texture_name: GROUND\ntopography_array: 1\n\tterrain\\sea_0_0_2x2.bin\n", "cut.txt)にfield:の行がありません",
+         oz_ng, 1},
+        {"field:\t0 0 -100 nan 0\t4 2 10\ntexture_name: GROUND\ntopography_array: 0\n",
+         "cut.txt)にfield:の行がありません", oz_ng, 0},
+        {"field:\t0 0 -100 100 0\t4 2 10\ntexture_name: GROUND\n", "cut.txt)にtopography_array:", oz_ok, 0},
         {"field:\t0 0 -100 100 0\t4 2 10\ntexture_name: GROUND\ntopography_array: 2\n\tterrain\\sea_0_0_2x2.bin\n",
-         "cut.txt)にtopography_array:"},
+         "cut.txt)にtopography_array:", oz_ok, 1},
     };
     for (const auto& c : cut) {
         directory.write("data/public/terrain/cut.txt", c.text);
-        EXPECT_EQ(oz_unknown, setup("cut.txt")) << c.text;
-        EXPECT_TRUE(log.has(c.report)) << c.text;
+        EXPECT_EQ(c.result, setup("cut.txt")) << c.text;
+        EXPECT_TRUE(log.has(std::string("地形データのファイル(data\\public\\terrain\\") + c.report)) << c.text;
+        EXPECT_EQ(c.files, terrain().heights.count()) << c.text;
         EXPECT_EQ(oz_ok, g_topography.release());
     }
+    EXPECT_TRUE(log.has("fieldの分割(0,0,0.000000)が不正です"));
+    // An empty file: both records reported, and the default field refused.
+    directory.write("data/public/terrain/empty.txt", "");
+    EXPECT_EQ(oz_ng, setup("empty.txt"));
+    EXPECT_EQ(1u, lines_with("地形データのファイル(data\\public\\terrain\\empty.txt)にfield:").size());
+    EXPECT_EQ(1u, lines_with("地形データのファイル(data\\public\\terrain\\empty.txt)にtopography_array:").size());
+    EXPECT_EQ(oz_ok, g_topography.release());
     EXPECT_EQ(start, ozDrawCounts::now());
 }
 
@@ -438,6 +452,19 @@ TEST_F(Ground, HeightsAtKnownPointsAndTheCache) {
     EXPECT_EQ(12345.0f, h);
     EXPECT_EQ(oz_minus, height_at(150, -500, 250, h));
     EXPECT_EQ(-50.0f, h);
+}
+
+TEST_F(Ground, ATerrainWithoutItsListIsFlatAtTheBaseAltitude) {
+    directory.write("data/public/terrain/bare.txt", "field:\t0 0 -300 1000 37\t4 4 100\ntexture_name: GROUND\n");
+    ASSERT_EQ(oz_ok, setup("bare.txt"));
+    EXPECT_TRUE(log.has("地形データのファイル(data\\public\\terrain\\bare.txt)にtopography_array:"));
+    for (const auto& at : {ozXyz(150, 0, 250), ozXyz(1234, 0, 777), ozXyz(1590, 0, 10)}) {
+        float h = 0;
+        EXPECT_EQ(oz_hit, height_at(at.x, 20, at.z, h)) << at.x;  // under the ground
+        EXPECT_FLOAT_EQ(37.0f, h) << at.x;
+        EXPECT_NEAR(37.0, drawn_height(at.x, at.z), 1e-3) << at.x;
+        EXPECT_EQ(oz_holiday, height_at(at.x, 50, at.z, h)) << at.x;  // over it
+    }
 }
 
 TEST_F(Ground, TheHeightFilesBesideTheFieldsRectangleHaveGroundToo) {
