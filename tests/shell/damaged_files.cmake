@@ -85,7 +85,7 @@ if(GROUP STREQUAL "terrain")
   case(heights_cut training NO "island_-128_-128_128x128\\.bin\\)が128 x 128の大きさに足りません;ミッションのセットアップに失敗")
   # Without its list the island is flat at its base altitude.
   case(topography_half training YES "地形データのファイル\\([^)]*island.txt\\)にtopography_array:の高さファイルの一覧がないか欠けています")
-  # Without its field there is no grid to build.
+  # Without its field there is no grid to build: the game ends.
   case(topography_empty training NO "island.txt\\)にfield:の行がありません;island.txt\\)にtopography_array:;fieldの分割\\(0,0,0.000000\\)が不正です"
        "island.txt\\)にfield:" "island.txt\\)にtopography_array:")
   case(air_half training YES "大気データのファイル\\([^)]*training_air.txt\\)のmach_factor_array:の表がないか欠けています")
@@ -186,9 +186,10 @@ foreach(CASE IN LISTS cases)
   endif()
 
   file(WRITE ${WORK}/script.txt "${${CASE}_script}")
-  if(CASE STREQUAL "part_nameless")
-    # A mission that fails to load ends the game: its box at the exit is the
-    # only one, the reason is in the logs.
+  if(CASE MATCHES "^(part_nameless|topography_empty)$")
+    # A mission that fails to load, or whose terrain has no grid to build,
+    # ends the game: its box at the exit is the only one, the reason is in
+    # the mission log.
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=400 ${PROGRAM}
       WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)

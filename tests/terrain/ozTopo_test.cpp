@@ -190,7 +190,8 @@ TEST_F(HeightFiles, BadTerrainsAreRefusedWithTheirReports) {
     }
     // A file cut short reads to @ok with its report. Without a field (one
     // that does not read is none) the grid of the default field cannot be
-    // built; a list that is missing or ends early keeps the files read.
+    // built; a list that is missing or ends early keeps the files read (the
+    // slot of a lost line stays without a file).
     const struct {
         const char* text;
         const char* report;
@@ -203,13 +204,14 @@ TEST_F(HeightFiles, BadTerrainsAreRefusedWithTheirReports) {
          "cut.txt)にfield:の行がありません", oz_ng, 0},
         {"field:\t0 0 -100 100 0\t4 2 10\ntexture_name: GROUND\n", "cut.txt)にtopography_array:", oz_ok, 0},
         {"field:\t0 0 -100 100 0\t4 2 10\ntexture_name: GROUND\ntopography_array: 2\n\tterrain\\sea_0_0_2x2.bin\n",
-         "cut.txt)にtopography_array:", oz_ok, 1},
+         "cut.txt)にtopography_array:", oz_ok, 2},
     };
     for (const auto& c : cut) {
         directory.write("data/public/terrain/cut.txt", c.text);
         EXPECT_EQ(c.result, setup("cut.txt")) << c.text;
         EXPECT_TRUE(log.has(std::string("地形データのファイル(data\\public\\terrain\\") + c.report)) << c.text;
         EXPECT_EQ(c.files, terrain().heights.count()) << c.text;
+        if (c.files > 0) EXPECT_STREQ("terrain\\sea_0_0_2x2.bin", terrain().heights.at(0)->name.text());
         EXPECT_EQ(oz_ok, g_topography.release());
     }
     EXPECT_TRUE(log.has("fieldの分割(0,0,0.000000)が不正です"));
@@ -458,7 +460,7 @@ TEST_F(Ground, ATerrainWithoutItsListIsFlatAtTheBaseAltitude) {
     directory.write("data/public/terrain/bare.txt", "field:\t0 0 -300 1000 37\t4 4 100\ntexture_name: GROUND\n");
     ASSERT_EQ(oz_ok, setup("bare.txt"));
     EXPECT_TRUE(log.has("地形データのファイル(data\\public\\terrain\\bare.txt)にtopography_array:"));
-    for (const auto& at : {ozXyz(150, 0, 250), ozXyz(1234, 0, 777), ozXyz(1590, 0, 10)}) {
+    for (const auto& at : {ozXyz(150, 0, 250), ozXyz(700, 0, 50), ozXyz(420, 0, 777)}) {
         float h = 0;
         EXPECT_EQ(oz_hit, height_at(at.x, 20, at.z, h)) << at.x;  // under the ground
         EXPECT_FLOAT_EQ(37.0f, h) << at.x;
