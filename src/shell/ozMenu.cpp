@@ -12,13 +12,12 @@
 namespace {
 const char kSource[] = "src\\ozMenu";
 
-// The textures a menu file names, row 0 the default: the dialog frame,
-// the cursor arrow and the picture behind the main menu.
-const ozKeyword kTextureTable[4] = {
+// The textures a menu file names, row 0 the default: the dialog frame and
+// the cursor arrow.
+const ozKeyword kTextureTable[3] = {
     {0, g_undefine_text},
     {255, "@window"},
     {228, "@arrow"},
-    {230, "@canvas"},
 };
 
 int32_t g_entered_menus = 0;
@@ -397,7 +396,7 @@ void ozMenu::reset() {
 }
 
 ozResult ozMenu::load(const char* directory, ozHandle& handle, ozStencil** stencil, ozTexture& frame,
-                      ozTexture& arrow, ozTexture* canvas) {
+                      ozTexture& arrow) {
     path.clear();
     path.set(directory);
     ozPath line_path;
@@ -442,9 +441,6 @@ ozResult ozMenu::load(const char* directory, ozHandle& handle, ozStencil** stenc
             switch (table_value(kTextureTable, record.name.text())) {
             case 255: frame.assign(record); break;
             case 228: arrow.assign(record); break;
-            case 230:
-                if (canvas) canvas->assign(record);
-                break;
             default:
                 report_errorf(kSource, __LINE__, "予期しないtexture(%s)名が指定されました。", oz_text(record.name.text()));
                 return oz_ng;
@@ -561,14 +557,12 @@ int32_t ozMenu::on_input(ozStencil* stencil, const ozInputPseudEssence& cursor,
     return answer;
 }
 
-ozResult ozMenu::save(ozHandle& handle, ozStencil* stencil, ozTexture& frame, ozTexture& arrow,
-                      ozTexture* canvas) {
+ozResult ozMenu::save(ozHandle& handle, ozStencil* stencil, ozTexture& frame, ozTexture& arrow) {
     ozResult r = path.save(handle);
     if (r == oz_ok && cells.is_held()) r = cells.save(handle);
     // The font by its file, so that the written menu reads back.
     if (r == oz_ok && stencil) r = stencil_file.save(handle);
     if (r == oz_ok && frame.name.is_set()) r = frame.save(handle);
     if (r == oz_ok && arrow.name.is_set()) r = arrow.save(handle);
-    if (r == oz_ok && canvas && canvas->name.is_set()) r = canvas->save(handle);
     return r;
 }

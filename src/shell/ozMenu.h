@@ -269,28 +269,6 @@ public:
     int32_t count = 0;
 };
 
-// The picture behind the main menu (the menu file's "@canvas" texture),
-// drawn across the whole screen while the main menu is shown.
-class ozMenuCanvas : public ozPaint {
-public:
-    ozMenuCanvas() : ozClass(ozk_canvas) {}
-    ozMenuCanvas(const ozMenuCanvas&) = delete;
-    ozMenuCanvas& operator=(const ozMenuCanvas&) = delete;
-
-    // Its texture in (a menu without a picture has nothing to enter).
-    ozResult enter();
-    ozResult leave();
-    // From the screen's top-left corner to (width, height).
-    ozResult draw(int32_t width, int32_t height);
-    bool is_entered() const { return entered_; }
-
-    ozTexture texture;
-    ozRectangle quad;
-
-private:
-    bool entered_ = false;
-};
-
 // ---- stored choices ----
 
 // A choice of the select file: the selector's key and the option's name.
@@ -323,10 +301,9 @@ public:
     ozMenu& operator=(const ozMenu&) = delete;
 
     // Reads the menu file to its end: the directory, the cells, the stencil
-    // (a new one into *stencil), the frame and arrow textures and the
-    // picture behind the menu (when a texture is given for it).
+    // (a new one into *stencil) and the frame and arrow textures.
     ozResult load(const char* directory, ozHandle& handle, ozStencil** stencil, ozTexture& frame,
-                  ozTexture& arrow, ozTexture* canvas = nullptr);
+                  ozTexture& arrow);
     // The cells, then the stored selections.
     ozResult setup(ozStencil* stencil);
     // Shown: the visibility pass, texts in, laid out and filled.
@@ -351,8 +328,7 @@ public:
     ozResult seva_record(const char* name);
     ozResult restore_record(const char* name);
     // Writes the menu file back.
-    ozResult save(ozHandle& handle, ozStencil* stencil, ozTexture& frame, ozTexture& arrow,
-                  ozTexture* canvas = nullptr);
+    ozResult save(ozHandle& handle, ozStencil* stencil, ozTexture& frame, ozTexture& arrow);
 
     ozResult set_item(int32_t index, uint32_t code, const char* text, const char* label);
     // Cells, colours, focus, engaged cell, level, count and mode back to
@@ -474,7 +450,6 @@ public:
     ozStencil* stencil() const { return stencil_; }
     ozMenuArrow& arrow() { return arrow_; }
     ozMenuWindow& frame() { return frame_; }
-    ozMenuCanvas& canvas() { return canvas_; }
     const ozInputPseudEssence& cursor() const { return cursor_; }
     // The last dialog opened: its status code and title.
     ozResult dialog_code() const { return dialog_code_; }
@@ -492,7 +467,6 @@ private:
     ozStencil* stencil_ = nullptr;
     ozMenuWindow frame_;
     ozMenuArrow arrow_;
-    ozMenuCanvas canvas_;
     ozMenu menu_;
     ozSubMenu* dialog_ = nullptr;
     // The menu file was read whole and the select file restored.

@@ -377,37 +377,6 @@ ozResult ozMenuArrow::draw(int32_t x, int32_t y) {
     return quad.draw_all();
 }
 
-// ---- the picture behind the menu ----
-
-ozResult ozMenuCanvas::enter() {
-    if (entered_) return oz_ok;
-    if (!texture.file.is_set()) return oz_ok;
-    entered_ = true;
-    set_quad_rect(quad, 0, ozXyz(0, 0, 0), kWhite, 0.0f, 0.0f);
-    set_quad_rect(quad, 1, ozXyz(0, 0, 0), kWhite, 1.0f, 1.0f);
-    const ozResult r = texture.enter(0);
-    if (oz_failed(r)) return r;
-    return quad.enter();
-}
-
-ozResult ozMenuCanvas::leave() {
-    if (!entered_) return oz_ok;
-    entered_ = false;
-    quad.leave();
-    return texture.access_count() > 0 ? texture.leave() : oz_ok;
-}
-
-ozResult ozMenuCanvas::draw(int32_t width, int32_t height) {
-    if (!entered_ || !texture.is_active()) return oz_ok;
-    // Added onto the cleared (black) screen, so the picture shows as it is
-    // and the menu's texts are added onto it.
-    set_render_kind(oz_render_bright);
-    texture.update();
-    set_quad_rect(quad, 0, ozXyz(0.0f, 0.0f, 0.0f), kWhite, 0.0f, 0.0f);
-    set_quad_rect(quad, 1, ozXyz(float(width), float(height), 0.0f), kWhite, 1.0f, 1.0f);
-    return quad.draw_all();
-}
-
 // ---- dialogs ----
 
 ozSubMenu::ozSubMenu(ozStencil* stencil, ozMenuWindow& frame, ozMenuArrow& arrow, ozResult status,

@@ -48,7 +48,7 @@ void ozMenuMaterial::reset_cursors() {
 ozResult ozMenuMaterial::load(const char* directory, ozHandle& handle, const char* select_name) {
     loaded_ = false;
     set_up_ = false;
-    const ozResult r = menu_.load(directory, handle, &stencil_, frame_.texture, arrow_.texture, &canvas_.texture);
+    const ozResult r = menu_.load(directory, handle, &stencil_, frame_.texture, arrow_.texture);
     if (r != oz_ok) return r;
     // A menu that lacks lines, cells or its font is shown as far as it goes
     // but never decides what the select file keeps.
@@ -85,8 +85,6 @@ ozResult ozMenuMaterial::enter() {
     input->set_pseudo(kept_.x, kept_.y, kept_.z);
     previous_ = kept_;
     arrow_.enter();
-    // A picture that cannot be shown leaves the menu on black.
-    canvas_.enter();
     const ozResult r = menu_.enter(stencil_);
     g_func.mode(input, 0, false);
     return r;
@@ -95,7 +93,6 @@ ozResult ozMenuMaterial::enter() {
 ozResult ozMenuMaterial::leave() {
     const ozResult dialog = dialog_ ? close_sub_menu() : oz_ok;
     const ozResult main = menu_.leave();
-    canvas_.leave();
     arrow_.leave();
     return oz_failed(main) ? main : dialog;
 }
@@ -217,8 +214,6 @@ ozResult ozMenuMaterial::draw() {
     menu_.set_render_kind(oz_render_bright);
     // A menu without cells has nothing to draw (and may have no font).
     if (menu_.is_entered() && menu_.cells.count() > 0) {
-        canvas_.draw(g_controll.draw_width, g_controll.draw_height);
-        menu_.set_render_kind(oz_render_bright);
         menu_.update(stencil_);
         drawn = true;
     }
@@ -278,7 +273,7 @@ ozResult ozMenuMaterial::save(const char* directory, ozHandle& handle, const cha
     (void)directory;
     const ozResult r = save_record(select_name);
     if (r != oz_ok) return r;
-    return menu_.save(handle, stencil_, frame_.texture, arrow_.texture, &canvas_.texture);
+    return menu_.save(handle, stencil_, frame_.texture, arrow_.texture);
 }
 
 void ozMenuMaterial::release_menu() {
@@ -296,7 +291,6 @@ void ozMenuMaterial::release() {
     menu_.drop();
     menu_.reset();
     while (arrow_.enter_count() > 0) arrow_.leave();
-    canvas_.leave();
     frame_.leave();
     if (stencil_) {
         delete stencil_;

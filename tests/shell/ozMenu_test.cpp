@@ -547,42 +547,45 @@ TEST_F(MenuWorld, TheMenuIsDrawnWithItsGridDialogAndArrow) {
     EXPECT_EQ(std::to_string(oz_blend_inv_src_color), behind.substr(0, behind.find_first_not_of("0123456789")));
 }
 
-TEST_F(MenuWorld, ThePictureBehindTheMainMenuIsShownWithItOnly) {
-    write_image("canvas.png");
-    dir.write("data/public/menu.txt", std::string(kMenuHead) + "texture:\t@canvas\t64\tcanvas.png\n"
-                                                                  "menu:\t2\n\tPLAY 0 @default\n\tQUIT 0 @quit\n");
-    ozHandle file("", "menu.txt", "r");
-    ASSERT_EQ(oz_ok, g_menu.load("", file, nullptr));
-    ASSERT_EQ(oz_ok, g_menu.setup());
-    EXPECT_STREQ("canvas.png", g_menu.canvas().texture.file.text());
-    const int textures = recorder.live_textures();
-    ASSERT_EQ(oz_ok, g_menu.enter());
-    EXPECT_TRUE(g_menu.canvas().is_entered());
-    EXPECT_TRUE(g_menu.canvas().texture.is_active());
-    recorder.clear_log();
-    g_menu.draw();
-    // The picture's two triangles first, then the two texts and the arrow.
-    std::vector<std::string> draws = recorder.trace({"draw_primitive_from"});
-    ASSERT_EQ(4u, draws.size());
-    EXPECT_EQ(draws[0], draws[3]) << "the picture and the arrow are both one quad";
-    // Gone with the main menu: a dialog of a mission is drawn alone.
-    ASSERT_EQ(oz_ok, g_menu.leave());
-    EXPECT_FALSE(g_menu.canvas().is_entered());
-    EXPECT_FALSE(g_menu.canvas().texture.is_active());
-    EXPECT_EQ(textures, recorder.live_textures());
-    g_menu.open_sub_menu(oz_abort_check, "MISSION ABORT?", 2, nullptr, "yes", 5, nullptr, "no");
-    recorder.clear_log();
-    g_menu.draw();
-    draws = recorder.trace({"draw_primitive_from"});
-    ASSERT_FALSE(draws.empty());
-    EXPECT_NE(std::string::npos, draws[0].find(",18,")) << draws[0];
-    g_menu.close_sub_menu();
-    // Written back with the menu.
-    {
-        ozHandle out("written.txt", "w");
-        ASSERT_EQ(oz_ok, g_menu.save("", out, nullptr));
+// The menu file names two textures, the dialog frame and the cursor arrow;
+// a texture of any other name ends the load, the cells before it kept and
+// the select file left as it was.
+TEST_F(MenuWorld, TheMenuFileNamesOnlyTheFrameAndArrowTextures) {
+    const struct {
+        const char* name;
+        bool taken;
+    } cases[] = {
+        {"@window", true}, {"@arrow", true}, {"@canvas", false}, {"@undefine", false}, {"@WINDOW", false},
+    };
+    const std::string kept = "engage_time:\tPLAY\t5000 0 0 0 0\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ozTestLog case_log;
+        dir.write("select.txt", kept);
+        const std::string record = std::string("texture:\t") + c.name + "\t16\tpicture.png\n";
+        const ozResult r = load("menu:\t2\n\tPLAY 0 @engage\n\tQUIT 0 @quit\n" + record, "select.txt");
+        const std::string report = std::string("予期しないtexture(") + c.name + ")名が指定されました。";
+        ASSERT_EQ(2, menu().cells.count());
+        EXPECT_STREQ("PLAY", cell(0).name_text());
+        EXPECT_STREQ("QUIT", cell(1).name_text());
+        if (c.taken) {
+            EXPECT_EQ(oz_ok, r);
+            EXPECT_FALSE(case_log.has(report));
+            const ozTexture& taken =
+                c.name == std::string("@window") ? g_menu.frame().texture : g_menu.arrow().texture;
+            EXPECT_STREQ("picture.png", taken.file.text());
+            EXPECT_EQ(16, taken.number());
+            EXPECT_EQ(5000, cell(0).results[0]);
+        } else {
+            EXPECT_EQ(oz_ng, r);
+            EXPECT_TRUE(case_log.has(report)) << case_log.text();
+            EXPECT_STREQ("window.png", g_menu.frame().texture.file.text());
+            EXPECT_STREQ("arrow.png", g_menu.arrow().texture.file.text());
+            EXPECT_EQ(oz_ok, g_menu.save_record("select.txt"));
+            EXPECT_EQ(kept, read_file("select.txt"));
+        }
+        g_menu.release();
     }
-    EXPECT_NE(std::string::npos, read_file("written.txt").find("texture:\t@canvas\t64\tcanvas.png\n"));
 }
 
 // ---- progress ----
