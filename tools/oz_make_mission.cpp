@@ -11,9 +11,20 @@
 // fails its checks, a file that cannot be written) changes nothing; a folder
 // that cannot take the new files is left as it was (cubes already shared
 // stay, as a cube's name says its whole geometry).
+//
+// The swap is two renames: the old folder goes aside as ".<name>.old", then
+// the new one ".<name>.new" takes its place. A run killed between them
+// leaves the folder missing; the next run mends that before anything else:
+// an ".old" beside the missing folder is the previous folder, whole, and is
+// put back; else a ".new" that holds the mark written last, once every copy
+// was checked, is whole, and the swap is finished. A ".new" without the
+// mark is half written and goes. The run then does its normal work.
 //   oz_make_mission <data folder> <make script> <mission folder>
 // for example
 //   oz_make_mission data mission\campaign2_make.txt mission\campaign2
+// For tests, OZ_MAKE_MISSION_STOP=written stops the tool once the new
+// folder is complete and marked, =aside once the old one was moved aside,
+// as a kill at those points would.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +38,24 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The file a new folder holds once every copy in it was checked; it is taken
+// out again once the folder is in place.
+const char kWholeMark[] = ".whole";
+
+// The folders a swap of `target` uses beside it.
+fs::path beside(const fs::path& target, const char* suffix) {
+    return target.parent_path() / ("." + target.filename().string() + suffix);
+}
+
+// A test's stand-in for a kill at the named point of the swap.
+void stop_at(const char* point) {
+    const char* wanted = std::getenv("OZ_MAKE_MISSION_STOP");
+    if (wanted && std::string(wanted) == point) {
+        std::fprintf(stderr, "oz_make_mission: stopped (%s)\n", point);
+        std::_Exit(3);
+    }
+}
 
 std::string slashed(std::string text) {
     for (char& c : text)
@@ -51,20 +80,23 @@ int reports_in(const fs::path& log) {
 // into a new folder beside it, each checked whole, and the new folder takes
 // the old one's place only then (the old one's subfolders come along). On
 // any failure the new folder goes and the old one stays as it was. Answers
-// the number of files, or 0 with the reason in `trouble`.
-int replace_folder(const fs::path& made, const fs::path& target, std::string& trouble) {
+// the number of files, or 0 with the reason in `trouble`; `kept` tells
+// whether the target is as it was before the call.
+int replace_folder(const fs::path& made, const fs::path& target, std::string& trouble, bool& kept) {
+    kept = true;
     std::error_code error;
     const fs::path parent = target.parent_path();
-    const std::string leaf = target.filename().string();
-    const fs::path fresh = parent / ("." + leaf + ".new");
-    const fs::path old = parent / ("." + leaf + ".old");
+    const fs::path fresh = beside(target, ".new");
+    const fs::path old = beside(target, ".old");
     const bool had = fs::exists(target, error);
     if (had && !fs::is_directory(target, error)) {
         trouble = target.string() + " is not a folder";
         return 0;
     }
     if (!had && fs::exists(old, error)) {
-        trouble = "an earlier run left the old folder at " + old.string();
+        // The old folder is the only whole copy: never cleared away here.
+        trouble = "the old folder " + old.string() + " lies beside the missing folder and was not put back";
+        kept = false;
         return 0;
     }
     fs::create_directories(parent, error);
@@ -101,27 +133,79 @@ int replace_folder(const fs::path& made, const fs::path& target, std::string& tr
         }
     }
     if (trouble.empty() && error) trouble = "cannot read " + made.string() + ": " + error.message();
+    if (trouble.empty() && copied > 0) {
+        // Written last: the new folder is whole.
+        std::ofstream mark(fresh / kWholeMark);
+        mark.close();
+        if (!mark) trouble = "cannot write " + (fresh / kWholeMark).string();
+    }
     bool old_aside = false;
     if (trouble.empty() && copied > 0) {
+        stop_at("written");
         if (had) {
             fs::rename(target, old, error);
             old_aside = !error;
         }
+        if (!error) stop_at("aside");
         if (!error) fs::rename(fresh, target, error);
         if (error) {
             trouble = "cannot put " + fresh.string() + " in place: " + error.message();
             std::error_code back;
             if (old_aside) fs::rename(old, target, back);
             if (old_aside && back) {
-                trouble += "; the old folder is " + old.string();
+                // Both folders stay, whole: the next run puts the old one back.
+                trouble += "; the old folder is " + old.string() + ", which the next run puts back";
+                kept = false;
                 return 0;
             }
         }
     }
     std::error_code ignored;
     fs::remove_all(fresh, ignored);
-    if (trouble.empty()) fs::remove_all(old, ignored);
+    if (trouble.empty()) {
+        kept = false;
+        fs::remove(target / kWholeMark, ignored);
+        fs::remove_all(old, ignored);
+    }
     return trouble.empty() ? copied : 0;
+}
+
+// Mends what a run killed in the middle of its swap left: the folder
+// `target` missing with the old one or a whole new one beside it. Says what
+// it found and did; answers false, with the reason in `trouble`, when the
+// folder could not be put in place.
+bool mend_swap(const fs::path& target, std::string& trouble) {
+    std::error_code error;
+    // Only a folder known to be missing is mended.
+    if (fs::symlink_status(target, error).type() != fs::file_type::not_found) return true;
+    const fs::path fresh = beside(target, ".new");
+    const fs::path old = beside(target, ".old");
+    const char* done = nullptr;
+    const fs::path* found = nullptr;
+    if (fs::is_directory(fs::symlink_status(old, error))) {
+        found = &old;
+        done = "put it back";
+    } else if (fs::is_directory(fs::symlink_status(fresh, error)) &&
+               fs::is_regular_file(fresh / kWholeMark, error)) {
+        found = &fresh;
+        done = "finished the swap";
+    } else {
+        return true;
+    }
+    error.clear();
+    fs::rename(*found, target, error);
+    if (error) {
+        trouble = "found " + found->string() + " beside the missing folder " + target.string() +
+                  " and cannot put it in place: " + error.message();
+        return false;
+    }
+    std::error_code ignored;
+    fs::remove(target / kWholeMark, ignored);
+    // Whatever else lies beside it is left from the killed run.
+    fs::remove_all(fresh, ignored);
+    std::fprintf(stderr, "oz_make_mission: found %s beside the missing folder %s; %s\n", found->string().c_str(),
+                 target.string().c_str(), done);
+    return true;
 }
 
 // Adds the facility files of `made` to the folder `shared`, which the
@@ -169,6 +253,10 @@ int main(int argc, char** argv) {
     if (error || !fs::is_directory(data / "public")) return fail(std::string("no public folder in ") + argv[1]);
     if (folder.empty() || folder.find("..") != std::string::npos || folder[0] == '/')
         return fail("the mission folder must lie inside the public folder");
+    const fs::path target = data / "public" / folder;
+    // First what a killed run left: the script may read the folder.
+    std::string trouble;
+    if (!mend_swap(target, trouble)) return fail(trouble + "; nothing else was done");
 
     std::string pattern = (fs::temp_directory_path() / "oz_make_mission_XXXXXX").string();
     if (!mkdtemp(pattern.data())) return fail("no scratch folder");
@@ -199,18 +287,18 @@ int main(int argc, char** argv) {
     const int reports = reports_in(log);
 
     int copied = 0;
-    std::string trouble;
-    const fs::path target = data / "public" / folder;
+    bool kept = true;
     if (result == oz_ok && reports == 0) {
         // The facility files first: a mission's part files never name a
         // cube that is not there yet.
         share_facilities(facilities, target.parent_path() / "facility", trouble);
-        if (trouble.empty()) copied = replace_folder(written, target, trouble);
+        if (trouble.empty()) copied = replace_folder(written, target, trouble, kept);
     }
     fs::remove(link);
     fs::remove_all(scratch);
     if (result != oz_ok) return fail(std::string("the make script ") + argv[2] + " does not open");
     if (reports > 0) return fail("the make script reported what went wrong; nothing was changed");
+    if (!trouble.empty() && !kept) return fail(trouble);
     if (!trouble.empty()) return fail(trouble + "; " + target.string() + " was left as it was");
     if (copied == 0) return fail("the make script wrote nothing into " + folder);
     std::printf("oz_make_mission: %d files in %s\n", copied, target.string().c_str());

@@ -103,8 +103,11 @@ int game_main(const char* command_line) {
         ozGame game(kInstance, 0, line, 1, game_file);
         final_code = game.is_broken() ? g_over().get() : game.play();
     }
+    // A game that ends on an error ends with its box and with 1, so that a
+    // launcher or a script can tell; a normal end shows none and gives 0.
     char buffer[oz_buffer_size];
-    if (const char* text = exit_message(final_code, buffer, sizeof buffer))
-        ozSysDialog::current().message_box("Brenvolta", text, ozSysDialog::Icon::stop);
-    return 0;
+    const char* text = exit_message(final_code, buffer, sizeof buffer);
+    if (!text) return 0;
+    ozSysDialog::current().message_box("Brenvolta", text, ozSysDialog::Icon::stop);
+    return 1;
 }

@@ -126,5 +126,6 @@ private:
 // The message the program ends with for a final code, or null for none.
 const char* exit_message(ozResult code, char* buffer, size_t size);
 // The program: a maker command line, or the game with its exit message.
-// Answers 0, or 1 for a maker command that reported anything.
+// Answers 0, or 1 for a maker command that reported anything and for a
+// game that ended on an error (the one that shows an exit message).
 int game_main(const char* command_line);

@@ -1,7 +1,9 @@
 # The mission tool puts what a make script wrote in place of a mission's
 # folder whole or not at all: on success the folder holds the new files
 # (and its subfolders), and when the folder cannot take the new files the
-# old one stays file for file, with nothing left beside it.
+# old one stays file for file, with nothing left beside it. A run killed in
+# the middle of its swap leaves the folder missing; the next run puts it in
+# place first.
 #   -DTOOL=<oz_make_mission> -DWORK=<a scratch folder>
 set(long_name "a_rather_longer_name_for_a_file.txt")
 
@@ -36,11 +38,34 @@ function(snapshot folder out)
   set(${out} "${all}" PARENT_SCOPE)
 endfunction()
 
-macro(run base)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${TOOL} ${base}/data
-                          "mission\\m_make.txt" "mission\\m"
+# Runs the tool on the data set; further VAR=value settings go first. A
+# stopped run leaves its scratch folder under ${WORK}/tmp.
+function(run_with base script)
+  file(MAKE_DIRECTORY ${WORK}/tmp)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${ARGN}
+                          ${TOOL} ${base}/data "${script}" "mission\\m"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  set(rc "${rc}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+macro(run base)
+  run_with(${base} "mission\\m_make.txt")
 endmacro()
+
+# The new files are in the folder, the old stale file is not, nothing lies
+# beside it.
+function(expect_new_folder folder)
+  file(READ ${folder}/m/a.txt text)
+  if(EXISTS ${folder}/m/stale.txt OR NOT EXISTS ${folder}/m/${long_name} OR EXISTS ${folder}/m/.whole
+     OR NOT text MATCHES "^flag:\t@cage\n")
+    snapshot(${folder}/m now)
+    fail("the folder holds: ${now}")
+  endif()
+  file(GLOB beside ${folder}/.m*)
+  if(beside)
+    fail("left beside the folder: ${beside}")
+  endif()
+endfunction()
 
 # 1. The new folder takes the old one's place: the stale file goes, the
 #    subfolder stays.
@@ -97,4 +122,44 @@ file(GLOB beside ${folder}/.m*)
 if(beside)
   fail("left beside the folder: ${beside}")
 endif()
+
+# 3. Killed once the old folder was moved aside: the folder is missing. The
+#    next run puts the old one back, then does its work: the new files
+#    arrive and the old subfolder stays.
+make_data(${WORK}/aside)
+set(folder ${WORK}/aside/data/public/mission)
+run_with(${WORK}/aside "mission\\m_make.txt" OZ_MAKE_MISSION_STOP=aside)
+if(NOT rc EQUAL 3 OR EXISTS ${folder}/m OR NOT IS_DIRECTORY ${folder}/.m.old)
+  fail("not stopped between the renames (exit ${rc})")
+endif()
+run(${WORK}/aside)
+if(NOT rc EQUAL 0)
+  fail("exit ${rc} after the killed swap")
+endif()
+if(NOT err MATCHES "found [^\n]*/\\.m\\.old beside the missing folder [^\n]*/m; put it back")
+  fail("the mend was not told")
+endif()
+expect_new_folder(${folder})
+if(NOT EXISTS ${folder}/m/sub/keep.txt)
+  fail("the old subfolder was lost")
+endif()
+
+# 4. A first run, with no folder yet, killed once its new folder was whole:
+#    the next run finishes the swap before anything else, so even one whose
+#    script does not open leaves the folder in place.
+make_data(${WORK}/first)
+set(folder ${WORK}/first/data/public/mission)
+file(REMOVE_RECURSE ${folder}/m)
+run_with(${WORK}/first "mission\\m_make.txt" OZ_MAKE_MISSION_STOP=written)
+if(NOT rc EQUAL 3 OR EXISTS ${folder}/m OR NOT EXISTS ${folder}/.m.new/.whole)
+  fail("not stopped before the swap (exit ${rc})")
+endif()
+run_with(${WORK}/first "mission\\none.txt")
+if(rc EQUAL 0 OR NOT err MATCHES "none.txt does not open")
+  fail("exit ${rc} with a script that does not open")
+endif()
+if(NOT err MATCHES "found [^\n]*/\\.m\\.new beside the missing folder [^\n]*/m; finished the swap")
+  fail("the mend was not told")
+endif()
+expect_new_folder(${folder})
 file(REMOVE_RECURSE ${WORK})

@@ -2,7 +2,8 @@
 # checks that what the player keeps (the select file, the record file, the
 # private copies) is never lost, that names the game writes stay inside its
 # folder, that a mission ended by a signal is written back like an aborted
-# one, and that every damaged run reports what it met and still ends with 0.
+# one, and that every damaged run reports what it met and ends with 0, or
+# with 1 where the damage ends the game on an error.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
@@ -32,6 +33,17 @@ macro(play script)
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   if(NOT rc EQUAL 0)
     fail("exit ${rc}")
+  endif()
+endmacro()
+
+# The same for a run that ends on an error: the exit code must be 1.
+macro(play_to_error script)
+  file(WRITE ${WORK}/script.txt "${script}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM} ${ARGN}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  if(NOT rc EQUAL 1)
+    fail("exit ${rc} from a run that ends on an error")
   endif()
 endmacro()
 
@@ -90,12 +102,13 @@ if(EXISTS ${WORK}/data/private/result.txt)
   fail("a mission that never ran was written back")
 endif()
 
-# 3. A part file cut to its comment is refused; the mission does not start
-#    and the player's copy is not written over.
+# 3. A part file cut to its comment is refused; the mission does not start,
+#    which ends the game on that error, and the player's copy is not
+#    written over.
 fresh()
 file(REMOVE ${WORK}/result.txt)
 file(WRITE ${WORK}/data/private/aircraft/lance_body.txt "${kept_part}")
-play("${engage_training}${abort}100 close\n")
+play_to_error("${engage_training}${abort}100 close\n")
 expect_file(data/private/aircraft/lance_body.txt "${kept_part}")
 expect_said("ozPart\\(lance_body.txt\\):読み込みデータ\\(\\)の判別に失敗しました")
 file(GLOB_RECURSE written ${WORK}/data/private/*)
@@ -133,9 +146,9 @@ expect_said("記録ファイル\\(${WORK}/result.txt\\)を作成できません"
 unset(RUN)
 
 # 7. A command line of options only names no game file: "game.txt" is not
-#    taken, and the game says so.
+#    taken, and the game says so and ends on that error with 1.
 fresh()
-play("" -Pdata/public/)
+play_to_error("" -Pdata/public/)
 expect_said("MessageBox\\[Brenvolta\\]: データファイル\\(\\)を開けませんでした")
 
 # 8. A mission ended by the window's close is written back and recorded like

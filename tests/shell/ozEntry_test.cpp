@@ -137,8 +137,8 @@ TEST_F(EntryFixture, MakerLineRunsOneCommandWithoutGameOrWindow) {
     EXPECT_TRUE(dialog.boxes.empty());
 }
 
-TEST_F(EntryFixture, MissingGameFileShowsItsBoxThenTheExitBox) {
-    EXPECT_EQ(0, game_main(""));  // empty: "game.txt", which is not there
+TEST_F(EntryFixture, MissingGameFileShowsItsBoxThenTheExitBoxAndEndsWithOne) {
+    EXPECT_EQ(1, game_main(""));  // empty: "game.txt", which is not there
     const std::vector<std::string> expected = {"データファイル(game.txt)を開けませんでした",
                                                "ゲーム中なんらかのエラー(ff000001)が発生しました"};
     EXPECT_EQ(expected, box_texts());
@@ -147,7 +147,7 @@ TEST_F(EntryFixture, MissingGameFileShowsItsBoxThenTheExitBox) {
 }
 
 TEST_F(EntryFixture, OptionsAloneLeaveTheGameFileUnnamed) {
-    EXPECT_EQ(0, game_main("-Pdata\\mine\\"));
+    EXPECT_EQ(1, game_main("-Pdata\\mine\\"));
     ASSERT_FALSE(dialog.boxes.empty());
     EXPECT_EQ("データファイル()を開けませんでした", dialog.boxes[0].text);
 }

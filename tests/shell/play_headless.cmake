@@ -4,7 +4,7 @@
 # The program must end with 0, log its start and its end, show no message
 # box, leave every counter balanced and write no frame log; the menu looks
 # as its golden picture. Then a game file that is not there: its box, the
-# exit box, and still 0.
+# exit box, and 1.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DGOLDEN=<the menu's golden picture> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
@@ -116,7 +116,7 @@ file(MAKE_DIRECTORY ${WORK}/empty)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_FRAMES=600 ${PROGRAM} -Lleft missing.txt
   WORKING_DIRECTORY ${WORK}/empty RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-if(NOT rc EQUAL 0)
+if(NOT rc EQUAL 1)
   fail("exit ${rc} without a game file")
 endif()
 foreach(want "MessageBox\\[Brenvolta\\]: データファイル\\(missing.txt\\)を開けませんでした"

@@ -6,7 +6,8 @@
 # terrain must page on the way, and the game must end with 0, no message
 # box and every counter balanced. Then the same mission
 # with a topography file that is not there and one whose field cannot be
-# built: their reports, the menu stays, nothing is left behind.
+# built: their reports, nothing is left behind; the first leaves the game
+# in the menu, the second's failed setup ends the game on its error (1).
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/../shell/sample_data.cmake)
 file(REMOVE_RECURSE ${WORK})
@@ -40,14 +41,19 @@ file(WRITE ${mission}/hill_eye.txt
   "trigger_name: 1\n\tSTART\nrelation_name: @self\n")
 file(WRITE ${mission}/hill_start.txt
   "name: START\ncondition: @timer\t\t\t0\naction: @enter start start 0\nrepeat: 0\nsigma: 2\n")
+# Plays the mission; the game must exit with 0, or with the code given.
 function(play)
+  set(expected 0)
+  if(ARGC GREATER 0)
+    set(expected ${ARGV0})
+  endif()
   file(WRITE ${WORK}/script.txt "${engage_training}300 close\n")
   file(REMOVE ${WORK}/game.log ${WORK}/mission.log ${WORK}/frame.log)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
   set(err "${err}" PARENT_SCOPE)
-  if(NOT rc EQUAL 0)
+  if(NOT rc EQUAL expected)
     fail("exit ${rc}")
   endif()
   file(READ ${WORK}/game.log log)
@@ -117,7 +123,7 @@ endif()
 
 file(WRITE ${WORK}/data/public/terrain/flat.txt "field:\t0 0 -100 0 0\t4 4 100\ntexture_name: LAND\ntopography_array: 0\n")
 write_mission("terrain\\flat.txt")
-play()
+play(1)
 foreach(want "計算失敗" "地形データをsetupできません")
   if(NOT err MATCHES "${want}")
     fail("no ${want}")
