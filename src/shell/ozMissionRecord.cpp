@@ -12,7 +12,9 @@
 //
 // The file is used by its name as given. It is written beside its final
 // name and renamed over it only when every line reached the disk, so a
-// failed write never costs the record of the last attempt.
+// failed write never costs the record of the last attempt. It is read back
+// as outside input: a record that holds what no attempt leaves behind is
+// reported with its line and not taken at all.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -45,9 +47,10 @@ bool is_entering(const ozTrigger* trigger) {
     return trigger && (trigger->action_code() == oz_action_enter || trigger->action_code() == oz_action_lounch);
 }
 
-// The count a record keeps of a trigger: what it has fired and still owes
-// nothing for, within its budget. A trigger whose budget is spent before it
-// starts (below 0) keeps 0.
+// The count a record keeps of a trigger: its firings less its subjects
+// that stand in play, kept within 0 and its budget (more of its subjects
+// may stand than it brought in when others entered them too). A trigger
+// whose budget is spent before it starts (below 0) keeps 0.
 int32_t recorded_count(const ozTrigger& trigger) {
     const int32_t sigma = trigger.sigma_count();
     if (sigma <= 0) return 0;

@@ -145,6 +145,8 @@ TEST_F(RecordWorld, ARecordOfAnotherAttemptIsIgnored) {
     ASSERT_EQ(oz_ok, menu().set_selection("@air_superiority", "OFF"));
     ASSERT_EQ(oz_ok, start(record("@abort", lines)));
     EXPECT_EQ(0, result_of("TARGET").destructions);
+    // None of them is damaged: nothing is reported.
+    EXPECT_FALSE(has("result.txt"));
 }
 
 TEST_F(RecordWorld, FaultyRecordLinesAreReported) {
