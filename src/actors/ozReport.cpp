@@ -29,9 +29,11 @@ int32_t ozTotalReport::slot(uint32_t flag) {
     }
 }
 
-void ozTotalReport::add(int32_t block, uint32_t flag) {
+void ozTotalReport::add_count(int32_t block, uint32_t flag, int32_t n) {
     const int32_t s = slot(flag);
-    if (s >= 0) ++count_[block * 5 + s];
+    if (s < 0 || block < 0 || block > 4 || n <= 0) return;
+    int32_t& count = count_[block * 5 + s];
+    count = oz_clamp32(int64_t(count) + n);
 }
 
 void ozTotalReport::clear() {
@@ -69,12 +71,12 @@ ozResult ozReport::enter(uint32_t flag) {
 }
 
 void ozReport::count_second(uint32_t flag) {
-    ++hits_scored;
+    hits_scored = oz_clamp32(int64_t(hits_scored) + 1);
     g_total_report.count_scored(flag);
 }
 
 void ozReport::count_third(uint32_t flag) {
-    ++destructions;
+    destructions = oz_clamp32(int64_t(destructions) + 1);
     g_total_report.count_destroyed(flag);
 }
 
@@ -108,8 +110,8 @@ ozResult ozReport::aviate_report(uint32_t flag, const char* name, const ozAircra
 
 void ozReport::restore(uint32_t flag, const ozAviateResult& record) {
     ozAviateResult::operator=(record);
-    for (int32_t i = 0; i < record.hits_scored; ++i) g_total_report.count_scored(flag);
-    for (int32_t i = 0; i < record.destructions; ++i) g_total_report.count_destroyed(flag);
+    g_total_report.add_count(1, flag, record.hits_scored);
+    g_total_report.add_count(2, flag, record.destructions);
 }
 
 // ---------------------------------------------------------------------------

@@ -42,11 +42,15 @@ public:
     void count_running(uint32_t flag) { add(3, flag); }
     void count_left(uint32_t flag) { add(4, flag); }
 
+    // Adds n (not below 0) to the slot of the category in a block, kept
+    // within the 32-bit range as every count is.
+    void add_count(int32_t block, uint32_t flag, int32_t n);
+
     // The slot of a flag word's category; -1 without category.
     static int32_t slot(uint32_t flag);
 
 private:
-    void add(int32_t block, uint32_t flag);
+    void add(int32_t block, uint32_t flag) { add_count(block, flag, 1); }
     int32_t count_[counters] = {};
 };
 

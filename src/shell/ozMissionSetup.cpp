@@ -278,7 +278,7 @@ ozResult ozMission::trigger() {
 }
 
 ozResult ozMission::setdown(const char* result_name) {
-    g_menu.difficulty(int32_t(completion_time));
+    g_menu.difficulty(oz_clamp32(int64_t(completion_time)));
     store_record(completion_time, result_name);
     if (g_registry.log.frame_logging())
         log_located(kSource, __LINE__, format_message("------->frame_end(%d)", int(g_controll.frame_counter)));

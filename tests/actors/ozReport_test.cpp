@@ -87,6 +87,36 @@ TEST_F(TotalReport, ShotsAndRestoredRecordsCountByCategory) {
     EXPECT_EQ(2, out.destructions);
 }
 
+TEST_F(TotalReport, CountsStopAtTheIntRangesEnd) {
+    // Two records of 2000000000 each on "@gold" bodies: the sum is kept at
+    // the range's end instead of running over it.
+    ozAviateResult record;
+    record.hits_scored = 2000000000;
+    record.destructions = 2000000000;
+    ozReport first, second;
+    first.restore(0x30000000u, record);
+    EXPECT_EQ(2000000000, g_total_report.counter(10));
+    second.restore(0x30000000u, record);
+    EXPECT_EQ(INT32_MAX, g_total_report.counter(5));
+    EXPECT_EQ(INT32_MAX, g_total_report.counter(10));
+    // A hit and a destruction more at the end leave the counts there.
+    record.hits_scored = INT32_MAX;
+    record.destructions = INT32_MAX;
+    first.restore(0x30000000u, record);
+    first.count_second(0x30000000u);
+    first.count_third(0x30000000u);
+    EXPECT_EQ(INT32_MAX, first.hits_scored);
+    EXPECT_EQ(INT32_MAX, first.destructions);
+    EXPECT_EQ(INT32_MAX, g_total_report.counter(10));
+    // Nothing of a negative count is added.
+    record.hits_scored = -5;
+    record.destructions = -5;
+    g_total_report.clear_all();
+    second.restore(0x30000000u, record);
+    EXPECT_EQ(0, g_total_report.counter(5));
+    EXPECT_EQ(0, g_total_report.counter(10));
+}
+
 TEST_F(TotalReport, ABodyKeepsItsExtremesAndReportsThemWhenItLeaves) {
     ozTestLog log;
     ozReport report;

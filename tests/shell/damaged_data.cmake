@@ -91,11 +91,15 @@ foreach(damage empty include)
 endforeach()
 expect_said("menu.txt\\)を最後まで読めませんでした")
 
-# 2. A mission whose setup fails (the record names a trigger the mission
-#    does not have) stores no record: the last attempt's stays.
+# 2. A mission whose setup fails on its record (the record names a trigger
+#    the mission does not have) is not written back, and the set-down's
+#    record replaces the one it could not stand on.
 fresh()
 play("${engage_training}100 close\n")
-expect_file(result.txt "${kept_record}")
+file(READ ${WORK}/result.txt replaced)
+if(replaced MATCHES "NOPE" OR NOT replaced MATCHES "^difficulty:\t@veteran\nname: TRAINING\n")
+  fail("the refused record was not replaced:\n${replaced}")
+endif()
 expect_said("result.txtに存在しないtrigger名\\(NOPE\\)")
 expect_said("ミッションのセットアップに失敗")
 if(EXISTS ${WORK}/data/private/result.txt)

@@ -17,9 +17,14 @@ struct RecordWorld : MissionWorld {
     }
     // A record of this mission in the rookie difficulty, with its lines.
     static std::string record(const char* status, const std::string& lines, const char* name = "TRAINING",
-                              const char* difficulty = "@rookie") {
+                              const char* difficulty = "@rookie", const char* time = "41216") {
         return std::string("difficulty:\t") + difficulty + "\nname: " + name + "\nstatus: " + status +
-               "\nrecord:\t41216\n" + lines;
+               "\nrecord:\t" + time + "\n" + lines;
+    }
+    // What was logged after the mark (a length of the log).
+    std::string logged_since(size_t mark) {
+        const std::string all = logged();
+        return mark < all.size() ? all.substr(mark) : std::string();
     }
     // The mission loaded and set up on a record file of that text.
     ozResult start(const std::string& text, const std::string& mission_text = kMissionFile) {
@@ -65,7 +70,7 @@ TEST_F(RecordWorld, TheSetDownWritesTheAttempt) {
 
 TEST_F(RecordWorld, AnAbortedAttemptComesBackWhole) {
     ASSERT_EQ(oz_ok, start(record("@abort",
-                                  "sigma_count:\tSTART\t1\n"
+                                  "sigma_count:\tSTART\t4\n"
                                   "life:\tPLAYER\t50\t2\t1\n"
                                   "life:\tTARGET\t9\t4\t3\n")));
     const ozAviateResult target = result_of("TARGET");
@@ -81,7 +86,7 @@ TEST_F(RecordWorld, AnAbortedAttemptComesBackWhole) {
     EXPECT_EQ(3, g_total_report.counter(10));
     EXPECT_EQ(2, g_total_report.counter(8));
     EXPECT_EQ(0, g_total_report.counter(13));
-    EXPECT_EQ(1, fired("START"));
+    EXPECT_EQ(4, fired("START"));
     // The clock goes on from the recorded time.
     EXPECT_EQ(41216u, g_controll.mission_time());
 }
@@ -140,6 +145,8 @@ TEST_F(RecordWorld, ARecordOfAnotherAttemptIsIgnored) {
     ASSERT_EQ(oz_ok, menu().set_selection("@air_superiority", "OFF"));
     ASSERT_EQ(oz_ok, start(record("@abort", lines)));
     EXPECT_EQ(0, result_of("TARGET").destructions);
+    // None of them is damaged: nothing is reported.
+    EXPECT_FALSE(has("result.txt"));
 }
 
 TEST_F(RecordWorld, FaultyRecordLinesAreReported) {
@@ -154,20 +161,154 @@ TEST_F(RecordWorld, FaultyRecordLinesAreReported) {
     mission.reset();
 
     // Bad life lines are skipped; the others are taken.
-    ASSERT_EQ(oz_ok, start(record("@abort", "life:\tTARGET\tnine\nlife:\tNOBODY\t1\t1\t1\nlife:\tTARGET\t9\t4\t3\n")));
+    ASSERT_EQ(oz_ok, start(record("@abort", "sigma_count:\tSTART\t3\nlife:\tTARGET\tnine\nlife:\tNOBODY\t1\t1\t1\n"
+                                            "life:\tTARGET\t9\t4\t3\n")));
     EXPECT_TRUE(has("result.txtの書式異常(life:\tTARGET\tnine"));
     EXPECT_TRUE(has("result.txtに存在しないsubject(NOBODY)が指定されています"));
     EXPECT_EQ(3, result_of("TARGET").destructions);
+    EXPECT_FALSE(mission->record_refused());
     mission->setdown(nullptr);
     mission.reset();
 
-    // A bad or unknown trigger count fails the setup.
+    // A bad or unknown trigger count fails the setup: the record is
+    // refused, and nothing of it was taken, so that the set-down's record
+    // that replaces it is a fresh one.
     EXPECT_EQ(oz_unknown, start(record("@abort", "sigma_count:\tSTART\n")));
     EXPECT_TRUE(has("result.txtの書式異常(sigma_count:\tSTART"));
+    EXPECT_TRUE(mission->record_refused());
     mission->setdown(nullptr);
     mission.reset();
-    EXPECT_EQ(oz_unknown, start(record("@abort", "sigma_count:\tNOPE\t1\n")));
+    g_controll.reset_clock(0);
+    EXPECT_EQ(oz_unknown,
+              start(record("@abort", "sigma_count:\tSTART\t2\nlife:\tTARGET\t-1\t4\t2\nsigma_count:\tNOPE\t1\n")));
     EXPECT_TRUE(has("result.txtに存在しないtrigger名(NOPE)"));
+    EXPECT_TRUE(mission->record_refused());
+    EXPECT_EQ(0, fired("START"));
+    EXPECT_EQ(0, result_of("TARGET").destructions);
+    EXPECT_EQ(0, g_total_report.counter(10));
+    g_over().set(oz_abort);
+    mission->setdown("result.txt");
+    EXPECT_EQ(record("@abort", "sigma_count:\tSTART\t0\nlife:\tPLAYER\t0\t0\t0\nlife:\tTARGET\t0\t0\t0\n",
+                     "TRAINING", "@rookie", "0"),
+              dir.read("result.txt"));
+}
+
+TEST_F(RecordWorld, ARecordNoAttemptCanLeaveIsReportedAndTheAttemptStartsFresh) {
+    const struct {
+        const char* why;
+        std::string text;
+        std::string said;
+    } cases[] = {
+        {"destructions past the entering trigger's budget",
+         record("@abort", "sigma_count:\tSTART\t5\nlife:\tTARGET\t-1\t0\t2000000000\n"),
+         "(life:\tTARGET\t-1\t0\t2000000000"},
+        {"a subject's line twice",
+         record("@abort", "sigma_count:\tSTART\t2\nlife:\tTARGET\t-1\t0\t1\nlife:\tTARGET\t-1\t0\t1\n"),
+         "(life:\tTARGET\t-1\t0\t1"},
+        {"negative destructions", record("@abort", "sigma_count:\tSTART\t0\nlife:\tTARGET\t9\t0\t-5\n"),
+         "(life:\tTARGET\t9\t0\t-5"},
+        {"negative hits", record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t-1\t1\n"),
+         "(life:\tTARGET\t-1\t-1\t1"},
+        {"destroyed without a destruction", record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t0\n"),
+         "(life:\tTARGET\t-1\t0\t0"},
+        {"more destructions than the entries kept",
+         record("@abort", "sigma_count:\tSTART\t2\nlife:\tPLAYER\t-1\t0\t1\nlife:\tTARGET\t-1\t0\t2\n"),
+         "(life:\tTARGET\t-1\t0\t2"},
+        {"destructions without the trigger's count", record("@abort", "life:\tTARGET\t-1\t3\t1\n"),
+         "(life:\tTARGET\t-1\t3\t1"},
+        {"a count past the budget", record("@abort", "sigma_count:\tSTART\t6\nlife:\tTARGET\t-1\t0\t1\n"),
+         "(sigma_count:\tSTART\t6"},
+        {"a negative count", record("@abort", "sigma_count:\tSTART\t-1\nlife:\tTARGET\t-1\t0\t1\n"),
+         "(sigma_count:\tSTART\t-1"},
+        {"a trigger's count twice", record("@abort", "sigma_count:\tSTART\t1\nsigma_count:\tSTART\t1\n"),
+         "(sigma_count:\tSTART\t1"},
+        {"a time before the clock's start",
+         record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t1\n", "TRAINING", "@rookie", "-1"),
+         "(record:\t-1"},
+        {"a time past the clock's reach",
+         record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t1\n", "TRAINING", "@rookie",
+                "2147483000"),
+         "(record:\t2147483000"},
+        {"a record cut after its status", "difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\n", "()"},
+        {"an empty record", "", "()"},
+    };
+    for (const auto& c : cases) {
+        const size_t mark = logged().size();
+        ASSERT_EQ(oz_ok, start(c.text)) << c.why;
+        const std::string said = logged_since(mark);
+        EXPECT_NE(std::string::npos, said.find("result.txtの書式異常" + c.said)) << c.why << "\n" << said;
+        EXPECT_FALSE(mission->record_refused()) << c.why;
+        // Nothing of the record is taken.
+        EXPECT_EQ(0, fired("START")) << c.why;
+        for (const char* name : {"PLAYER", "TARGET"}) {
+            const ozAviateResult taken = result_of(name);
+            EXPECT_EQ(0.0f, taken.restored_life) << c.why << " " << name;
+            EXPECT_EQ(0, taken.hits_scored) << c.why << " " << name;
+            EXPECT_EQ(0, taken.destructions) << c.why << " " << name;
+        }
+        for (int32_t i = 0; i < ozTotalReport::counters; ++i) EXPECT_EQ(0, g_total_report.counter(i)) << c.why;
+        EXPECT_EQ(0u, g_controll.mission_time()) << c.why;
+        // The record written back is the fresh attempt's, and the next
+        // attempt takes it without a word.
+        g_over().set(oz_abort);
+        mission->setdown("result.txt");
+        mission.reset();
+        g_over().clear();
+        const std::string written = dir.read("result.txt");
+        EXPECT_EQ(record("@abort", "sigma_count:\tSTART\t0\nlife:\tPLAYER\t0\t0\t0\nlife:\tTARGET\t0\t0\t0\n",
+                         "TRAINING", "@rookie", "0"),
+                  written)
+            << c.why;
+        const size_t again = logged().size();
+        ASSERT_EQ(oz_ok, start(written)) << c.why;
+        EXPECT_EQ(std::string::npos, logged_since(again).find("result.txt")) << c.why;
+        mission->setdown(nullptr);
+        mission.reset();
+    }
+}
+
+TEST_F(RecordWorld, RecordsAtTheirBoundsAreTaken) {
+    // As many destructions as the entries kept, the longest time kept.
+    ASSERT_EQ(oz_ok, start(record("@abort", "sigma_count:\tSTART\t5\nlife:\tTARGET\t-1\t0\t5\n", "TRAINING",
+                                  "@rookie", "1073741823")));
+    EXPECT_FALSE(has("書式異常"));
+    EXPECT_EQ(5, fired("START"));
+    EXPECT_EQ(5, g_total_report.counter(10));
+    EXPECT_EQ(1073741823u, g_controll.mission_time());
+    // The clock goes on past it; the record keeps the longest time.
+    clock.advance(5000);
+    g_over().set(oz_abort);
+    mission->setdown("result.txt");
+    mission.reset();
+    EXPECT_NE(std::string::npos, dir.read("result.txt").find("record:\t1073741823\n"));
+}
+
+TEST_F(RecordWorld, ACountTheGameWritesIsTheCountItReads) {
+    // A trigger whose budget is spent before it starts, as STRIKE's
+    // TARGETS is: its count is 0 after every attempt, and the -1 that
+    // earlier records hold is taken as well.
+    write("targets.txt", "name: TARGETS\ncondition: @fixed_target\t\t1\naction: @finish a b 0\nsigma: -1\n");
+    const std::string mission_text = std::string(kMissionFile) + "trigger_filename: targets.txt\n";
+    for (const char* count : {"0", "-1"}) {
+        const std::string lines =
+            std::string("sigma_count:\tSTART\t1\nsigma_count:\tTARGETS\t") + count + "\nlife:\tTARGET\t-1\t0\t1\n";
+        ASSERT_EQ(oz_ok, start(record("@abort", lines), mission_text)) << count;
+        EXPECT_FALSE(has("書式異常")) << count;
+        EXPECT_EQ(1, result_of("TARGET").destructions) << count;
+        EXPECT_EQ(0, fired("TARGETS")) << count;
+        g_over().set(oz_abort);
+        mission->setdown("result.txt");
+        mission.reset();
+        g_over().clear();
+        EXPECT_NE(std::string::npos, dir.read("result.txt").find("sigma_count:\tTARGETS\t0\n")) << count;
+    }
+    // A count a trigger owes nothing for is written as 0, not below it.
+    ASSERT_EQ(oz_ok, load_mission(mission_text));
+    ASSERT_EQ(oz_ok, setup());
+    ASSERT_EQ(oz_ok, subject("TARGET")->enter(1));
+    EXPECT_EQ(-1, mission->triggers.find("START")->count_pending());
+    ASSERT_EQ(oz_ok, mission->store_record(0, "result.txt"));
+    EXPECT_NE(std::string::npos, dir.read("result.txt").find("sigma_count:\tSTART\t0\n"));
 }
 
 TEST_F(RecordWorld, AFailedWriteKeepsTheLastRecord) {

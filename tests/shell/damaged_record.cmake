@@ -1,0 +1,134 @@
+# Runs the real program headless on the training mission with a damaged
+# record file (result.txt) from an earlier attempt, as a cut write, a disk
+# fault or a hand edit leaves it, and checks that the damage is reported,
+# that it blocks no attempt beyond the one that reports it, and that it
+# reaches neither the HUD's target counter nor the best times of the select
+# file.
+#   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
+set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
+set(head "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\n")
+# The lines of the record an aborted attempt leaves, with one target
+# destroyed.
+string(CONCAT counts "sigma_count:\tSTART\t1\nsigma_count:\tTARGETS\t0\n")
+string(CONCAT lives "life:\tPLAYER\t10\t1\t0\nlife:\tTARGET_1\t-1\t0\t1\nlife:\tTARGET_2\t20\t0\t0\n"
+       "life:\tTARGET_3\t20\t0\t0\nlife:\tTARGET_4\t20\t0\t0\n")
+
+# The player's game file, where a report is a log line and shows no box,
+# with a frame log that tells whether the mission flew.
+function(fresh)
+  file(REMOVE_RECURSE ${WORK})
+  copy_sample_data(${WORK} PLAYER)
+  file(APPEND ${WORK}/data/public/game.txt "frame_log:\tframe.log\n")
+  file(WRITE ${WORK}/select.txt "${kept_select}")
+endfunction()
+
+# Engages the training mission with the record in place and flies it for
+# about six seconds (long enough for a mission that completed at once to
+# show "MISSION COMPLETE!!"), then closes the window, which writes the
+# record back. The HUD's read-outs go to trace.txt.
+function(fly record)
+  file(WRITE ${WORK}/result.txt "${record}")
+  file(WRITE ${WORK}/script.txt "${engage_training}220 close\n")
+  file(REMOVE ${WORK}/trace.txt ${WORK}/frame.log)
+  run_headless(${WORK} script.txt 400 120 OZ_TRACE=trace.txt)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_logged pattern)
+  file(GLOB logs ${WORK}/*.log)
+  set(all "${err}")
+  foreach(log IN LISTS logs)
+    file(READ ${log} text)
+    string(APPEND all "${text}")
+  endforeach()
+  if(NOT all MATCHES "${pattern}")
+    fail("not reported: ${pattern}")
+  endif()
+endfunction()
+
+# The mission flew from a fresh start: the target counter read 0 of 4 all
+# along, the record written back holds only counts an attempt can leave,
+# and the best times are the ones kept.
+function(expect_fresh_flight)
+  if(NOT EXISTS ${WORK}/frame.log)
+    fail("the mission was not flown")
+  endif()
+  file(READ ${WORK}/trace.txt trace)
+  string(REGEX MATCHALL "gauge 430 [^\n]*" counted "${trace}")
+  list(REMOVE_DUPLICATES counted)
+  if(NOT counted MATCHES "^gauge 430 TGT +0/ +4$")
+    fail("the target counter did not stay at 0 of 4: ${counted}")
+  endif()
+  file(STRINGS ${WORK}/result.txt lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(difficulty:\t@veteran|name: TRAINING|status: @[a-z]+|record:\t[0-9]+)$"
+       OR line MATCHES "^sigma_count:\t[A-Z_]+\t([0-9]|1[01])$"
+       OR line MATCHES "^life:\t[A-Z_0-9]+\t-?[0-9.]+\t[0-9]\t[0-9]$")
+      continue()
+    endif()
+    fail("the record written back holds a line no attempt leaves: ${line}")
+  endforeach()
+  file(STRINGS ${WORK}/select.txt times REGEX "^engage_time:\tTRAINING_")
+  if(NOT times STREQUAL "engage_time:\tTRAINING_?????????\t41000 52000 0 0 0")
+    fail("the training's best times changed: ${times}")
+  endif()
+endfunction()
+
+# 1. Damaged records: each is reported with its line, and the attempt starts
+#    fresh from the mission's own data.
+foreach(CASE past_budget twice negative)
+  fresh()
+  if(CASE STREQUAL "past_budget")
+    string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t2000000000" damaged "${head}record:\t41216\n${counts}${lives}")
+    set(said "life:\tTARGET_1\t-1\t0\t2000000000")
+  elseif(CASE STREQUAL "twice")
+    set(damaged "${head}record:\t41216\n${counts}${lives}life:\tTARGET_1\t-1\t0\t1\n")
+    set(said "life:\tTARGET_1\t-1\t0\t1")
+  else()
+    string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t-5" damaged "${head}record:\t41216\n${counts}${lives}")
+    set(said "life:\tTARGET_1\t-1\t0\t-5")
+  endif()
+  fly("${damaged}")
+  expect_logged("result.txtの書式異常\\(${said}")
+  expect_fresh_flight()
+endforeach()
+unset(CASE)
+
+# 2. A record naming a trigger the mission does not have fails the set-up of
+#    the attempt that reads it; its set-down's record replaces it, and the
+#    next attempt flies.
+fresh()
+fly("${head}record:\t41216\nsigma_count:\tNOPE\t1\n${lives}")
+expect_logged("result.txtに存在しないtrigger名\\(NOPE\\)")
+expect_logged("ミッションのセットアップに失敗")
+if(EXISTS ${WORK}/frame.log)
+  fail("the mission flew on the record it could not stand on")
+endif()
+file(READ ${WORK}/result.txt replaced)
+if(replaced MATCHES "NOPE" OR NOT replaced MATCHES "^difficulty:\t@veteran\nname: TRAINING\n")
+  fail("the refused record was not replaced:\n${replaced}")
+endif()
+file(REMOVE ${WORK}/game.log ${WORK}/mission.log)
+file(WRITE ${WORK}/script.txt "${engage_training}220 close\n")
+run_headless(${WORK} script.txt 400 120 OZ_TRACE=trace.txt)
+if(NOT EXISTS ${WORK}/frame.log)
+  fail("the attempt after the refused record was not flown")
+endif()
+file(READ ${WORK}/mission.log text)
+if(text MATCHES "result.txt")
+  fail("the replaced record was reported again:\n${text}")
+endif()
+
+# 3. A set-up that fails on anything but the record keeps the last record.
+fresh()
+set(good "${head}record:\t41216\n${counts}${lives}")
+file(READ ${WORK}/data/public/mission/training_player.txt player)
+string(REGEX REPLACE "object_name:[^\n]*" "object_name: NO_SUCH_JET" player "${player}")
+file(WRITE ${WORK}/data/public/mission/training_player.txt "${player}")
+fly("${good}")
+expect_logged("ミッションのセットアップに失敗")
+file(READ ${WORK}/result.txt kept)
+if(NOT kept STREQUAL good)
+  fail("a set-up that failed on the player's jet changed the record:\n${kept}")
+endif()
