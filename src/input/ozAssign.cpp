@@ -295,7 +295,7 @@ ozResult ozAssign::decrease_key(uint32_t reason, uint32_t pressed) {
     decrease_.set(pressed);
     if (step_ == 0) return oz_ok;
     if (pressed) return normalise(0, int64_t(raw_) - step_);
-    if (!springs_back()) return oz_ok;
+    if (repeat_ == 0) return oz_ok;
     return normalise(0, centre_);
 }
 
@@ -304,15 +304,14 @@ ozResult ozAssign::increase_key(uint32_t reason, uint32_t pressed) {
     increase_.set(pressed);
     if (step_ == 0) return oz_ok;
     if (pressed) return normalise(0, int64_t(raw_) + step_);
-    if (!springs_back()) return oz_ok;
+    if (repeat_ == 0) return oz_ok;
     return normalise(0, centre_);
 }
 
 ozResult ozAssign::repeat_pair(ozAssign* assign) {
     if (!assign || assign->repeat_ == 0) return oz_ok;
-    const int64_t move = assign->held_move();
-    if (assign->decrease_.is_held()) return assign->normalise(0, int64_t(assign->raw_) - move);
-    if (assign->increase_.is_held()) return assign->normalise(0, int64_t(assign->raw_) + move);
+    if (assign->decrease_.is_held()) return assign->normalise(0, int64_t(assign->raw_) - assign->repeat_);
+    if (assign->increase_.is_held()) return assign->normalise(0, int64_t(assign->raw_) + assign->repeat_);
     return oz_ok;
 }
 
@@ -320,11 +319,11 @@ ozResult ozAssign::step_pair() {
     const bool down = decrease_.is_held();
     const bool up = increase_.is_held();
     if (down) {
-        const ozResult r = normalise(0, int64_t(raw_) - held_move());
+        const ozResult r = normalise(0, int64_t(raw_) - repeat_);
         if (oz_failed(r)) return r;
     }
     if (up) {
-        const ozResult r = normalise(0, int64_t(raw_) + held_move());
+        const ozResult r = normalise(0, int64_t(raw_) + repeat_);
         if (oz_failed(r)) return r;
     }
     int64_t target = centre_;

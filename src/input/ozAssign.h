@@ -199,13 +199,13 @@ public:
     ozResult apply(uint32_t reason, int32_t selector, uint32_t value);
     ozResult decrease_key(uint32_t reason, uint32_t pressed);
     ozResult increase_key(uint32_t reason, uint32_t pressed);
-    // Per frame: a held key of the pair moves the value by the size of the
-    // repeat. A positive repeat lets the value spring back to the centre
-    // when the key is let go (a stick); a negative one leaves it where the
-    // key left it (a throttle).
+    // A key of the pair told pressed moves the value by the step; told
+    // released, it leaves the value where it is when the repeat is 0 and
+    // lets it spring back to the centre otherwise.
+    // Per frame: while a key of the pair is held the value moves on by the
+    // repeat (the decrease key by -repeat, the increase key by +repeat,
+    // whatever the repeat's sign; the decrease key wins when both are held).
     static ozResult repeat_pair(ozAssign* assign);
-    bool springs_back() const { return repeat_ > 0; }
-    int64_t held_move() const { return repeat_ < 0 ? -int64_t(repeat_) : int64_t(repeat_); }
     // The editor's step with the two switches.
     ozResult step_pair();
     void range(int32_t minimum, int32_t maximum, float factor);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/ozGlobal.h"
 #include "input/ozInputLabel.h"
@@ -159,21 +162,78 @@ TEST(Assign, KeyPairStepsAndRepeats) {
     EXPECT_EQ(springy.raw(), 32767 - 100 - 100);
     springy.apply(0, oz_select_primary, 0);  // released: back to the centre
     EXPECT_EQ(springy.raw(), 32767);
+}
 
-    // A negative repeat moves the value on while a key is held, by its
-    // size, and leaves it where the key is let go.
-    ozAssign lever = axis("\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  1000 -100\n");
-    lever.apply(0, oz_select_secondary, 0x80);
-    ozAssign::repeat_pair(&lever);
-    ozAssign::repeat_pair(&lever);
-    EXPECT_EQ(lever.raw(), 32767 + 1200);
-    lever.apply(0, oz_select_secondary, 0);
-    ozAssign::repeat_pair(&lever);
-    EXPECT_EQ(lever.raw(), 32767 + 1200);
-    lever.apply(0, oz_select_primary, 0x80);
-    ozAssign::repeat_pair(&lever);
-    lever.apply(0, oz_select_primary, 0);
-    EXPECT_EQ(lever.raw(), 32767 + 100);
+// A key pair frame by frame: the key told in the frame (a keyboard tells a
+// held key every frame, a joystick's button its press and release only),
+// then the frame's repeat; the raw value left at the end of each frame.
+TEST(Assign, KeyPairFrameByFrame) {
+    enum Told { nothing, down_held, down_let_go, up_held, up_let_go };
+    const struct Case {
+        const char* what;
+        int32_t step, repeat;
+        std::vector<Told> told;
+        std::vector<int32_t> left;  // raw - centre after each frame
+    } cases[] = {
+        {"repeat 0, held: a step a frame, and it stays where it is let go", 683, 0,
+         {up_held, up_held, up_held, up_let_go, nothing, down_held, down_let_go},
+         {683, 1366, 2049, 2049, 2049, 1366, 1366}},
+        {"repeat 0, a press told once: one step", 683, 0, {up_held, nothing, nothing, up_let_go}, {683, 683, 683, 683}},
+        {"a negative repeat held: the step less the repeat's size a frame, and back to the centre", 1000, -100,
+         {up_held, up_held, up_let_go, nothing}, {900, 1800, 0, 0}},
+        {"a negative repeat on the decrease key", 1000, -100, {down_held, down_held, down_let_go}, {-900, -1800, 0}},
+        {"a negative repeat, a press told once: the value comes back by it", 1000, -100,
+         {up_held, nothing, nothing, up_let_go}, {900, 800, 700, 0}},
+        {"a positive repeat held: step and repeat a frame, and back to the centre", 2560, 2048,
+         {up_held, up_held, up_let_go}, {4608, 9216, 0}},
+        {"clamped at the end of the range", 20000, 2048, {up_held, up_held, up_held}, {22048, 32768, 32768}},
+    };
+    for (const Case& c : cases) {
+        char line[128];
+        std::snprintf(line, sizeof line, "\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  %d %d\n",
+                      int(c.step), int(c.repeat));
+        ozAssign pair = axis(line);
+        ASSERT_EQ(c.told.size(), c.left.size()) << c.what;
+        for (size_t frame = 0; frame < c.told.size(); ++frame) {
+            switch (c.told[frame]) {
+                case down_held: pair.apply(0, oz_select_primary, 0x80); break;
+                case down_let_go: pair.apply(0, oz_select_primary, 0); break;
+                case up_held: pair.apply(0, oz_select_secondary, 0x80); break;
+                case up_let_go: pair.apply(0, oz_select_secondary, 0); break;
+                case nothing: break;
+            }
+            ozAssign::repeat_pair(&pair);
+            EXPECT_EQ(pair.raw() - 32767, c.left[frame]) << c.what << ", frame " << frame;
+        }
+    }
+}
+
+// A key whose press was told once, with a step and a repeat, against the
+// same key told every frame it is held, with the same step and the repeat
+// less the step: after the frame's key, where the frame's reader takes the
+// value, both stand alike in every frame, up to the end of the range and
+// back to the centre.
+TEST(Assign, AKeyToldEveryFrameMovesAsAPressToldOnce) {
+    for (const auto& [step, repeat] : {std::pair{8192, 2048}, std::pair{12288, 3072}}) {
+        char line[128];
+        std::snprintf(line, sizeof line, "\t@digital_aileron\t@aileron_left @aileron_right\t0 30720 34815 65535  %d %d\n",
+                      step, repeat);
+        ozAssign once = axis(line);
+        std::snprintf(line, sizeof line, "\t@digital_aileron\t@aileron_left @aileron_right\t0 30720 34815 65535  %d %d\n",
+                      step, repeat - step);
+        ozAssign every = axis(line);
+        for (int32_t selector : {oz_select_secondary, oz_select_primary}) {
+            for (int frame = 0; frame < 20; ++frame) {
+                const uint32_t held = frame < 16 ? 0x80 : 0;
+                if (frame == 0 || frame == 16) once.apply(0, selector, held);
+                every.apply(0, selector, held);
+                EXPECT_EQ(every.raw(), once.raw()) << step << " selector " << selector << " frame " << frame;
+                ozAssign::repeat_pair(&once);
+                ozAssign::repeat_pair(&every);
+            }
+            EXPECT_EQ(every.raw(), 32767);
+        }
+    }
 }
 
 TEST(Receptor, ForwardsCallsOnChangeAndDrivesItsCell) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -227,6 +228,47 @@ TEST_F(InputTest, ArrowKeysStepAKeyPairEveryFrameTheyAreHeld) {
         EXPECT_EQ(pair.decrease_state(), f.decrease);
     }
     EXPECT_LT(aileron.value(), 0.0f);
+}
+
+// The keyboard tells the keys it holds in every frame and a key let go
+// once; a joystick tells the changes of its buttons only. A key pair with
+// repeat 0 so moves a step in every frame its key is held and stays where
+// the key is let go, and a step for each press of a button. A keyboard
+// taken away lets go of its keys: their releases never come.
+TEST_F(InputTest, TheKeyboardTellsItsHeldKeysEveryFrame) {
+    const uint32_t stick = devices->add_joystick("stick", 0x0217, 2, 16, 0);
+    const int throttle_up_button = 15;
+    make(
+        "input_assigns:\t1\n"
+        "\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  1000 0\n");
+    ozActuator throttle;
+    ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
+    const ozAssign& pair = *local().input_assigns.at(0);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int frames;
+        int32_t raw;
+    } steps[] = {
+        {"R held", [&] { devices->key(ozkey_r, true); }, 3, 32767 + 3000},
+        {"R let go", [&] { devices->key(ozkey_r, false); }, 2, 32767 + 3000},
+        {"F tapped within a frame", [&] { devices->key(ozkey_f, true), devices->key(ozkey_f, false); }, 2, 32767 + 2000},
+        {"the button held", [&] { devices->joystick_button(stick, throttle_up_button, true); }, 3, 32767 + 3000},
+        {"the button let go", [&] { devices->joystick_button(stick, throttle_up_button, false); }, 1, 32767 + 3000},
+        {"R held again", [&] { devices->key(ozkey_r, true); }, 1, 32767 + 4000},
+        {"the window inactive", [&] { input->inactivate("game_inactive"); }, 2, 32767 + 4000},
+        {"active again, R still down", [&] { input->activate("game_active"); }, 2, 32767 + 4000},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        for (int i = 0; i < step.frames; ++i) frame();
+        EXPECT_EQ(pair.raw(), step.raw) << step.what;
+    }
+    EXPECT_EQ(pair.increase_state(), oz_pull);  // let go, not held
+    devices->key(ozkey_r, false);
+    devices->key(ozkey_r, true);
+    frame();
+    EXPECT_EQ(pair.raw(), 32767 + 5000);
 }
 
 TEST_F(InputTest, ForwardsThatWouldComeBackAreRefused) {
@@ -578,36 +620,28 @@ TEST_F(DefaultsTest, TheStickKeysAnswerATapAndReachTheEndInAQuarterSecond) {
     EXPECT_FLOAT_EQ(g_aileron_seen[7], 1.0f);
     devices->key(ozkey_d, false);
     frame();
-    // A tap of a tenth of a second (three frames) moves the stick at least
-    // as far as one frame at full deflection would.
-    for (int held : {3, 4, 5}) {
-        g_aileron_seen.clear();
-        devices->key(ozkey_a, true);
-        frames(held);
-        devices->key(ozkey_a, false);
-        frames(2);
-        float sum = 0.0f;
-        for (float v : g_aileron_seen) sum += v;
-        EXPECT_LE(sum, -1.0f) << held;
-        EXPECT_FLOAT_EQ(g_aileron_seen.back(), 0.0f) << held;
-    }
+    // A tap of a tenth of a second (three frames) moves the stick out in
+    // each of its frames, a quarter of the way and more by the last, and
+    // back to the centre once the key is let go.
+    g_aileron_seen.clear();
+    devices->key(ozkey_a, true);
+    frames(3);
+    devices->key(ozkey_a, false);
+    frames(2);
+    ASSERT_EQ(g_aileron_seen.size(), 5u);
+    EXPECT_LT(g_aileron_seen[0], 0.0f);
+    EXPECT_LT(g_aileron_seen[1], g_aileron_seen[0]);
+    EXPECT_LE(g_aileron_seen[2], -0.25f);
+    EXPECT_FLOAT_EQ(g_aileron_seen[3], 0.0f);
+    EXPECT_FLOAT_EQ(g_aileron_seen[4], 0.0f);
     input->bind(84, nullptr, nullptr);
 }
 
 TEST_F(DefaultsTest, TheThrottleKeysCrossTheRangeInThreeSecondsAndStay) {
     throttle.set_value(-1.0f);
     input->bind(21, nullptr, &throttle);
-    // A tap (two frames) moves it a step that the bar shows: a twentieth of
-    // the range at least.
-    devices->key(ozkey_r, true);
-    frames(2);
-    devices->key(ozkey_r, false);
-    frames();
-    const float step = throttle.value();
-    EXPECT_GT(step, -0.9f);
-    EXPECT_LT(step, -0.5f);
-    // Held, it crosses the whole range in about three seconds (96 frames),
-    // and it stays where it is let go.
+    // Held, R takes it across the whole range in about three seconds (96
+    // frames), and it stays where it is let go.
     int frames_to_full = 0;
     devices->key(ozkey_r, true);
     while (throttle.value() < 1.0f && frames_to_full < 200) {
@@ -615,17 +649,26 @@ TEST_F(DefaultsTest, TheThrottleKeysCrossTheRangeInThreeSecondsAndStay) {
         ++frames_to_full;
     }
     devices->key(ozkey_r, false);
-    frames();
-    EXPECT_GT(frames_to_full, 70);
-    EXPECT_LT(frames_to_full, 110);
+    frames(10);
+    EXPECT_GE(frames_to_full, 90);
+    EXPECT_LE(frames_to_full, 100);
     EXPECT_FLOAT_EQ(throttle.value(), 1.0f);
+    // A tap of F (two frames) takes it back a little, and it stays there.
+    devices->key(ozkey_f, true);
+    frames(2);
+    devices->key(ozkey_f, false);
+    frames(10);
+    const float tapped = throttle.value();
+    EXPECT_LT(tapped, 1.0f);
+    EXPECT_GT(tapped, 0.9f);
+    // F held for about a second takes it back a third of the way.
     devices->key(ozkey_f, true);
     frames(30);
     devices->key(ozkey_f, false);
     frames(10);
     const float middle = throttle.value();
-    EXPECT_LT(middle, 0.7f);
-    EXPECT_GT(middle, 0.0f);
+    EXPECT_LT(middle, 0.4f);
+    EXPECT_GT(middle, 0.2f);
     frames(10);
     EXPECT_FLOAT_EQ(throttle.value(), middle);
 }
@@ -652,11 +695,12 @@ TEST_F(DefaultsTest, TheKeyboardAloneFliesAndFights) {
         frames();
         EXPECT_FLOAT_EQ((this->*p.cell).value(), 0.0f) << int(p.key);
     }
-    // The throttle keys step it and it stays where it was left.
+    // The throttle keys move it while held (out of the middle's dead zone
+    // in a few frames) and it stays where it was left.
     throttle.set_value(0.0f);
     input->bind(21, nullptr, &throttle);
     devices->key(ozkey_r, true);
-    frame();
+    frames(4);
     devices->key(ozkey_r, false);
     frames();
     const float opened = throttle.value();

@@ -22,7 +22,8 @@
 #   SHOT_FRAME   the frame of the winning run compared with the golden picture
 # and may set WIN_LOG / LOSE_LOG, regular expressions the frame log of the
 # run must match (the completing and the failing trigger by default),
-# WIN_RECORDED when WIN is a recorded pilot (flown with its own key steps),
+# WIN_RECORDED when WIN is a recorded pilot, the stick keys' press step and
+# held move it was flown with (sample_data.cmake's use_recorded_key_steps),
 # and ACE_STRAIGHT_LOG, what the log of the straight flyer must match when the
 # mission is flown in ACE (only then is that run played).
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
@@ -69,8 +70,8 @@ function(play run script frames frames_log record)
   set(work ${WORK}/${run})
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
-  if(run STREQUAL "win" AND WIN_RECORDED)
-    use_recorded_key_steps(${work})
+  if(run STREQUAL "win" AND DEFINED WIN_RECORDED)
+    use_recorded_key_steps(${work} ${WIN_RECORDED})
   endif()
   file(WRITE ${work}/select.txt "${select}")
   file(WRITE ${work}/script.txt "${engage}${script}")

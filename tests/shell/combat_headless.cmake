@@ -15,7 +15,7 @@ function(fight run script frames_log record)
   copy_sample_data(${work})
   # The gun's dive and the tour are the recorded pilot's.
   if(run MATCHES "^(gun|tour)$")
-    use_recorded_key_steps(${work})
+    use_recorded_key_steps(${work} 8192 2048)
   endif()
   file(WRITE ${work}/script.txt "${engage_training}${script}")
   if(NOT DEFINED frames)

@@ -42,7 +42,7 @@ elseif(PART STREQUAL "retry")
   set(work ${WORK}/retry)
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
-  use_recorded_key_steps(${work})
+  use_recorded_key_steps(${work} 8192 2048)
   file(WRITE ${work}/select.txt "engage_time:\t%%%INTERCEPT_????????\t90000 0 0 0 0\n")
   string(CONCAT script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
                 "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"

@@ -9,6 +9,7 @@ set(LABEL INTERCEPT)
 # path. Both fall to its missiles from behind, the first after about 85
 # seconds, and the mission is complete after about three minutes.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../pilots/intercept.txt WIN)
+set(WIN_RECORDED 12288 3072)
 set(WIN_FRAMES 6100)
 set(WIN_LOG "BANDIT_[12]\\)が破壊されました.*BANDIT_[12]\\)が破壊されました.*trg起動\\(FINISH\\)")
 # The loser pushes the nose down and flies into the island; the mission

@@ -8,7 +8,7 @@ set(LABEL STRIKE)
 # of them and comes back down on the third from the north. The mission is
 # complete after about 72 seconds.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../pilots/strike.txt WIN)
-set(WIN_RECORDED ON)
+set(WIN_RECORDED 8192 2048)
 set(WIN_FRAMES 2420)
 # The loser holds the nose down into the valley floor; the mission fails
 # once the wreck has burnt out.

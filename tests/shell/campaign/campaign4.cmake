@@ -13,7 +13,7 @@ set(LABEL VALLEY_RUN)
 # about 89 seconds. A pilot who flies straight on at the start height is
 # shot down by the guns.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../pilots/valley_run.txt WIN)
-set(WIN_RECORDED ON)
+set(WIN_RECORDED 8192 2048)
 set(WIN_FRAMES 2950)
 
 # The losing pilot pushes the nose down into the valley's floor; the run
