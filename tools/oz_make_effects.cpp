@@ -20,11 +20,11 @@
 //                   32 x 32, an engine flame at military power and with the
 //                   afterburner: the end cap in the upper half, the sides
 //                   from the nozzle (middle row) to the tip (bottom row)
-// sky.png          64 x 256, the sky dome by height (rows) as the dome of
-//                   mission\sky_make.txt maps it: the scene behind the dome
-//                   is multiplied by its colour, the zenith's blue, deeper
-//                   upwards, and its colour times its alpha is added, the
-//                   glow of the horizon
+// sky_zenith.png, sky_glow.png
+//                   64 x 256, the sky dome's two layers by height (rows) as
+//                   the dome of mission\sky_make.txt maps them: the scene
+//                   behind the dome multiplied by the zenith's blue, deeper
+//                   upwards, and the glow of the horizon added to it
 // marker_*.png      32 x 32, one per marker kind
 // explosion.png, fireburst.png, splash.png
 //                   256 x 256, 16 frames of 64 x 64 (added)
@@ -232,24 +232,27 @@ double sky_elevation(double v) {
     return std::atan2(y, b - (b - c) * y / s) * 180.0 / kPi;
 }
 
-// The sky dome in one layer, drawn "@z_buffer_white_back_bright": what lies
-// behind it is multiplied by the colour, the zenith's blue, deeper upwards
-// (nothing at the horizon), and the colour times the alpha is added, the
-// glow of the horizon: a bright band rising from nothing at the horizon
-// itself (the ground below keeps the haze) to its brightest two degrees up
-// and gone some twenty degrees up. The zenith is near white where the
-// glow shows, so the glow is all but grey.
-Picture sky_picture() {
+// What the scene behind the dome is multiplied by: nothing at the horizon,
+// a deeper blue upwards.
+Picture sky_zenith_picture() {
     Picture p(64, 256);
     const Colour deep{0.46, 0.62, 0.94};
-    for (int y = 0; y < p.height; ++y) {
-        const double elevation = sky_elevation((y + 0.5) / p.height);
-        const Colour zenith = mix(Colour{1.0, 1.0, 1.0}, deep, std::pow(smooth(0.0, 70.0, elevation), 0.7));
-        const double t = elevation / 2.0;
-        const double glow = 0.246 * (t * std::exp(1.0 - t) * 0.6 + 0.4 * (1.0 - std::exp(-t)) * std::exp(-t / 4.0));
-        const uint32_t alpha = uint32_t(std::clamp(std::lround(glow * 255.0), 0L, 255L));
-        for (int x = 0; x < p.width; ++x) p.pixels[size_t(y) * p.width + x] = (pack(zenith) & 0xffffffu) | alpha << 24;
-    }
+    p.paint(0, 0, 64, 256, [&](double, double v) {
+        const double t = std::pow(smooth(0.0, 70.0, sky_elevation(v)), 0.7);
+        return mix(Colour{1.0, 1.0, 1.0}, deep, t);
+    });
+    return p;
+}
+
+// What is added to it: a bright band along the horizon, rising from
+// nothing at the horizon itself (the ground below keeps the haze) to its
+// brightest two degrees up and gone some twenty degrees up.
+Picture sky_glow_picture() {
+    Picture p(64, 256);
+    p.paint(0, 0, 64, 256, [&](double, double v) {
+        const double t = sky_elevation(v) / 2.0;
+        return Colour{0.26, 0.26, 0.23} * (t * std::exp(1.0 - t) * 0.6 + 0.4 * (1.0 - std::exp(-t)) * std::exp(-t / 4.0));
+    });
     return p;
 }
 
@@ -505,7 +508,8 @@ int main(int argc, char** argv) {
     ok = contrail_picture().write(folder / "contrail.png") && ok;
     ok = missile_trail_picture().write(folder / "missile_trail.png") && ok;
     ok = corona_picture().write(folder / "corona.png") && ok;
-    ok = sky_picture().write(folder / "sky.png") && ok;
+    ok = sky_zenith_picture().write(folder / "sky_zenith.png") && ok;
+    ok = sky_glow_picture().write(folder / "sky_glow.png") && ok;
     ok = flame_picture(false).write(folder / "flame.png") && ok;
     ok = flame_picture(true).write(folder / "flame_ab.png") && ok;
     ok = explosion_picture().write(folder / "explosion.png") && ok;
@@ -516,11 +520,12 @@ int main(int argc, char** argv) {
 
     std::string list =
         "# The effects of the sample data set, included by every mission: the\n"
-        "# sun's glare, the sky dome, the clouds, smoke and its fire,\n"
+        "# sun's glare, the sky dome's layers, the clouds, smoke and its fire,\n"
         "# contrails, engine flames, the markers of every kind and the stencils\n"
         "# of the bursts. Written by oz_make_effects.\n"
         "texture:\t@corona\t128\teffect\\corona.png\n"
-        "texture:\tSKY\t64\teffect\\sky.png\n"
+        "texture:\tSKY_ZENITH\t64\teffect\\sky_zenith.png\n"
+        "texture:\tSKY_GLOW\t64\teffect\\sky_glow.png\n"
         "texture:\t@cloud\t256\teffect\\cloud.png\n"
         "texture:\t@fire\t64\teffect\\fire.png\n"
         "texture:\tSMOKE\t64\teffect\\smoke.png\n"

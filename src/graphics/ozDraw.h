@@ -30,7 +30,7 @@ constexpr uint32_t oz_render_z_buffer_bright = 0x60000001u;
 constexpr uint32_t oz_render_cloud_shadow = 0x40000003u;  // what lies behind times (1 - source)
 
 // The render-mode keywords of data files, row 0 the default.
-extern const ozKeyword g_render_mode_table[21];
+extern const ozKeyword g_render_mode_table[19];
 // The render kind of a keyword; 0, with a report, for an unknown one.
 uint32_t lookup_render_mode(const char* keyword);
 

@@ -1,8 +1,6 @@
 // Render presets: one word names the blending, the depth test, the depth
 // write and the culling; only the states that differ from the current kind
 // are sent to the device.
-#include <iterator>
-
 #include "foundation/ozGlobal.h"
 #include "graphics/ozDraw.h"
 
@@ -16,18 +14,15 @@ struct Equation {
     uint32_t op, source, destination;
 };
 // By the low bits of a blended kind.
-const Equation kEquations[9] = {
+const Equation kEquations[8] = {
     {oz_blendop_add, oz_blend_one, oz_blend_inv_src_color},  {oz_blendop_add, oz_blend_one, oz_blend_one},
     {oz_blendop_max, oz_blend_one, oz_blend_one},            {oz_blendop_add, oz_blend_zero, oz_blend_inv_src_color},
     {oz_blendop_min, oz_blend_one, oz_blend_one},            {oz_blendop_add, oz_blend_one, oz_blend_inv_dest_color},
     {oz_blendop_rev_subtract, oz_blend_one, oz_blend_one},   {oz_blendop_add, oz_blend_zero, oz_blend_src_color},
-    // What lies behind times the colour, plus the colour times its alpha:
-    // a tint and a glow in one pass.
-    {oz_blendop_add, oz_blend_src_alpha, oz_blend_src_color},
 };
 }  // namespace
 
-const ozKeyword g_render_mode_table[21] = {
+const ozKeyword g_render_mode_table[19] = {
     {0, g_undefine_text},
     {int32_t(0x30000000), "@default"},
     {int32_t(0x00000001), "@no_z_buffer"},
@@ -47,8 +42,6 @@ const ozKeyword g_render_mode_table[21] = {
     {int32_t(0x60000005), "@z_buffer_negative"},
     {int32_t(0x60000006), "@z_buffer_subtract"},
     {int32_t(0x60000007), "@z_buffer_white_back"},
-    {int32_t(0x40000008), "@white_back_bright"},
-    {int32_t(0x60000008), "@z_buffer_white_back_bright"},
 };
 
 uint32_t lookup_render_mode(const char* keyword) {
@@ -97,9 +90,9 @@ uint32_t ozPaint::set_render_kind(uint32_t kind) {
     if (diff & oz_render_z_test) device->set_render_state(ozSysRender::z_enable, (kind & oz_render_z_test) ? 1 : 0);
     if (diff & oz_render_z_write)
         device->set_render_state(ozSysRender::z_write_enable, (kind & oz_render_z_write) ? 1 : 0);
-    const uint32_t family = kind & 0xfffffff0u;
-    const uint32_t n = kind & 15u;
-    if ((family == 0x40000000u || family == 0x60000000u) && n < std::size(kEquations)) {
+    const uint32_t family = kind & 0xfffffff8u;
+    const uint32_t n = kind & 7u;
+    if (family == 0x40000000u || family == 0x60000000u) {
         device->set_render_state(ozSysRender::blend_op, kEquations[n].op);
         device->set_render_state(ozSysRender::src_blend, kEquations[n].source);
         device->set_render_state(ozSysRender::dest_blend, kEquations[n].destination);

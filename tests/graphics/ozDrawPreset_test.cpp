@@ -39,14 +39,12 @@ TEST_F(Preset, TransitionsChangeOnlyWhatDiffers) {
         {0x90000000, 0xc0000002,
          {"set_render_state(alpha_blend_enable,0)", "set_render_state(cull_mode,2)",
           "set_render_state(z_write_enable,1)"}},
-        // The tint with its glow: behind times the colour, plus the colour
-        // times its alpha.
+        // Past the eight blend equations: blending, depth test and depth
+        // write follow the bits, no equation is set, and the kind is invalid.
         {0x60000008, 0x90000000,
          {"set_render_state(alpha_blend_enable,1)", "set_render_state(cull_mode,1)",
-          "set_render_state(z_enable,1)", "set_render_state(z_write_enable,0)", "set_render_state(blend_op,1)",
-          "set_render_state(src_blend,5)", "set_render_state(dest_blend,3)"}},
-        // Past the last equation.
-        {0x60000009, 0x60000008, {}},
+          "set_render_state(z_enable,1)", "set_render_state(z_write_enable,0)"}},
+        {0x40000008, 0x60000008, {"set_render_state(z_enable,0)"}},
     };
     for (const Case& c : cases) {
         recorder.clear_log();
@@ -57,8 +55,8 @@ TEST_F(Preset, TransitionsChangeOnlyWhatDiffers) {
     EXPECT_TRUE(log.has("不正なレンダリング種別(b0000000)です。"));
     EXPECT_TRUE(log.has("不正なレンダリング種別(c0000002)です。"));
     EXPECT_TRUE(log.has("不正なレンダリング種別(90000000)です。"));
-    EXPECT_TRUE(log.has("不正なレンダリング種別(60000009)です。"));
-    EXPECT_FALSE(log.has("不正なレンダリング種別(60000008)です。"));
+    EXPECT_TRUE(log.has("不正なレンダリング種別(60000008)です。"));
+    EXPECT_TRUE(log.has("不正なレンダリング種別(40000008)です。"));
     paint.set_render_kind(0);
     EXPECT_TRUE(log.has("不正なレンダリング種別(0)です。"));
 }
@@ -79,12 +77,15 @@ TEST_F(Preset, KeywordsOfDataFiles) {
     } cases[] = {{"@default", 0x30000000},           {"@no_z_buffer", 0x00000001},
                  {"@bright", 0x40000001},            {"@black_back", 0x40000000},
                  {"@white_back", 0x40000007},        {"@z_buffer_black_back", 0x60000000},
-                 {"@z_buffer_white_back", 0x60000007}, {"@z_buffer_cloud_shadow", 0x60000003},
-                 {"@white_back_bright", 0x40000008}, {"@z_buffer_white_back_bright", 0x60000008}};
+                 {"@z_buffer_white_back", 0x60000007}, {"@z_buffer_cloud_shadow", 0x60000003}};
     for (const Case& c : cases) EXPECT_EQ(c.value, lookup_render_mode(c.keyword)) << c.keyword;
     EXPECT_FALSE(log.has("予期しない種別名"));
-    EXPECT_EQ(0u, lookup_render_mode("@shiny"));
-    EXPECT_TRUE(log.has("予期しない種別名(@shiny)"));
+    // Words that are not render kinds, among them two that only look like
+    // compositions of kinds that are.
+    for (const char* keyword : {"@shiny", "@white_back_bright", "@z_buffer_white_back_bright"}) {
+        EXPECT_EQ(0u, lookup_render_mode(keyword)) << keyword;
+        EXPECT_TRUE(log.has(std::string("予期しない種別名(") + keyword + ")")) << keyword;
+    }
 }
 
 }  // namespace
