@@ -131,6 +131,8 @@ public:
     // The mission time in milliseconds at which "MISSION COMPLETE!!" was
     // shown; 0 while not completed.
     uint32_t completion_time = 0;
+    // The mission file it was loaded from (the place of its set-up's reports).
+    const char* file_name() const { return file_name_; }
 
 private:
     // Offers one line of the mission file to its records.
@@ -141,4 +143,5 @@ private:
     // The global failure word when the mission was built: the mission's
     // own failures end with it.
     ozResult failure_before_ = oz_ok;
+    char file_name_[128] = {};
 };
