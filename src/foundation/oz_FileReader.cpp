@@ -1,5 +1,6 @@
 // Paths, data roots, the file handle with its line reader and writer, and
 // the save handle (Parts 1.107, 0.4, 0.1).
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -302,10 +303,19 @@ const char* reading_file() {
 bool reading_place(char* out, size_t size) {
     const ozPlaceLink* place = innermost_place();
     if (!place || !out || size == 0) return false;
+    // The reporter asks: printed here without the bounded printer, whose
+    // own failures are reports.
     const ozHandle* handle = place->handle;
+    int n;
     if (handle && !handle->at_end() && handle->line_number() > 0)
-        return print_fields(out, size, "%s(%d)", handle->text(), int(handle->line_number())) == oz_ok;
-    return print_fields(out, size, "%s", oz_text(reading_file())) == oz_ok;
+        n = std::snprintf(out, size, "%s(%d)", handle->text(), int(handle->line_number()));
+    else
+        n = std::snprintf(out, size, "%s", oz_text(reading_file()));
+    if (n < 0 || size_t(n) >= size) {
+        out[0] = 0;
+        return false;
+    }
+    return true;
 }
 
 ozHandle::~ozHandle() {

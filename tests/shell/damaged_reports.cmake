@@ -8,12 +8,15 @@
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 #   -DGROUP=<shapes|world|sound>: the cases of one group
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
+# An empty argument of a damage is an argument.
+cmake_policy(SET CMP0007 NEW)
 
-# Into TRAINING, or CAMPAIGN's first mission (INTERCEPT); the window closes
+# Into TRAINING, or CAMPAIGN's first mission (INTERCEPT: in development mode
+# the EDITOR row stands between TRAINING and CAMPAIGN); the window closes
 # soon after. "menu" stays in the menu (the sound is read at the start).
 string(CONCAT training "${engage_training}60 close\n")
 string(CONCAT intercept "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 33\n14 mouse button 0 down\n15 mouse button 0 up\n"
+           "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
            "20 mouse move 20 47\n22 mouse button 0 down\n23 mouse button 0 up\n"
            "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n70 close\n")
 set(menu "20 close\n")
@@ -125,7 +128,7 @@ elseif(GROUP STREQUAL "world")
        "${in}training_target_1\\.txt:object\\(NOPE\\)がみつかりませんでした")
   case(enemy_object_lost intercept "replace|mission/campaign1.txt|object_filename: aircraft.mantis.txt\n|"
        "${in}campaign1_bandit_1\\.txt:object\\(MANTIS\\)がみつかりませんでした")
-  case(include_drive_letter training "replace|mission/training.txt|@include effect.effect.txt|@include C:\\\\effect.txt"
+  case(include_drive_letter training "replace|mission/training.txt|@include effect.effect.txt|@include C:\\effect.txt"
        "${in}training\\.txt${line}ファイル\\(C:\\\\effect\\.txt\\)のインクルード失敗")
   case(mission_swapped training "swap|mission/training.txt|mission/training_player.txt"
        "${in}training\\.txt:自機の名前が未設定です")
