@@ -41,6 +41,7 @@ ozSubject::ozSubject(ozHandle& handle, const char* path_text) : ozClass(ozk_subj
     clear();
     logic_ = nullptr;
     serial_ = 0;
+    string_copy(file_name_, handle.text(), sizeof file_name_);
     if (scan(handle) == oz_ok) serial_ = g_controll.next_subject++;
 }
 
@@ -108,6 +109,8 @@ ozResult ozSubject::print(ozHandle& handle) {
 // Mission life
 
 ozResult ozSubject::setup(ozTriggerLink*, ozLogicLink* logics, ozObjectLink* objects, ozTextureLink* textures) {
+    // The logic, object and texture are named by the subject file.
+    const ozReportPlace place(file_name_);
     if (logic_name.is_set() && logic_name.text()[0] != '@') {
         logic_ = logics ? logics->find(logic_name.text()) : nullptr;
         if (!logic_) {

@@ -158,6 +158,8 @@ public:
     bool is_kind(int32_t kind) const { return kind == ozk_default || kind == ozk_subject; }
     bool is_locking(const ozAviate* body) const;
     int32_t serial() const { return serial_; }
+    // The subject file it was read from (empty for a subject built in code).
+    const char* file_name() const { return file_name_; }
     ozLogic* bound_logic() const { return logic_; }
 
     ozLinkNode link;
@@ -176,6 +178,7 @@ public:
 private:
     ozLogic* logic_ = nullptr;
     int32_t serial_ = 0;
+    char file_name_[128] = {};
 };
 
 // The subjects of the current mission, in the order of the mission file.

@@ -27,8 +27,15 @@ uint32_t hold_ms(float seconds) {
 const char* find_segment_file(ozFullPath& full, const char* path, const char* file) {
     for (const std::string& candidate : ozSysAudio::candidate_files(file))
         if (full.resolve(path, candidate.c_str()) == oz_ok) return full.text();
-    log_located(kSource, __LINE__, format_message("ファイル(%s%s)が見つかりません", oz_text(path), file));
+    // The sound goes without the segment; the player is told (in
+    // development mode in a box too), with where the file was named.
+    report_errorf(kSource, __LINE__, "ファイル(%s%s)が見つかりません", oz_text(path), file);
     return nullptr;
+}
+
+void report_short_table(const char* file, int32_t count, int32_t rows) {
+    report_errorf(kSource, __LINE__, "audioファイル(%s)のsound_array:は%d行のはずが%d行で終わっています", oz_text(file),
+                  int(count), int(rows));
 }
 
 }  // namespace
@@ -343,9 +350,17 @@ ozResult ozAudio::load(const char* directory, const char* file) {
     ozHandle handle(directory, file, "r");
     if (!handle.is_open()) return oz_ng;  // the handle has reported it
     ozResult answer = oz_ok;
+    // A file without a table leaves the game silent: it is said, as is a
+    // table that ends before its count (its rows read are played).
+    bool table = false;
     for (;;) {
         const ozResult read = handle.read();
-        if (read != oz_ok) return oz_failed(read) ? read : answer;
+        if (read != oz_ok) {
+            if (!table)
+                report_errorf(kSource, __LINE__, "audioファイル(%s)にsound_array:の表がありません。音は鳴りません",
+                              handle.text());
+            return oz_failed(read) ? read : answer;
+        }
         const char* line = ozHandle::line_buffer();
         if (path_.try_scan(line) != oz_unknown) continue;
         if (equal_to_colon(line, sounds_.format(0)) != oz_ok) continue;
@@ -370,7 +385,10 @@ ozResult ozAudio::load(const char* directory, const char* file) {
                 else
                     gathered.emplace_back(ozHandle::line_buffer());
             }
-            if (gathered.empty()) return answer;
+            if (gathered.empty()) {
+                report_short_table(handle.text(), count, 0);
+                return answer;
+            }
         }
         const int32_t rows_held = gather ? int32_t(gathered.size()) : count;
         if (oz_failed(sounds_.alloc(rows_held))) {
@@ -379,19 +397,27 @@ ozResult ozAudio::load(const char* directory, const char* file) {
         }
         // A row that could not be read ends the read; a sound whose file
         // could not be read does not.
-        const ozResult rows = load_rows(handle, rows_held, gather ? &gathered : nullptr);
+        int32_t rows_read = 0;
+        const ozResult rows = load_rows(handle, rows_held, gather ? &gathered : nullptr, &rows_read);
+        table = true;
         if (rows == oz_warning)
             answer = oz_ng;
         else if (oz_failed(rows))
             return rows;
+        if (rows_read < count) {
+            report_short_table(handle.text(), count, rows_read);
+            return answer;
+        }
         if (ended) return answer;
     }
 }
 
 // The rows of one table, read from the file or taken from the lines
-// gathered; "@warning" when every row was read but a segment file of one
+// gathered, their number in `read_rows` (fewer than asked when the file
+// ended); "@warning" when every row was read but a segment file of one
 // could not be.
-ozResult ozAudio::load_rows(ozHandle& handle, int32_t count, const std::vector<std::string>* gathered) {
+ozResult ozAudio::load_rows(ozHandle& handle, int32_t count, const std::vector<std::string>* gathered,
+                            int32_t* read_rows) {
     ozResult answer = oz_ok;
     for (int32_t i = 0; i < count; ++i) {
         if (gathered) {
@@ -400,6 +426,7 @@ ozResult ozAudio::load_rows(ozHandle& handle, int32_t count, const std::vector<s
             const ozResult read = handle.read();
             if (read != oz_ok) return oz_failed(read) ? read : answer;
         }
+        *read_rows = i + 1;
         const char* line = ozHandle::line_buffer();
         char keyword[64] = {}, prelude[64] = {}, principal[64] = {}, channel_word[64] = {};
         int32_t priority = 0;

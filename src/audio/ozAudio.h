@@ -181,7 +181,8 @@ public:
     ozResult load_answer() const { return load_answer_; }
 
 private:
-    ozResult load_rows(ozHandle& handle, int32_t count, const std::vector<std::string>* gathered);
+    ozResult load_rows(ozHandle& handle, int32_t count, const std::vector<std::string>* gathered,
+                       int32_t* read_rows);
 
     // Declared first, destroyed last: the sounds go before their loader.
     std::unique_ptr<ozSysAudioLoader> loader_;

@@ -1,8 +1,10 @@
 #include "foundation/oz.h"
+#include "foundation/oz_File.h"
 #include "foundation/oz_Temp.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "foundation/ozGlobal.h"
@@ -49,8 +51,41 @@ void format_located(char* out, size_t size, const char* file, int line, const ch
     cut_utf8(out, size);
 }
 
+namespace {
+
+bool is_name_byte(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+// Does the text name the file (its last component, as a whole word)?
+bool names_file(const char* text, const char* file) {
+    const char* base = oz_text(file);
+    for (const char* p = base; *p; ++p)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    const size_t length = std::strlen(base);
+    if (length == 0) return false;
+    const char* whole = oz_text(text);
+    for (const char* at = std::strstr(whole, base); at; at = std::strstr(at + 1, base)) {
+        const bool starts = at == whole || !is_name_byte(at[-1]);
+        if (starts && !is_name_byte(at[length])) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int report(bool show, const char* file, int line, const char* text) {
     ++g_report_count;
+    // A report made while a data file is read (or for a file a caller
+    // names) says where: the place comes first, so that a long text loses
+    // its end, never the place.
+    char place[oz_buffer_size];
+    char placed[oz_buffer_size * 2];
+    if (reading_place(place, sizeof place) && !names_file(text, reading_file())) {
+        std::snprintf(placed, sizeof placed, "ファイル%s:%s", place, oz_text(text));
+        text = placed;
+    }
     format_located(g_report_buffer, sizeof g_report_buffer, file, line, text);
     if (show) {
         ++g_box_count;

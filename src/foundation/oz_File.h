@@ -136,9 +136,65 @@ private:
 // A text target by pointer and size (size counts the NUL).
 inline ozScanTarget text_target(char* text, size_t size) { return ozScanTarget::text(text, size); }
 
-// Where the line in the shared line buffer was read: "file(line)" of the
-// innermost file; false when no open handle gave it.
+// ===========================================================================
+// Where reports are made
+// ===========================================================================
+//
+// Every report names the data file it was made in: while a handle reads a
+// file (from its first read until it closes) that file is the place of the
+// reports made, and the reporter puts "ファイル<place>:" before their text
+// unless the text names the file itself. The place is "file(line)" with the
+// physical line last read, or the file alone once it was read to its end.
+// Work done after a file was read (a set-up that finds a name of the file
+// missing) names the file with an ozReportPlace for as long as it lasts:
+//
+//   ozReportPlace place(object->file_name());
+//   object->arm(...);        // "ファイルdata\public\jet.txt:兵装(AAM):..."
+//
+// The innermost place wins: a file read, or a place named, inside another.
+
+// One link of the chain of places, innermost first. A link leaves the chain
+// when it is destroyed, wherever it stands in it.
+class ozPlaceLink {
+public:
+    ozPlaceLink() = default;
+    ~ozPlaceLink() { leave(); }
+    ozPlaceLink(const ozPlaceLink&) = delete;
+    ozPlaceLink& operator=(const ozPlaceLink&) = delete;
+
+    // Becomes the innermost place (out of where it stood before).
+    void raise();
+    void leave();
+    bool is_linked() const { return linked_; }
+
+    // What the link stands for: a handle, or a file by name.
+    const ozHandle* handle = nullptr;
+    const char* file = nullptr;
+
+private:
+    friend const ozPlaceLink* innermost_place();
+    ozPlaceLink* outer_ = nullptr;
+    bool linked_ = false;
+};
+
+// A file named as the place of the reports made while it lives.
+class ozReportPlace {
+public:
+    // A null or empty name places nothing.
+    explicit ozReportPlace(const char* file);
+    ozReportPlace(const ozReportPlace&) = delete;
+    ozReportPlace& operator=(const ozReportPlace&) = delete;
+
+private:
+    char file_[128] = {};
+    ozPlaceLink link_;
+};
+
+// The innermost place: "file(line)" of a file being read, "file" for a file
+// read to its end or named by an ozReportPlace; false when there is none.
 bool reading_place(char* out, size_t size);
+// The file of the innermost place (null when there is none).
+const char* reading_file();
 
 // The scanner over a list of targets (the templates below build the list).
 int scan_fields_list(const char* line, const char* format, const ozScanTarget* targets, int count);
@@ -800,6 +856,8 @@ public:
     int64_t line_bound() const;
     // The physical lines read from this file so far.
     int32_t line_number() const { return line_number_; }
+    // True once the reader met the end of the file (whole or not).
+    bool at_end() const { return at_end_; }
 
     // The line buffer through the writer.
     ozResult write_line();
@@ -848,6 +906,8 @@ private:
 
     ozHandle* nested_ = nullptr;
     const ozHandle* parent_ = nullptr;
+    // The place of the reports made while this file is read.
+    ozPlaceLink place_;
     int depth_ = 0;
     bool write_reported_ = false;
     int32_t line_number_ = 0;

@@ -1,5 +1,7 @@
 // Paths, data roots, the file handle with its line reader and writer, and
 // the save handle (Parts 1.107, 0.4, 0.1).
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -33,6 +35,31 @@ void report_open_failure(const char* path, const char* file, const char* mode) {
 
 void report_include_failure(const char* name) {
     report_errorf(kSource, __LINE__, "ファイル(%s)のインクルード失敗", oz_text(name));
+}
+
+// The file an include line names: its token 1, where a colon inside the
+// name is part of it ("@include C:\x.txt" names "C:\x.txt", which the
+// reports then show whole). A quoted name is taken as it stands. False when
+// the line names none.
+bool include_name(const char* line, char* out, size_t size) {
+    if (get_token(line, 1, size, out) != oz_ok || out[0] == 0) return false;
+    // Where the token starts: past token 0 and the separators after it.
+    const char* p = line;
+    while (*p && !is_separator(static_cast<unsigned char>(*p)) && !is_quote(static_cast<unsigned char>(*p))) ++p;
+    while (*p && is_separator(static_cast<unsigned char>(*p))) ++p;
+    const size_t length = string_length(out);
+    if (is_quote(static_cast<unsigned char>(*p)) || std::strncmp(p, out, length) != 0) return true;
+    // The token stopped at a colon, or at a blank: on to the next blank.
+    size_t n = length;
+    for (p += length; *p && *p != '\t' && *p != '\n' && *p != ' ' && !is_quote(static_cast<unsigned char>(*p));
+         ++p) {
+        if (n + 1 >= size) return false;
+        out[n++] = *p;
+    }
+    // Colons after the name ("@include x.txt:") are no part of it.
+    while (n > length && out[n - 1] == ':') --n;
+    out[n] = 0;
+    return true;
 }
 
 bool sink_to_stream(void* context, const char* bytes, size_t count) {
@@ -231,18 +258,68 @@ ozHandle::ozHandle(const char* root, const char* path, const char* file, const c
 
 ozHandle::ozHandle(ozNoOpen) : ozClass(ozk_handle) {}
 
+// ---- where reports are made ----
+
 namespace {
-// The handle whose line is in the line buffer (the innermost include).
-const ozHandle* g_reading = nullptr;
+// The innermost place of the chain.
+ozPlaceLink* g_innermost = nullptr;
 }  // namespace
 
+const ozPlaceLink* innermost_place() { return g_innermost; }
+
+void ozPlaceLink::raise() {
+    if (g_innermost == this) return;
+    leave();
+    outer_ = g_innermost;
+    g_innermost = this;
+    linked_ = true;
+}
+
+void ozPlaceLink::leave() {
+    if (!linked_) return;
+    for (ozPlaceLink** at = &g_innermost; *at; at = &(*at)->outer_) {
+        if (*at == this) {
+            *at = outer_;
+            break;
+        }
+    }
+    outer_ = nullptr;
+    linked_ = false;
+}
+
+ozReportPlace::ozReportPlace(const char* file) {
+    if (!file || !file[0]) return;
+    string_copy(file_, file, sizeof file_);
+    link_.file = file_;
+    link_.raise();
+}
+
+const char* reading_file() {
+    const ozPlaceLink* place = innermost_place();
+    if (!place) return nullptr;
+    return place->handle ? place->handle->text() : place->file;
+}
+
 bool reading_place(char* out, size_t size) {
-    if (!g_reading || !out || size == 0) return false;
-    return print_fields(out, size, "%s(%d)", g_reading->text(), int(g_reading->line_number())) == oz_ok;
+    const ozPlaceLink* place = innermost_place();
+    if (!place || !out || size == 0) return false;
+    // The reporter asks: printed here without the bounded printer, whose
+    // own failures are reports.
+    const ozHandle* handle = place->handle;
+    int n;
+    if (handle && !handle->at_end() && handle->line_number() > 0)
+        n = std::snprintf(out, size, "%s(%d)", handle->text(), int(handle->line_number()));
+    else
+        n = std::snprintf(out, size, "%s", oz_text(reading_file()));
+    if (n < 0 || size_t(n) >= size) {
+        out[0] = 0;
+        return false;
+    }
+    return true;
 }
 
 ozHandle::~ozHandle() {
-    if (g_reading == this) g_reading = nullptr;
+    place_.leave();
     delete nested_;
     nested_ = nullptr;
     ozHandle::close();
@@ -279,6 +356,12 @@ ozResult ozHandle::open_include(const char* name) {
 
 ozResult ozHandle::read_line(size_t size, char* buffer) {
     if (!buffer || size < 2) return oz_unknown;
+    // From its first read until it closes, this file is where reports are
+    // made (an include read from it goes inside it).
+    if (holder_.is_open()) {
+        place_.handle = this;
+        place_.raise();
+    }
     for (;;) {
         if (nested_) {
             if (nested_->read_line(size, buffer) == oz_ok) return oz_ok;
@@ -309,13 +392,10 @@ ozResult ozHandle::read_line(size_t size, char* buffer) {
         }
         const char first = buffer[0];
         if (first == '\n' || first == '#') continue;
-        if (first != '@' || !string_find(buffer, "@include")) {
-            g_reading = this;
-            return oz_ok;
-        }
+        if (first != '@' || !string_find(buffer, "@include")) return oz_ok;
         // A failed include ends this file, which then did not read whole.
         char name[256];
-        if (get_token(buffer, 1, sizeof name, name) != oz_ok || name[0] == 0) {
+        if (!include_name(buffer, name, sizeof name)) {
             whole_ = false;
             return oz_unknown;
         }
@@ -374,6 +454,7 @@ size_t ozHandle::write_bytes(const void* buffer, size_t bytes) {
 }
 
 ozResult ozHandle::close() {
+    place_.leave();
     delete nested_;
     nested_ = nullptr;
     const ozResult closed = holder_.close();

@@ -160,7 +160,7 @@ bool is_non_finite_word(const char* p, const char* end) {
 }
 
 // A number that is not finite (or beyond its target) is a field that cannot
-// be read; it is said, with the file and line it came from.
+// be read; it is said (the reporter adds the file and line it came from).
 void report_non_finite(const char* at, const char* end) {
     char shown[48];
     size_t n = 0;
@@ -170,11 +170,7 @@ void report_non_finite(const char* at, const char* end) {
     }
     shown[n] = 0;
     cut_utf8(shown, sizeof shown);
-    char place[160];
-    if (reading_place(place, sizeof place))
-        report_errorf(kSource, __LINE__, "ファイル%s:数値(%s)は有限の値ではないため読めません", place, shown);
-    else
-        report_errorf(kSource, __LINE__, "数値(%s)は有限の値ではないため読めません", shown);
+    report_errorf(kSource, __LINE__, "数値(%s)は有限の値ではないため読めません", shown);
 }
 
 // The float field at the cursor; `beyond` is set for a number out of the

@@ -64,10 +64,12 @@ void ozTexture::clear() {
     name.reset();
     file.reset();
     reset();
+    load_reported_ = false;
 }
 
 void ozTexture::assign(const ozTexture& other) {
     reset();
+    load_reported_ = false;
     name.reset();
     file.reset();
     if (other.name.is_set()) name.set(other.name.text());
@@ -91,6 +93,7 @@ ozResult ozTexture::scan(const char* line) {
     name.set(name_text);
     number_ = number;
     file.set(file_text);
+    load_reported_ = false;
     return oz_ok;
 }
 
@@ -154,8 +157,10 @@ ozResult ozTexture::load() {
     }
     ozFullPath path;
     if (path.resolve(nullptr, file.text()) != oz_ok) {
-        report_errorf(kSource, __LINE__, "texture(%s):指定されたファイル(%s)が存在しません", text,
-                      oz_text(file.text()));
+        if (!load_reported_)
+            report_errorf(kSource, __LINE__, "texture(%s):指定されたファイル(%s)が存在しません", text,
+                          oz_text(file.text()));
+        load_reported_ = true;
         reset();
         return oz_ng;
     }
@@ -164,12 +169,15 @@ ozResult ozTexture::load() {
                                                             oz_pool_managed, oz_filter_linear, oz_filter_linear, 0,
                                                             &made);
     if (code != oz_dev_ok || !made) {
-        report_errorf(kSource, __LINE__, "texture(%s):テクスチャーを作成できませんでした∵%s", path.text(),
-                      oz_sys_device_error_text(code));
+        if (!load_reported_)
+            report_errorf(kSource, __LINE__, "texture(%s):テクスチャーを作成できませんでした∵%s", path.text(),
+                          oz_sys_device_error_text(code));
+        load_reported_ = true;
         reset();
         return oz_ng;
     }
     // Counted once it exists, so that a failed creation leaves no count.
+    load_reported_ = false;
     texture_ = made;
     g_counters.texture_area.inc(texture_bytes(number_));
     return oz_ok;
@@ -188,7 +196,8 @@ ozResult ozTexture::release() {
 ozResult ozTexture::leave() {
     const char* text = oz_text(name.text());
     if (access_count_ <= 0) {
-        report_errorf(kSource, __LINE__, "異常なテクスチャー(%s)を退場しようとしました。", text);
+        // The leave of a user whose entry failed on the file already said.
+        if (!load_reported_) report_errorf(kSource, __LINE__, "異常なテクスチャー(%s)を退場しようとしました。", text);
         return oz_ng;
     }
     if (--access_count_ > 0) return oz_ok;

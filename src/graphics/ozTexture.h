@@ -83,6 +83,10 @@ private:
     ozSysTexture* texture_ = nullptr;
     int32_t access_count_ = 0;
     bool registered_ = false;
+    // The file could not be loaded, and that was reported: a texture its
+    // users share is reported once, not by each entry that fails again, nor
+    // by the leaves of users whose entry failed. A new file clears it.
+    bool load_reported_ = false;
 };
 
 // The mission's (or a menu's) texture list.

@@ -73,6 +73,7 @@ ozResult append_owned(L& list, T* element) {
 }  // namespace
 
 ozResult ozMission::load(ozHandle& handle, const char* path) {
+    string_copy(file_name_, handle.text(), sizeof file_name_);
     ozMissionRecords records;
     ozResult r = oz_ok;
     while (r == oz_ok && handle.read() == oz_ok) r = take_line(records, path, ozHandle::line_buffer());

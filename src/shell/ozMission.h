@@ -135,6 +135,8 @@ public:
     // The mission time in milliseconds at which "MISSION COMPLETE!!" was
     // shown; 0 while not completed.
     uint32_t completion_time = 0;
+    // The mission file it was loaded from (the place of its set-up's reports).
+    const char* file_name() const { return file_name_; }
 
 private:
     // Offers one line of the mission file to its records.
@@ -147,4 +149,5 @@ private:
     // own failures end with it.
     ozResult failure_before_ = oz_ok;
     bool record_refused_ = false;
+    char file_name_[128] = {};
 };

@@ -145,6 +145,8 @@ ozResult ozMission::fit_player(const char* aircraft_title, const char* aircraft_
 
 ozResult ozMission::prepare_objects(ozArsenal& arsenal) {
     for (ozObject* object = objects.first(); object; object = ozObjectLink::next_of(object)) {
+        // The stations and their armaments are named by the object file.
+        const ozReportPlace place(object->file_name());
         ozResult r = load_armament_objects(loaded, *object, arsenal, geometries);
         if (r != oz_ok) return r;
         r = object->arm(&loaded, &air);
@@ -164,6 +166,9 @@ ozResult ozMission::prepare_objects(ozArsenal& arsenal) {
 ozResult ozMission::setup(const char* path, const char* aircraft_title, const char* aircraft_argument,
                           const char* detail_title, const char* detail_argument, ozArsenal& arsenal,
                           const char* result_name) {
+    // What the set-up finds missing was named by the mission file (or, more
+    // closely, by a subject or object file, which then says so).
+    const ozReportPlace place(file_name_);
     ozInput* input = g_registry.input.get();
     if (!input) {
         report_error(kSource, __LINE__, "inputがNULL");

@@ -131,7 +131,8 @@ TEST_F(AudioTest, FilesAreFoundThroughTheRootsAndTheLatestPath) {
     ozSound* s = a.find_sound("@brust-short");
     EXPECT_EQ(s->prelude().segment()->length_ms(), 50u);  // the private file comes first
     EXPECT_FALSE(s->principal().is_loaded());               // found nowhere: no segment
-    EXPECT_TRUE(log.has("gone.wav"));
+    // The player is told, with where the file was named.
+    EXPECT_TRUE(log.has("ファイルdata\\public\\audio.txt(3):ファイル(snd\\gone.wav)が見つかりません")) << log.text();
     EXPECT_EQ(a.find_sound("@brust-long")->prelude().segment()->length_ms(), 400u);
 
     // A later path line holds for the tables after it.
@@ -153,29 +154,35 @@ TEST_F(AudioTest, BadAudioFiles) {
         int32_t sounds;       // the table's count
         int32_t bound_kinds;  // kinds the material binds
         const char* report;   // a text of the report, or none
+        ozResult answer;      // of the read
     } cases[] = {
-        {"no table", "path:\tsnd\\\n# nothing else\n", false, 0, 0, nullptr},
-        {"a table of none", "sound_array:\t0\n", true, 0, 0, nullptr},
+        // A game left silent by its audio file says so, naming the file.
+        {"no table", "path:\tsnd\\\n# nothing else\n", false, 0, 0,
+         "audioファイル(data\\public\\audio.txt)にsound_array:の表がありません", oz_ok},
+        {"a table of none", "sound_array:\t0\n", true, 0, 0, "sound_array:の表がありません", oz_ok},
         {"a header without a number", "sound_array:\tmany\n\t@click short.wav\t@none @other\t0 0\n", true, 0, 0,
-         nullptr},
+         "sound_array:の表がありません", oz_ok},
         {"a row of five fields",
          "path:\tsnd\\\nsound_array:\t3\n\t@click short.wav\t@none @other\t0 0\n\t@focus short.wav\t@none @other\t0\n"
          "\t@brust-short short.wav\t@none @other\t0 0\n",
-         true, 3, 1, "sound_array:引数の数(5)の誤り"},
+         true, 3, 1, "ファイルdata\\public\\audio.txt(4):sound_array:引数の数(5)の誤り", oz_ng},
         {"an unknown kind",
          "path:\tsnd\\\nsound_array:\t2\n\t@boom short.wav\t@none @other\t0 0\n\t@click short.wav\t@none @other\t0 0\n",
-         true, 2, 0, "予期しない文字列(@boom)"},
+         true, 2, 0, "予期しない文字列(@boom)", oz_ng},
         {"the default keyword", "sound_array:\t1\n\t@undefine @none\t@none @other\t0 0\n", true, 1, 0,
-         "予期しない文字列(@undefine)"},
+         "予期しない文字列(@undefine)", oz_ng},
         {"a file name longer than 63 bytes",
          "sound_array:\t1\n\t@click " + std::string(64, 'x') + ".wav\t@none @other\t0 0\n", true, 1, 0,
-         "sound_array:引数の数"},
+         "sound_array:引数の数", oz_ng},
+        // What a table cut short holds is played; the cut is said.
         {"fewer rows than the count", "path:\tsnd\\\nsound_array:\t3\n\t@click short.wav\t@none @other\t0 0\n", true,
-         3, 1, nullptr},
+         3, 1, "audioファイル(data\\public\\audio.txt)のsound_array:は3行のはずが1行で終わっています", oz_ok},
+        {"a row cut inside", "path:\tsnd\\\nsound_array:\t3\n\t@click short.wav\t@none @other\t0 0\n\t@focus sho",
+         true, 3, 1, "ファイルdata\\public\\audio.txt(4):sound_array:引数の数(2)の誤り", oz_ng},
         {"a second table longer than the first",
          "path:\tsnd\\\nsound_array:\t1\n\t@click short.wav\t@none @other\t0 0\nsound_array:\t2\n"
          "\t@focus short.wav\t@none @other\t0 0\n\t@brust-short short.wav\t@none @other\t0 0\n",
-         true, 1, 1, nullptr},
+         true, 1, 1, nullptr, oz_ng},
     };
     for (const Case& c : cases) {
         const size_t mark = log.text().size();
@@ -185,10 +192,8 @@ TEST_F(AudioTest, BadAudioFiles) {
         int bound_kinds = 0;
         for (int32_t k = 0; k < oz_audio_kinds; ++k) bound_kinds += bound(k) != nullptr;
         EXPECT_EQ(bound_kinds, c.bound_kinds) << c.what;
-        if (c.report) {
-            EXPECT_NE(since(mark).find(c.report), std::string::npos) << c.what << "\n" << since(mark);
-            EXPECT_EQ(a.load_answer(), oz_ng) << c.what;
-        }
+        if (c.report) EXPECT_NE(since(mark).find(c.report), std::string::npos) << c.what << "\n" << since(mark);
+        EXPECT_EQ(a.load_answer(), c.answer) << c.what;
         // Whatever was read, every kind plays or answers without a crash.
         for (int32_t k = 0; k < oz_audio_kinds; ++k) {
             ozResult r = play(k);
@@ -197,7 +202,7 @@ TEST_F(AudioTest, BadAudioFiles) {
         audio.reset();
     }
     // The second table's rows were read over the first table's sounds.
-    make(cases[8].text);
+    make(cases[9].text);
     EXPECT_STREQ(audio->sounds().at(0)->name(), "@focus");
     EXPECT_EQ(audio->load_answer(), oz_ng);
 }

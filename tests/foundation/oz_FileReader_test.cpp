@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,25 @@ TEST(Reader, AMissingIncludeEndsTheIncludingFile) {
     ozHandle other("", "empty.txt", "r");
     EXPECT_EQ(read_all(other, &last), Lines{"one: 1\n"});
     EXPECT_EQ(last, oz_unknown);
+}
+
+TEST(Reader, AnIncludeNameIsTakenWholeWithItsColons) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("data/public/inner.txt", "in: 1\n");
+    // A drive letter is refused as the whole name, never as the file "C".
+    dir.write("data/public/drive.txt", "one: 1\n@include C:\\x.txt\ntwo: 2\n");
+    ozHandle drive("", "drive.txt", "r");
+    EXPECT_EQ(read_all(drive), Lines{"one: 1\n"});
+    EXPECT_TRUE(log.has("パス()のファイル(C:\\x.txt)をモード(r)で開けません。")) << log.text();
+    EXPECT_TRUE(log.has("ファイル(C:\\x.txt)のインクルード失敗"));
+    EXPECT_FALSE(log.has("ファイル(C)"));
+    // A colon after the keyword or after the name is no part of it.
+    for (const char* line : {"@include:inner.txt\n", "@include inner.txt:\n", "@include: \"inner.txt\"\n"}) {
+        dir.write("data/public/colon.txt", std::string(line) + "after: 1\n");
+        ozHandle colon("", "colon.txt", "r");
+        EXPECT_EQ(read_all(colon), (Lines{"in: 1\n", "after: 1\n"})) << line;
+    }
 }
 
 TEST(Reader, AFailureInsideAnIncludeEndsOnlyThatFile) {
@@ -330,6 +350,116 @@ TEST(Reader, ADirectoryIsNotAFile) {
     EXPECT_EQ(onto.close(), oz_ng);  // the directory stays, the text is dropped
     EXPECT_TRUE(std::filesystem::is_directory("data/private/folder.txt"));
     EXPECT_FALSE(std::filesystem::exists("data/private/folder.txt.~oz"));
+}
+
+// Reports made while a file is read say where: "ファイル<file>(<line>):"
+// before their text, in the log and in the box alike.
+TEST(Place, ReportsNameTheFileAndLineBeingRead) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    ozTestDialog dialog;
+    ozTestDevelop on;
+    dir.write("data/public/main.txt", "one: 1\n# note\n@include inner.txt\ntwo: 2\n");
+    dir.write("data/public/inner.txt", "in: 1\n");
+    ozHandle handle("", "main.txt", "r");
+    const struct {
+        const char* reported;  // after reading one more line
+        bool read;
+    } steps[] = {
+        {"[ozTest:1]before", false},
+        {"[ozTest:2]ファイルdata\\public\\main.txt(1):text", true},
+        {"[ozTest:3]ファイルdata\\public\\inner.txt(1):text", true},
+        {"[ozTest:4]ファイルdata\\public\\main.txt(4):text", true},
+        // Read to its end, the file alone.
+        {"[ozTest:5]ファイルdata\\public\\main.txt:text", true},
+    };
+    int line = 1;
+    for (const auto& step : steps) {
+        if (step.read) handle.read();
+        report_error("src\\ozTest", line, line == 1 ? "before" : "text");
+        ASSERT_FALSE(dialog.boxes.empty());
+        EXPECT_EQ(dialog.boxes.back().text, step.reported);
+        EXPECT_EQ(log.lines().back(), std::string("#") + step.reported);
+        ++line;
+    }
+    // A closed file is no place.
+    handle.close();
+    report_error("src\\ozTest", 6, "closed");
+    EXPECT_EQ(log.lines().back(), "#[ozTest:6]closed");
+}
+
+TEST(Place, ATextThatNamesTheFileIsNotPlacedTwiceAndALongTextKeepsThePlace) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("data/public/jet.txt", "value: inf\n");
+    ozHandle handle("", "jet.txt", "r");
+    ASSERT_EQ(handle.read(), oz_ok);
+    const struct {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"ファイル(data\\public\\jet.txt)の異常", "#[ozTest:1]ファイル(data\\public\\jet.txt)の異常"},
+        {"ozPart(jet.txt):name:の行がありません", "#[ozTest:1]ozPart(jet.txt):name:の行がありません"},
+        // Another file whose name ends the same is another file.
+        {"ozPart(big_jet.txt)の異常", "#[ozTest:1]ファイルdata\\public\\jet.txt(1):ozPart(big_jet.txt)の異常"},
+        {"ozPart(jet.txt2)の異常", "#[ozTest:1]ファイルdata\\public\\jet.txt(1):ozPart(jet.txt2)の異常"},
+    };
+    for (const auto& c : cases) {
+        report_error("src\\ozTest", 1, c.text);
+        EXPECT_EQ(log.lines().back(), c.logged);
+    }
+    // The reader's own report of a number that is not finite says it once.
+    float value = 0.0f;
+    scan_fields(ozHandle::line_buffer(), "value: %f", value);
+    const std::string said = log.lines().back();
+    EXPECT_NE(said.find("]ファイルdata\\public\\jet.txt(1):数値(inf)は有限の値ではないため読めません"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("ファイル"), said.rfind("ファイル")) << said;
+    // A text as long as the report can hold loses its end, not the place.
+    report_error("src\\ozTest", 2, std::string(300, 'x').c_str());
+    const std::string logged = log.lines().back();
+    EXPECT_EQ(logged.size(), 1 + 255u);
+    EXPECT_EQ(logged.rfind("#[ozTest:2]ファイルdata\\public\\jet.txt(1):xxx", 0), 0u) << logged;
+}
+
+TEST(Place, ANamedPlaceLastsForItsScopeAndTheInnermostPlaceWins) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("data/public/mission.txt", "a: 1\nb: 2\n");
+    dir.write("data/public/part.txt", "p: 1\n");
+    auto placed = [&]() {
+        report_error("src\\ozTest", 1, "x");
+        return log.lines().back();
+    };
+    ozHandle mission("", "mission.txt", "r");
+    ASSERT_EQ(mission.read(), oz_ok);
+    {
+        const ozReportPlace object("data\\public\\jet.txt");
+        EXPECT_EQ(placed(), "#[ozTest:1]ファイルdata\\public\\jet.txt:x");
+        {
+            ozHandle part("", "part.txt", "r");
+            ASSERT_EQ(part.read(), oz_ok);
+            EXPECT_EQ(placed(), "#[ozTest:1]ファイルdata\\public\\part.txt(1):x");
+            // A null or empty name places nothing.
+            const ozReportPlace none(nullptr);
+            const ozReportPlace empty("");
+            EXPECT_EQ(placed(), "#[ozTest:1]ファイルdata\\public\\part.txt(1):x");
+        }
+        EXPECT_EQ(placed(), "#[ozTest:1]ファイルdata\\public\\jet.txt:x");
+    }
+    EXPECT_EQ(placed(), "#[ozTest:1]ファイルdata\\public\\mission.txt(1):x");
+
+    // Files that close out of order each leave the chain where they stand.
+    {
+        auto inner = std::make_unique<ozHandle>("", "part.txt", "r");
+        ASSERT_EQ(inner->read(), oz_ok);
+        ASSERT_EQ(mission.read(), oz_ok);  // the mission reads on, over the part
+        EXPECT_EQ(placed(), "#[ozTest:1]ファイルdata\\public\\mission.txt(2):x");
+        inner.reset();
+        EXPECT_EQ(placed(), "#[ozTest:1]ファイルdata\\public\\mission.txt(2):x");
+    }
+    mission.close();
+    EXPECT_EQ(placed(), "#[ozTest:1]x");
 }
 
 TEST(Paths, Composition) {

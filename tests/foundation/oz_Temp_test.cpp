@@ -389,7 +389,7 @@ TEST(ArrayText, Reading) {
         // The file ends before the third row: the two rows read stay.
         RowArray a;
         EXPECT_EQ(scan_file(dir, "point_array: 3\n\t1 2 3\n\t4 5 6\n", a), oz_ng);
-        EXPECT_TRUE(log.has("[oz_Temp:660]配列[2/3]の書式異常:\t4 5 6"));
+        EXPECT_TRUE(log.has("[oz_Temp:660]ファイルdata\\private\\rows.txt:配列[2/3]の書式異常:\t4 5 6"));
         EXPECT_EQ(a.count(), 3);
         EXPECT_EQ(a.at(1)->x, 4.0f);
     }
@@ -422,7 +422,7 @@ TEST(ArrayText, Reading) {
     ASSERT_EQ(held.alloc(1), oz_ok);
     EXPECT_EQ(scan_file(dir, "point_array: 3\n\t1 2 3\n\t1 2 3\n\t1 2 3\n", held), oz_ng);
     EXPECT_EQ(held.count(), 1);
-    EXPECT_TRUE(log.has("[oz_Temp:757]ozArray::領域("));
+    EXPECT_TRUE(log.has("[oz_Temp:757]ファイルdata\\private\\rows.txt(1):ozArray::領域("));
 }
 
 TEST(ArrayText, AHeaderBeyondTheFileCostsOnlyTheLinesThere) {
@@ -433,7 +433,7 @@ TEST(ArrayText, AHeaderBeyondTheFileCostsOnlyTheLinesThere) {
         // Sixteen million rows announced, two there: the block holds two.
         RowArray a;
         EXPECT_EQ(scan_file(dir, "point_array: 16000000\n\t1 2 3\n\t4 5 6\n", a), oz_ng);
-        EXPECT_TRUE(log.has("[oz_Temp:660]配列[2/16000000]の書式異常:\t4 5 6"));
+        EXPECT_TRUE(log.has("[oz_Temp:660]ファイルdata\\private\\rows.txt:配列[2/16000000]の書式異常:\t4 5 6"));
         ASSERT_EQ(a.count(), 2);
         EXPECT_EQ(a.at(1)->y, 5.0f);
         EXPECT_EQ(g_array_counter.bytes() - before, int32_t(2 * sizeof(Row)));

@@ -101,6 +101,40 @@ TEST_F(Textures, MissingAndBrokenFilesAreRefusedAndCountNothing) {
     EXPECT_TRUE(log.has("texture(@late):deviceが未設定です。"));
 }
 
+// A texture several users share whose file cannot be loaded is said once:
+// not by every user's entry, nor by the leaves of the users refused.
+TEST_F(Textures, AFileThatCannotBeLoadedIsReportedOnceForAllItsUsers) {
+    make();
+    directory.write("data/public/text.png", "not a picture");
+    const struct {
+        const char* line;
+        const char* report;
+    } cases[] = {
+        {"texture:\t@later\t32\tlater.png\n", "texture(@later):指定されたファイル(later.png)が存在しません"},
+        {"texture:\t@broken\t16\ttext.png\n", "テクスチャーを作成できませんでした"},
+    };
+    for (const auto& c : cases) {
+        auto said = [&](const char* text) {
+            int n = 0;
+            for (const std::string& line : log.lines()) n += line.find(text) != std::string::npos;
+            return n;
+        };
+        const int before = said(c.report);
+        const int left = said("退場しようとしました");
+        ozTexture shared;
+        ASSERT_EQ(oz_ok, shared.scan(c.line));
+        for (int user = 0; user < 3; ++user) EXPECT_EQ(oz_ng, shared.enter(0)) << c.line;
+        for (int user = 0; user < 3; ++user) EXPECT_EQ(oz_ng, shared.leave()) << c.line;
+        EXPECT_EQ(before + 1, said(c.report)) << c.line;
+        EXPECT_EQ(left, said("退場しようとしました")) << c.line;
+        // Read again, the record says it again.
+        ASSERT_EQ(oz_ok, shared.scan(c.line));
+        EXPECT_EQ(oz_ng, shared.enter(0));
+        EXPECT_EQ(before + 2, said(c.report)) << c.line;
+    }
+    EXPECT_EQ(start, ozDrawCounts::now());
+}
+
 TEST_F(Textures, TheRecordLine) {
     ozTexture t;
     EXPECT_EQ(oz_ok, t.scan("texture:\t@hud\t256\thud.png\n"));
