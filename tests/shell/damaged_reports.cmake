@@ -163,7 +163,12 @@ foreach(CASE IN LISTS cases)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=200 ${PROGRAM}
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 480)
-  if(NOT rc EQUAL 0)
+  # A damage the game cannot go on with ends it on its exit box with 1;
+  # anything else (a sanitizer's report, a signal) is a fault.
+  if(err MATCHES "Sanitizer|runtime error")
+    fail("exit ${rc} with a sanitizer's report")
+  endif()
+  if(NOT rc EQUAL 0 AND NOT (rc EQUAL 1 AND err MATCHES "MessageBox[^\n]*ゲーム中なんらかのエラー"))
     fail("exit ${rc}")
   endif()
 
