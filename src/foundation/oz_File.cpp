@@ -1,4 +1,4 @@
-// The storeable base and the value records (Parts 1.106, 1.109, 1.102).
+// The storeable base and the value records.
 #include "foundation/oz_File.h"
 
 #include <new>

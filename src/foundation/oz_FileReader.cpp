@@ -1,5 +1,5 @@
 // Paths, data roots, the file handle with its line reader and writer, and
-// the save handle (Parts 1.107, 0.4, 0.1).
+// the save handle.
 #include <cstdio>
 #include <cstring>
 #include <new>
