@@ -264,6 +264,7 @@ ozResult ozAction::print(char* out) const {
 ozTrigger::ozTrigger(ozHandle& handle, const char* mission_path, ozTriggerLink& owner)
     : ozClass(ozk_trigger), path(mission_path), link_(&owner) {
     log_located(kSource, __LINE__, "trigger start");
+    string_copy(file_name_, handle.text(), sizeof file_name_);
     reset();
     const ozResult r = read(handle);
     if (oz_failed(r)) {

@@ -257,6 +257,8 @@ private:
 
     ozTriggerLink* link_;
     int32_t fired_ = 0;
+    // The file the trigger was read from, for the reports of its passes.
+    char file_name_[128] = {};
 };
 
 // The triggers of a mission and the flags they share.

@@ -286,9 +286,12 @@ ozResult ozTrigger::exec_condition(ozSubject* c, ozSubject* a) {
         return holds(input->keyboard_value(n) != 0);
     }
     case oz_condition_timer: return holds(n <= g_controll.frame_counter);
-    default:
+    default: {
+        // The trigger file did not give a condition it knows: name the file.
+        const ozReportPlace place(file_name_);
         report_errorf(kSource, __LINE__, "ozTrigger::exec_condition():不明な種別(%x)", unsigned(condition.code));
         return oz_ng;
+    }
     }
 }
 
@@ -365,9 +368,11 @@ ozResult ozTrigger::exec_action(ozSubject* a) {
         sound_step();
         answer = oz_finish;
         break;
-    default:
+    default: {
+        const ozReportPlace place(file_name_);
         report_errorf(kSource, __LINE__, "ozTrigger::exec_action():不明な種別(%x)", unsigned(action.code));
         break;
+    }
     }
     if ((answer & 2u) == 0) {
         report_result(__LINE__, answer);

@@ -132,6 +132,9 @@ elseif(GROUP STREQUAL "world")
        "${in}training\\.txt${line}ファイル\\(C:\\\\effect\\.txt\\)のインクルード失敗")
   case(mission_swapped training "swap|mission/training.txt|mission/training_player.txt"
        "${in}training\\.txt:自機の名前が未設定です")
+  # A trigger file with no condition it knows is found out at its first pass.
+  case(trigger_emptied training "empty|mission/training_music.txt"
+       "${in}training_music\\.txt:ozTrigger::exec_condition\\(\\):不明な種別")
 elseif(GROUP STREQUAL "sound")
   case(audio_emptied menu "empty|audio.txt" "audioファイル\\([^)]*audio\\.txt\\)にsound_array:の表がありません")
   case(audio_swapped menu "swap|audio.txt|input.txt" "audioファイル\\([^)]*audio\\.txt\\)にsound_array:の表がありません")
