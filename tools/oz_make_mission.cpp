@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     fs::remove(link);
     fs::remove_all(scratch);
     if (result != oz_ok) return fail(std::string("the make script ") + argv[2] + " does not open");
-    if (reports > 0) return fail("the make script reported what went wrong; nothing was changed");
+    if (reports > 0) return fail("the make script reported what went wrong; the mission folder was not replaced");
     if (!trouble.empty() && !kept) return fail(trouble);
     if (!trouble.empty()) return fail(trouble + "; " + target.string() + " was left as it was");
     if (copied == 0) return fail("the make script wrote nothing into " + folder);
