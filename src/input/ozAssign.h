@@ -197,11 +197,11 @@ public:
     void reset();
 
     ozResult apply(uint32_t reason, int32_t selector, uint32_t value);
-    ozResult decrease_key(uint32_t reason, uint32_t pressed);
-    ozResult increase_key(uint32_t reason, uint32_t pressed);
     // A key of the pair told pressed moves the value by the step; told
     // released, it leaves the value where it is when the repeat is 0 and
     // lets it spring back to the centre otherwise.
+    ozResult decrease_key(uint32_t reason, uint32_t pressed);
+    ozResult increase_key(uint32_t reason, uint32_t pressed);
     // Per frame: while a key of the pair is held the value moves on by the
     // repeat (the decrease key by -repeat, the increase key by +repeat,
     // whatever the repeat's sign; the decrease key wins when both are held).

@@ -86,9 +86,9 @@ public:
     // The tallies made: false when no memory was left.
     bool prepare() {
         trigger_count_ = triggers_.count();
-        subject_count_ = g_subject.subjects.count();
+        const int32_t subject_count = g_subject.subjects.count();
         triggers_tally_.reset(new (std::nothrow) TriggerTally[size_t(trigger_count_ > 0 ? trigger_count_ : 1)]);
-        subjects_tally_.reset(new (std::nothrow) bool[size_t(subject_count_ > 0 ? subject_count_ : 1)]());
+        subjects_tally_.reset(new (std::nothrow) bool[size_t(subject_count > 0 ? subject_count : 1)]());
         if (!triggers_tally_ || !subjects_tally_) return false;
         // A trigger that enters subjects which other triggers enter as well
         // cannot tell which destructions are its own.
@@ -231,7 +231,6 @@ private:
     ozTriggerLink& triggers_;
     const char* file_;
     int32_t trigger_count_ = 0;
-    int32_t subject_count_ = 0;
     std::unique_ptr<TriggerTally[]> triggers_tally_;
     std::unique_ptr<bool[]> subjects_tally_;
 };

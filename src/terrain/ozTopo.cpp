@@ -50,9 +50,7 @@ ozResult ozTopographyControll::setup(ozHandle& handle, const ozPosition* viewer,
     topography_ = new (std::nothrow) ozTopography;
     if (!topography_) return oz_ng;
     topography_->scan(handle);
-    const ozResult r = topography_->setup(viewer, objects, geometries, textures);
-    if (r != oz_ok) return r;
-    return oz_ok;
+    return topography_->setup(viewer, objects, geometries, textures);
 }
 
 ozResult ozTopographyControll::update(const ozPosition* position) {

@@ -86,6 +86,20 @@ function(expect_balanced text what count)
   set(${count} ${lines} PARENT_SCOPE)
 endfunction()
 
+# A report that must be in the run's standard error (the variable err of
+# the caller) or in one of the logs the game wrote into the folder.
+function(expect_reported folder pattern)
+  file(GLOB logs ${folder}/*.log)
+  set(all "${err}")
+  foreach(log IN LISTS logs)
+    file(READ ${log} text)
+    string(APPEND all "${text}")
+  endforeach()
+  if(NOT all MATCHES "${pattern}")
+    fail("not reported: ${pattern}")
+  endif()
+endfunction()
+
 # Runs the game headless in <folder> on its script file for at most
 # <frames> frames, with any further VAR=value settings, within <timeout>
 # seconds of a quiet machine; an exit other than 0 or a message box fails
