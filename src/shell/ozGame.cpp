@@ -83,7 +83,14 @@ ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* g
 
     if (create_menu() != oz_ok) {
         alert("ゲームのセットアップに失敗しました");
-        set_global_failure();
+        no_menu(game_file);
+        return oz_ng;
+    }
+    // A game file whose menu has no cells or no font (no menu file named, or
+    // one that does not open or holds neither) would give a black screen
+    // that nothing can leave: the game ends on its box instead.
+    if (!g_menu.can_show()) {
+        no_menu(game_file);
         return oz_ng;
     }
 
@@ -113,6 +120,14 @@ ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* g
         return r;
     }
     return is_global_failure() ? oz_ng : oz_ok;
+}
+
+void ozGame::no_menu(const char* game_file) {
+    char text[oz_buffer_size];
+    string_copy(text, format_message("データファイル(%s)のメニューを表示できません", oz_text(game_file)), sizeof text);
+    log_located(kSource, __LINE__, text);
+    ozSysDialog::current().message_box(kCaption, text, ozSysDialog::Icon::stop);
+    set_global_failure();
 }
 
 namespace {

@@ -73,6 +73,9 @@ public:
     // (the log records only when open_logs has not read them).
     ozResult load(ozHandle* handle);
     ozResult create_menu();
+    // The end of a start whose menu cannot be shown: its box, naming the game
+    // file, and the global failure word.
+    void no_menu(const char* game_file);
     // Writes the game file back.
     ozResult save(ozHandle& handle);
     void finish();

@@ -439,6 +439,9 @@ public:
     // set up. A broken menu file never costs the times.
     ozResult save_record(const char* name);
     bool is_complete() const { return loaded_ && set_up_; }
+    // Cells to show and the font to show them with: without them the player
+    // would get no menu and no way out of it.
+    bool can_show() const;
     ozResult save(const char* directory, ozHandle& handle, const char* select_name);
     // Everything of the menus deleted; the cursors at the centre.
     void release();

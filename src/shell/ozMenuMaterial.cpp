@@ -70,6 +70,10 @@ ozResult ozMenuMaterial::load(const char* directory, ozHandle& handle, const cha
     return restored;
 }
 
+bool ozMenuMaterial::can_show() const {
+    return stencil_ && stencil_->is_loaded() && menu_.cells.count() > 0;
+}
+
 ozResult ozMenuMaterial::setup() {
     const ozResult r = menu_.setup(stencil_);
     set_up_ = r == oz_ok;

@@ -24,8 +24,9 @@
 # run must match (the completing and the failing trigger by default),
 # WIN_RECORDED when WIN is a recorded pilot, the stick keys' press step and
 # held move it was flown with (sample_data.cmake's use_recorded_key_steps),
-# and ACE_STRAIGHT_LOG, what the log of the straight flyer must match when the
-# mission is flown in ACE (only then is that run played).
+# ROOKIE_STRAIGHT_LOG, what the log of the straight flyer must match, and
+# ACE_STRAIGHT_LOG, what it must match when the mission is flown in ACE
+# (only then is that run played).
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 include(${CASE})
 if(NOT DEFINED WIN_LOG)
@@ -36,16 +37,9 @@ if(NOT DEFINED LOSE_LOG)
 endif()
 
 # The menu in development mode (EDITOR shown): MISSIONS, CAMPAIGN, the
-# mission's label, "yes" to "ENGAGE?".
-# The labels stand 60 pixels apart, each 20 further right, their letters
-# beside their hexagons (the clicks land on the letters); the missions
-# before this one are completed in the select file, so that it is open.
-math(EXPR dx "20 + 20 * (${MISSION} - 1)")
-math(EXPR dy "47 + 60 * (${MISSION} - 1)")
-string(CONCAT engage "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
-           "20 mouse move ${dx} ${dy}\n22 mouse button 0 down\n23 mouse button 0 up\n"
-           "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n")
+# mission's label, "yes" to "ENGAGE?"; the missions before this one are
+# completed in the select file, so that it is open.
+engage_campaign(engage ${MISSION})
 # The menu's labels begin with the three blanks ("%%%") that carry their
 # letters clear of the hexagons.
 set(labels %%%INTERCEPT %%%STRIKE %%%MESA_BASE %%%VALLEY_RUN)
@@ -116,6 +110,9 @@ set(straight "40 key KSPACE down\n")
 play(straight "${straight}" ${WIN_FRAMES} log record)
 if(log MATCHES "trg起動\\(FINISH\\)" OR record MATCHES "status: @finish\n")
   fail("a pilot flying straight with the gun held completed the mission:\n${record}")
+endif()
+if(DEFINED ROOKIE_STRAIGHT_LOG AND NOT log MATCHES "${ROOKIE_STRAIGHT_LOG}")
+  fail("in ROOKIE, the pilot flying straight with the gun held was not beaten:\n${record}")
 endif()
 if(DEFINED ACE_STRAIGHT_LOG)
   set(rookie_select "${select}")

@@ -69,15 +69,18 @@ string(CONCAT abort "60 key KESCAPE down\n61 key KESCAPE up\n"
                     "66 mouse move -55 17\n68 mouse button 0 down\n69 mouse button 0 up\n")
 
 # 1. A menu file that is empty, or whose include fails, is no complete menu:
-#    the select file stays as it was.
+#    the select file stays as it was. An empty one gives no menu to show,
+#    which ends the game on its box.
 foreach(damage empty include)
   fresh()
   if(damage STREQUAL "empty")
     file(WRITE ${WORK}/data/public/menu/menu.txt "")
+    play_to_error("30 close\n")
+    expect_said("データファイル\\(game.txt\\)のメニューを表示できません")
   else()
     file(APPEND ${WORK}/data/public/menu/menu.txt "@include ..\\outside.txt\n")
+    play("30 close\n")
   endif()
-  play("30 close\n")
   expect_file(select.txt "${kept_select}")
   expect_said("選択ファイル\\(select.txt\\)は書き換えません")
 endforeach()

@@ -15,10 +15,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 # or CAMPAIGN and its first mission (INTERCEPT), then "yes" to "ENGAGE?";
 # the window closes later.
 string(CONCAT training "${engage_training}120 close\n")
-string(CONCAT intercept "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 33\n14 mouse button 0 down\n15 mouse button 0 up\n"
-           "20 mouse move 20 47\n22 mouse button 0 down\n23 mouse button 0 up\n"
-           "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n120 close\n")
+engage_campaign(intercept 1 PLAYER)
+string(APPEND intercept "120 close\n")
 
 # The file cut to its first half, at a line boundary.
 function(cut_half name)

@@ -15,10 +15,8 @@ cmake_policy(SET CMP0007 NEW)
 # the EDITOR row stands between TRAINING and CAMPAIGN); the window closes
 # soon after. "menu" stays in the menu (the sound is read at the start).
 string(CONCAT training "${engage_training}60 close\n")
-string(CONCAT intercept "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-           "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
-           "20 mouse move 20 47\n22 mouse button 0 down\n23 mouse button 0 up\n"
-           "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n70 close\n")
+engage_campaign(intercept 1)
+string(APPEND intercept "70 close\n")
 set(menu "20 close\n")
 
 # ---- the damage, to a file of the copy's data/public ----

@@ -13,8 +13,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 # further right), the cursor from the middle of the screen: OPTIONS (row 4),
 # EFFECTS (row 10), then BUFFERS, TRAILS, SMOKE, FLAMES and CLOUDS (rows 17
 # to 13, from the bottom up, so that each stays where it is while the ones
-# below it open). Their choices and RETURNs then fill rows 24 to 29, y 408
-# to 504.
+# below it open). Their choices, then CONFIG and QUIT, fill the rows down
+# through the place of the box, y 402 to 498.
 string(CONCAT opened "5 mouse move -300 -212\n7 mouse button 0 down\n8 mouse button 0 up\n"
               "11 mouse move 80 96\n13 mouse button 0 down\n14 mouse button 0 up\n"
               "17 mouse move 80 112\n19 mouse button 0 down\n20 mouse button 0 up\n"

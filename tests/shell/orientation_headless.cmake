@@ -20,12 +20,7 @@ foreach(mission 0 1 2 3 4)
     set(shot 60)
   else()
     set(player ${work}/data/public/mission/campaign${mission}_player.txt)
-    math(EXPR dx "20 + 20 * (${mission} - 1)")
-    math(EXPR dy "47 + 60 * (${mission} - 1)")
-    string(CONCAT script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-                         "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
-                         "20 mouse move ${dx} ${dy}\n22 mouse button 0 down\n23 mouse button 0 up\n"
-                         "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n")
+    engage_campaign(script ${mission})
     set(shot 70)
     set(select "")
     foreach(i RANGE 1 4)

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/ozGlobal.h"
 #include "graphics/ozDraw.h"
+#include "platform/ozSysDevice.h"
 #include "platform/test/ozSysInputScripted.h"
 #include "platform/test/ozSysRecorder.h"
 #include "platform/test/ozSysTestWindow.h"
@@ -144,6 +146,15 @@ struct GameLoop : ::testing::Test {
     void SetUp() override {
         dir.write("data/private/.keep", "");
         dir.write("data/public/input.txt", "");
+        // A menu of one cell and its font: without a menu to show the game
+        // would not start.
+        dir.write("data/public/loop_menu.txt", "stencil_filename: font.txt\nmenu:\t1\n\tQUIT 0 @quit\n");
+        dir.write("data/public/font.txt",
+                  "stencil:\t@text 256\t16 16 \t3\t@bright font.png\n\t@alpha\t32\t1\n\t@numeric\t16\t1\n"
+                  "\t@space\t0\t1\n");
+        dir.write("data/public/font.png", "");
+        const std::vector<uint32_t> pixels(64 * 64, 0xffffffffu);
+        ASSERT_TRUE(oz_sys_write_png((dir.path() + "/data/public/font.png").c_str(), 64, 64, pixels.data()));
     }
     void TearDown() override {
         game.reset();
@@ -161,6 +172,7 @@ struct GameLoop : ::testing::Test {
     }
     void start(const std::string& extra = "", bool fail_window = false) {
         dir.write("data/public/game.txt", "input_filename:\tinput.txt\ngame_log:\tgame.log\n"
+                                          "menu_filename:\tloop_menu.txt\n"
                                           "draw_width:\t64\ndraw_height:\t48\n" + extra);
         doubles = std::make_unique<Doubles>();
         doubles->windows.fail_create = fail_window;
@@ -296,7 +308,7 @@ TEST_F(GameLoop, AWindowThatCannotBeMadeStopsTheStart) {
 
 TEST_F(GameLoop, MissingNamedFilesAreReportedAndTheGameStarts) {
     dir.write("data/public/game.txt", "game_log:\tgame.log\ninput_filename:\tkeys.txt\n"
-                                      "audio_filename:\tsounds.txt\nmenu_filename:\tmenu.txt\n");
+                                      "audio_filename:\tsounds.txt\nmenu_filename:\tloop_menu.txt\n");
     doubles = std::make_unique<Doubles>();
     game = std::make_unique<ozGame>(1, 0, "", 1, "game.txt");
     EXPECT_FALSE(game->is_broken());
@@ -304,9 +316,45 @@ TEST_F(GameLoop, MissingNamedFilesAreReportedAndTheGameStarts) {
     const std::string log = game_log();
     for (const char* name : {"keys.txt", "sounds.txt"})
         EXPECT_NE(std::string::npos, log.find(std::string("のファイル(") + name + ")をモード(r)で開けません")) << name;
-    // The menu file is missing: the game log, open before the game's files
-    // are read, has its report, and the start went on.
-    EXPECT_NE(std::string::npos, log.find("メニュー・ファイル(,menu.txt)を開けません"));
+}
+
+// A game file that gives no menu to show would leave the player on a black
+// screen with no way out: the start ends on a box that names the game file.
+TEST_F(GameLoop, AGameFileWithoutAMenuEndsTheStartOnItsBox) {
+    struct Case {
+        const char* what;
+        const char* game_file;
+        const char* logged;  // the report of the cause in the game log
+    };
+    const Case cases[] = {
+        {"no menu file named", "game_log:\tgame.log\ninput_filename:\tinput.txt\n", ""},
+        {"a menu file that is not there", "game_log:\tgame.log\nmenu_filename:\tmenu.txt\n",
+         "メニュー・ファイル(,menu.txt)を開けません"},
+        {"a menu without a font", "game_log:\tgame.log\nmenu_filename:\tbare.txt\n", "ステンシル"},
+    };
+    dir.write("data/public/bare.txt", "menu:\t1\n\tQUIT 0 @quit\n");
+    for (const Case& c : cases) {
+        dir.write("data/public/game.txt", c.game_file);
+        dialog.boxes.clear();
+        doubles = std::make_unique<Doubles>();
+        game = std::make_unique<ozGame>(1, 0, "", 1, "game.txt");
+        EXPECT_TRUE(game->is_broken()) << c.what;
+        ASSERT_EQ(1u, dialog.boxes.size()) << c.what;
+        EXPECT_EQ("データファイル(game.txt)のメニューを表示できません", dialog.boxes[0].text) << c.what;
+        EXPECT_EQ(ozSysDialog::Icon::stop, dialog.boxes[0].icon);
+        // Nothing was drawn: the start ended before the window.
+        EXPECT_EQ(0, recorder().count("present")) << c.what;
+        game.reset();
+        const std::string log = game_log();
+        EXPECT_NE(std::string::npos, log.find("のメニューを表示できません")) << c.what;
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.what;
+        doubles.reset();
+        g_failure = oz_ok;
+        g_over().clear();
+        g_menu.release();
+        g_registry.log.close();
+        g_registry.log.forget_names();
+    }
 }
 
 TEST_F(GameLoop, AStartThatFailsOnItsFilesIsInTheGameLog) {

@@ -125,3 +125,31 @@ foreach(want "MessageBox\\[Brenvolta\\]: データファイル\\(missing.txt\\)�
     fail("missing ${want}")
   endif()
 endforeach()
+
+# Game files that give no menu: empty, or naming a menu file that is not
+# there. The game does not stay on a black screen that nothing leaves: the
+# box names the game file, the exit box follows, and the exit is 1.
+function(expect_no_menu CASE text)
+  set(folder ${WORK}/no_menu)
+  file(REMOVE_RECURSE ${folder})
+  copy_sample_data(${folder} PLAYER)
+  file(WRITE ${folder}/data/public/game.txt "${text}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
+    WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc EQUAL 1)
+    fail("exit ${rc} on a game file without a menu")
+  endif()
+  foreach(want "MessageBox\\[Brenvolta\\]: データファイル\\(game.txt\\)のメニューを表示できません\n"
+               "MessageBox\\[Brenvolta\\]: ゲーム中なんらかのエラー\\(ff000001\\)が発生しました")
+    if(NOT err MATCHES "${want}")
+      fail("missing ${want}")
+    endif()
+  endforeach()
+  file(STRINGS ${folder}/trace.txt presents REGEX "^present")
+  if(presents)
+    fail("frames were presented")
+  endif()
+endfunction()
+expect_no_menu("an empty game file" "")
+expect_no_menu("a missing menu file" "menu_filename:\tmenu\\missing.txt\n")

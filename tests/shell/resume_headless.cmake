@@ -44,10 +44,7 @@ elseif(PART STREQUAL "retry")
   copy_sample_data(${work})
   use_recorded_key_steps(${work} 8192 2048)
   file(WRITE ${work}/select.txt "engage_time:\t%%%INTERCEPT_????????\t90000 0 0 0 0\n")
-  string(CONCAT script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-                "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
-                "20 mouse move 40 107\n22 mouse button 0 down\n23 mouse button 0 up\n"
-                "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n")
+  engage_campaign(script 2)
   # The winner (its keys from frame 35, two frames after "yes") has its
   # first two depots down by frame 700 and pulls up out of its dive; at 712
   # the keys it holds are let go and the mission is aborted. The same keys

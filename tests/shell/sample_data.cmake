@@ -16,6 +16,28 @@ string(CONCAT engage_training "5 mouse move -300 -276\n7 mouse button 0 down\n8 
        "12 mouse move 80 17\n14 mouse button 0 down\n15 mouse button 0 up\n"
        "20 mouse move -55 17\n22 mouse button 0 down\n23 mouse button 0 up\n")
 
+# The menu from its start into the n-th mission of the campaign: MISSIONS
+# opens, then CAMPAIGN (a row lower in development mode, where EDITOR stands
+# above it), a click on the mission's letters beside its hexagon (34
+# pixels below the one before, 12 further right) and yes to "ENGAGE?". The
+# missions before it must be completed in the select file, so that it is
+# open. A script goes on from frame 34.
+#   engage_campaign(<variable> <mission, 1 to 4> [PLAYER])
+function(engage_campaign variable mission)
+  if("${ARGN}" STREQUAL "PLAYER")
+    set(campaign 33)
+  else()
+    set(campaign 49)
+  endif()
+  math(EXPR dx "20 + 12 * (${mission} - 1)")
+  math(EXPR dy "33 + 34 * (${mission} - 1)")
+  string(CONCAT script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
+         "12 mouse move 80 ${campaign}\n14 mouse button 0 down\n15 mouse button 0 up\n"
+         "20 mouse move ${dx} ${dy}\n22 mouse button 0 down\n23 mouse button 0 up\n"
+         "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n")
+  set(${variable} "${script}" PARENT_SCOPE)
+endfunction()
+
 # A failed check ends the script with the run's standard error; a script
 # that loops over cases (CASE) names the case.
 function(fail text)

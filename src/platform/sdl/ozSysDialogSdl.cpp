@@ -1,6 +1,125 @@
+// The message box of the real backend: a small window of its own that shows
+// the picture of ozSdlBoxPicture and waits for OK (a click on the button,
+// Enter, Space or Escape, or the window closed).
+//
+// SDL's own box is not used: on X11 it draws with the X server's core fonts
+// through a font set of the process's locale, which turns the text into the
+// locale's character sets (JIS X 0208 for kana and kanji) and draws each
+// with a font of the server. A server without a Japanese core font (most
+// desktops) drew the JIS codes' bytes in a Latin font ("%G!<%?%U%!%$%k"),
+// and one without any font of the box's pattern (an Xvfb) showed no box at
+// all. The picture carries its own glyphs instead.
 #include <SDL.h>
 
+#include <vector>
+
+#include "platform/ozSysDialog.h"
+#include "platform/sdl/ozSdlBoxPicture.h"
+#include "platform/sdl/ozSdlWindow.h"
+
+namespace {
+
+// The window an event is meant for; 0 for events of no window.
+Uint32 window_of(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    case SDL_TEXTEDITING: return event.edit.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    default: return 0;
+    }
+}
+
+void show(SDL_Window* window, const ozBoxPicture& picture) {
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target) return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(picture.pixels.data()), picture.width, picture.height, 32, picture.width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (source) {
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+        SDL_FreeSurface(source);
+    }
+    SDL_UpdateWindowSurface(window);
+}
+
+// Waits until the box is answered. Events of other windows, and a request
+// to quit, are kept and given back to the queue afterwards, so the game
+// sees them as if the box had not been there.
+void wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
+    const Uint32 id = SDL_GetWindowID(window);
+    std::vector<SDL_Event> kept;
+    bool pressed = false;
+    for (bool answered = false; !answered;) {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, 200)) continue;
+        if (event.type == SDL_QUIT) {
+            kept.push_back(event);
+            break;
+        }
+        if (window_of(event) != id) {
+            kept.push_back(event);
+            continue;
+        }
+        switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) answered = true;
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                show(window, picture);
+            break;
+        case SDL_KEYDOWN:
+            switch (event.key.keysym.sym) {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE:
+            case SDLK_ESCAPE: answered = true; break;
+            default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) pressed = picture.button.holds(event.button.x, event.button.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && pressed && picture.button.holds(event.button.x, event.button.y))
+                answered = true;
+            pressed = false;
+            break;
+        default: break;
+        }
+    }
+    for (SDL_Event& event : kept) SDL_PushEvent(&event);
+}
+
+}  // namespace
+
 bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon) {
-    Uint32 flags = stop_icon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    return SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", nullptr) == 0;
+    if (!oz_sdl_video_ready()) return false;
+    ozBoxFont font;
+    font.load_system(oz_utf8_decode(text) + U"OK");
+    const ozBoxPicture picture = oz_box_picture(text, stop_icon, font);
+    SDL_Window* window = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          picture.width, picture.height, SDL_WINDOW_ALWAYS_ON_TOP);
+    if (!window) return false;
+    // Where the text has characters without a glyph (no font file), the
+    // terminal gets it whole as well.
+    if (picture.missing > 0) ozSysStderrDialog().message_box(caption, text, stop_icon ? ozSysDialog::Icon::stop : ozSysDialog::Icon::information);
+
+    // The game may hold the mouse for itself; the box needs the pointer.
+    const SDL_bool relative = SDL_GetRelativeMouseMode();
+    const int cursor = SDL_ShowCursor(SDL_QUERY);
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_RaiseWindow(window);
+    show(window, picture);
+    wait_for_answer(window, picture);
+    SDL_DestroyWindow(window);
+    SDL_ShowCursor(cursor);
+    SDL_SetRelativeMouseMode(relative);
+    return true;
 }

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Message boxes on a real X server (Xvfb, no window manager), as a player
+# without data/ meets them: the game started in an empty folder shows the
+# box "データファイル(game.txt)を開けませんでした", then the exit box, and
+# ends with 1. Each box's window, dumped by xwd, must be the picture the
+# box draws for its text, with a glyph of the system's font for every
+# character (oz_box_check; the dumps are kept as PNG in the work folder to
+# look at), and must close on Enter.
+#   box_xvfb.sh <the game> <oz_box_check> <work folder>
+# Skipped (77) where the X tools of packages.txt are not installed.
+set -u
+program=$(realpath "${1:?the game}") check=$(realpath "${2:?oz_box_check}") work=${3:?a work folder}
+for tool in Xvfb xwd xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed (packages.txt lists it)"
+    exit 77
+  fi
+done
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+
+# A server of its own on the first free display.
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 4>display.txt &
+server=$!
+display=
+for tries in $(seq 1 300); do
+  display=$(tr -dc 0-9 <display.txt)
+  [ -n "$display" ] && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$display" ]; then echo "Xvfb did not start:"; cat xvfb.log; kill "$server" 2>/dev/null; exit 1; fi
+export DISPLAY=:$display
+game=
+finish() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  kill "$server" 2>/dev/null
+  wait 2>/dev/null
+}
+trap finish EXIT
+
+# The game as a player starts it: the boxes on the screen, not on stderr.
+env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$program" >game.out 2>game.err &
+game=$!
+
+# The box of the window that shows up next (a new one after <previous>):
+# its picture checked, then answered with Enter.
+previous=
+answer_box() {
+  local name=$1 icon=$2 text=$3 id= tries
+  for tries in $(seq 1 300); do
+    id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${previous:-none}" | head -n 1)
+    [ -n "$id" ] && break
+    if ! kill -0 "$game" 2>/dev/null; then
+      echo "the game ended before the box '$text' showed"; cat game.err; exit 1
+    fi
+    sleep 0.1
+  done
+  if [ -z "$id" ]; then echo "no box '$text' within 30 seconds"; exit 1; fi
+  # The window is drawn once it is shown: a few tries for the first picture.
+  local ok=
+  for tries in $(seq 1 20); do
+    if xwd -silent -id "$id" -out "$name.xwd" && "$check" "$name.xwd" "$name.png" "$icon" "$text" 2>"$name.check"; then
+      ok=1
+      break
+    fi
+    sleep 0.2
+  done
+  if [ -z "$ok" ]; then
+    echo "the box '$text' does not show its picture: $(cat "$name.check") (see $work/$name.png)"
+    exit 1
+  fi
+  xdotool windowfocus --sync "$id" key Return
+  previous=$id
+}
+
+answer_box open stop "データファイル(game.txt)を開けませんでした"
+answer_box exit stop "ゲーム中なんらかのエラー(ff000001)が発生しました"
+
+for tries in $(seq 1 300); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game" 2>/dev/null; then echo "the game did not end after its boxes were answered"; exit 1; fi
+wait "$game"
+rc=$?
+game=
+if [ "$rc" -ne 1 ]; then
+  echo "exit $rc after the boxes, not 1"; cat game.err; exit 1
+fi
+if grep -q "MessageBox\[" game.err; then
+  echo "the boxes went to stderr as well:"; cat game.err; exit 1
+fi
+echo "both boxes shown readable and answered"
