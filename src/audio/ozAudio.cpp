@@ -27,9 +27,14 @@ uint32_t hold_ms(float seconds) {
 const char* find_segment_file(ozFullPath& full, const char* path, const char* file) {
     for (const std::string& candidate : ozSysAudio::candidate_files(file))
         if (full.resolve(path, candidate.c_str()) == oz_ok) return full.text();
-    // The sound goes without the segment; the player is told (in
-    // development mode in a box too), with where the file was named.
-    report_errorf(kSource, __LINE__, "ファイル(%s%s)が見つかりません", oz_text(path), file);
+    // The sound goes without the segment, without a report; the log keeps a
+    // line of it, with where the file was named.
+    char place[oz_buffer_size];
+    if (reading_place(place, sizeof place))
+        log_located(kSource, __LINE__,
+                    format_message("ファイル%s:ファイル(%s%s)が見つかりません", place, oz_text(path), file));
+    else
+        log_located(kSource, __LINE__, format_message("ファイル(%s%s)が見つかりません", oz_text(path), file));
     return nullptr;
 }
 

@@ -902,7 +902,9 @@ protected:
     ozFileHolder holder_;
 
 private:
-    ozResult open_include(const char* name);
+    // Opens the file `name` in place of this file's next lines; a refusal
+    // is reported with the word the include line gave.
+    ozResult open_include(const char* name, const char* word);
 
     ozHandle* nested_ = nullptr;
     const ozHandle* parent_ = nullptr;

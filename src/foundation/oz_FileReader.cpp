@@ -37,28 +37,28 @@ void report_include_failure(const char* name) {
     report_errorf(kSource, __LINE__, "ファイル(%s)のインクルード失敗", oz_text(name));
 }
 
-// The file an include line names: its token 1, where a colon inside the
-// name is part of it ("@include C:\x.txt" names "C:\x.txt", which the
-// reports then show whole). A quoted name is taken as it stands. False when
-// the line names none.
-bool include_name(const char* line, char* out, size_t size) {
-    if (get_token(line, 1, size, out) != oz_ok || out[0] == 0) return false;
+// The file an include line names: its token 1, which the separators end,
+// the colon among them ("@include a.txt:b" opens "a.txt"; a quoted name is
+// taken as it stands). `word` gets the whole word the line gives there, up
+// to the next blank, which the reports show. False when the line names none.
+bool include_name(const char* line, char* name, size_t name_size, char* word, size_t word_size) {
+    if (word_size) word[0] = 0;
+    if (get_token(line, 1, name_size, name) != oz_ok || name[0] == 0) return false;
+    string_copy(word, name, word_size);
     // Where the token starts: past token 0 and the separators after it.
     const char* p = line;
     while (*p && !is_separator(static_cast<unsigned char>(*p)) && !is_quote(static_cast<unsigned char>(*p))) ++p;
     while (*p && is_separator(static_cast<unsigned char>(*p))) ++p;
-    const size_t length = string_length(out);
-    if (is_quote(static_cast<unsigned char>(*p)) || std::strncmp(p, out, length) != 0) return true;
-    // The token stopped at a colon, or at a blank: on to the next blank.
-    size_t n = length;
-    for (p += length; *p && *p != '\t' && *p != '\n' && *p != ' ' && !is_quote(static_cast<unsigned char>(*p));
-         ++p) {
-        if (n + 1 >= size) return false;
-        out[n++] = *p;
-    }
-    // Colons after the name ("@include x.txt:") are no part of it.
-    while (n > length && out[n - 1] == ':') --n;
-    out[n] = 0;
+    const size_t length = string_length(name);
+    if (is_quote(static_cast<unsigned char>(*p)) || std::strncmp(p, name, length) != 0) return true;
+    // The token stopped at a colon, or at a blank: the word goes on to the
+    // next blank.
+    size_t n = 0;
+    for (; *p && *p != '\t' && *p != '\n' && *p != ' ' && !is_quote(static_cast<unsigned char>(*p)) &&
+           n + 1 < word_size;
+         ++p)
+        word[n++] = *p;
+    if (word_size) word[n] = 0;
     return true;
 }
 
@@ -328,9 +328,9 @@ ozHandle::~ozHandle() {
 
 ozResult ozHandle::read() { return read_line(oz_line_size, g_line_buffer); }
 
-ozResult ozHandle::open_include(const char* name) {
+ozResult ozHandle::open_include(const char* name, const char* word) {
     if (depth_ >= oz_include_limit) {
-        report_include_failure(name);
+        report_include_failure(word);
         return oz_unknown;
     }
     ozHandle* include = new (std::nothrow) ozHandle("", name, "r");
@@ -346,7 +346,7 @@ ozResult ozHandle::open_include(const char* name) {
         }
     }
     if (refused) {
-        report_include_failure(name);
+        report_include_failure(word);
         delete include;
         return oz_unknown;
     }
@@ -394,12 +394,13 @@ ozResult ozHandle::read_line(size_t size, char* buffer) {
         if (first == '\n' || first == '#') continue;
         if (first != '@' || !string_find(buffer, "@include")) return oz_ok;
         // A failed include ends this file, which then did not read whole.
-        char name[256];
-        if (!include_name(buffer, name, sizeof name)) {
+        char name[oz_line_size];
+        char word[oz_line_size];
+        if (!include_name(buffer, name, sizeof name, word, sizeof word)) {
             whole_ = false;
             return oz_unknown;
         }
-        const ozResult opened = open_include(name);
+        const ozResult opened = open_include(name, word);
         if (opened != oz_ok) {
             whole_ = false;
             return opened == oz_ng ? oz_ng : oz_unknown;

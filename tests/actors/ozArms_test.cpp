@@ -400,6 +400,34 @@ TEST_F(Missiles, ThePredictorFollowsTheLaunchersSideAndTheDifficulty) {
     EXPECT_TRUE(log.has("不正なステイタス(0)"));
 }
 
+// In the simulator a missile without "@individual" is lock-guided: after
+// its boost it steers only while its launcher refreshed the lock within the
+// last 32 frames.
+TEST_F(Missiles, ALockGuidedMissileSteers32FramesAfterTheLastRefresh) {
+    g_controll.difficulty = oz_simulator;
+    // The target off to the side, inside the seeker's cone: a missile that
+    // steers turns its rudder toward it.
+    ozPosition p = target.position;
+    p.posture.location = ozXyz(400, 1000, 2000);
+    target.leave("T");
+    target.enter(0x70000000u, p, nullptr, 0);
+    ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target));
+    ozOrbit& orbit = arms.missile(0)->orbit;
+    ASSERT_EQ(0, orbit.guided());
+    while (orbit.boost_frames() > 0) ASSERT_EQ(oz_ok, step());
+    const struct {
+        int32_t since;  // frames from the refresh to the guidance step
+        bool steers;
+    } cases[] = {{33, false}, {32, true}};
+    for (const auto& c : cases) {
+        const int32_t frame = int32_t(g_controll.frame_counter) + 1;
+        orbit.lock_frame = frame - c.since;
+        const float rudder = orbit.body().rudder.get();
+        ASSERT_EQ(oz_ok, step()) << c.since;
+        EXPECT_EQ(c.steers, orbit.body().rudder.get() != rudder) << c.since;
+    }
+}
+
 TEST_F(Missiles, AMissileFliesToItsTargetAndKillsIt) {
     g_controll.difficulty = 0;  // steered at the present places, never through no predictor
     ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target));

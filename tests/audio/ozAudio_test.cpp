@@ -72,6 +72,29 @@ const char kKinds[] =
 // The kinds of kKinds.
 constexpr int32_t kShort = 0, kLong = 2, kFire = 5, kBurner = 3, kMusic = 15, kMissile = 10;
 
+TEST(AudioKinds, TheTableHoldsEveryKindInItsRow) {
+    const ozKeyword rows[oz_audio_kind_rows] = {
+        {24, "@undefine"},     {3, "@A/B-on"},       {4, "@A/B-off"},         {5, "@fire-open"},
+        {6, "@fire-close"},    {7, "@fire-empty"},   {10, "@missile"},        {9, "@missile-empty"},
+        {8, "@missile-unlock"}, {11, "@missile-alarm"}, {12, "@missile-clear"}, {0, "@brust-short"},
+        {1, "@brust-middle"},  {2, "@brust-long"},   {13, "@focus"},          {14, "@click"},
+        {15, "@BGM0"},         {16, "@BGM1"},        {17, "@BGM2"},           {18, "@BGM3"},
+        {19, "@BGM4"},         {20, "@BGM5"},        {21, "@BGM6"},           {22, "@BGM7"},
+    };
+    const ozKeyword* table = init_sound_table();
+    ASSERT_NE(table, nullptr);
+    for (int row = 0; row < oz_audio_kind_rows; ++row) {
+        EXPECT_EQ(table[row].value, rows[row].value) << row;
+        EXPECT_STREQ(table[row].name, rows[row].name) << row;
+        EXPECT_EQ(audio_kind_value(rows[row].name), rows[row].value) << rows[row].name;
+        EXPECT_STREQ(audio_kind_name(rows[row].value), rows[row].name) << rows[row].value;
+    }
+    // What the table does not hold.
+    EXPECT_EQ(audio_kind_value("@missile-lock"), oz_audio_kind_none);
+    EXPECT_STREQ(audio_kind_name(23), "@undefine");
+    EXPECT_STREQ(audio_kind_name(-1), "@undefine");
+}
+
 TEST_F(AudioTest, AudioFileRoundTrip) {
     // Every kind in one table, written with the table's own formats.
     ozSoundArray formats;
@@ -122,6 +145,9 @@ TEST_F(AudioTest, HoldSecondsBecomeFrameClockMilliseconds) {
 TEST_F(AudioTest, FilesAreFoundThroughTheRootsAndTheLatestPath) {
     dir.write("data/private/snd/short.wav", ts::wav(50));
     dir.write("data/protected/other/long.wav", ts::wav(70));
+    ozTestDevelop develop;
+    ozTestDialog dialog;
+    const int reports = report_count();
     ozAudio& a = make(
         "path:\tsnd\\\n"
         "sound_array:\t2\n"
@@ -131,8 +157,11 @@ TEST_F(AudioTest, FilesAreFoundThroughTheRootsAndTheLatestPath) {
     ozSound* s = a.find_sound("@brust-short");
     EXPECT_EQ(s->prelude().segment()->length_ms(), 50u);  // the private file comes first
     EXPECT_FALSE(s->principal().is_loaded());               // found nowhere: no segment
-    // The player is told, with where the file was named.
+    // Without a report, even in development mode: only a log line says so,
+    // with where the file was named.
     EXPECT_TRUE(log.has("ファイルdata\\public\\audio.txt(3):ファイル(snd\\gone.wav)が見つかりません")) << log.text();
+    EXPECT_EQ(report_count(), reports);
+    EXPECT_TRUE(dialog.boxes.empty());
     EXPECT_EQ(a.find_sound("@brust-long")->prelude().segment()->length_ms(), 400u);
 
     // A later path line holds for the tables after it.
@@ -192,7 +221,9 @@ TEST_F(AudioTest, BadAudioFiles) {
         int bound_kinds = 0;
         for (int32_t k = 0; k < oz_audio_kinds; ++k) bound_kinds += bound(k) != nullptr;
         EXPECT_EQ(bound_kinds, c.bound_kinds) << c.what;
-        if (c.report) EXPECT_NE(since(mark).find(c.report), std::string::npos) << c.what << "\n" << since(mark);
+        if (c.report) {
+            EXPECT_NE(since(mark).find(c.report), std::string::npos) << c.what << "\n" << since(mark);
+        }
         EXPECT_EQ(a.load_answer(), c.answer) << c.what;
         // Whatever was read, every kind plays or answers without a crash.
         for (int32_t k = 0; k < oz_audio_kinds; ++k) {

@@ -89,23 +89,30 @@ TEST(Reader, AMissingIncludeEndsTheIncludingFile) {
     EXPECT_EQ(last, oz_unknown);
 }
 
-TEST(Reader, AnIncludeNameIsTakenWholeWithItsColons) {
+TEST(Reader, AnIncludeOpensItsFirstTokenAndReportsTheWholeWord) {
     ozTestDirectory dir;
     ozTestLog log;
     dir.write("data/public/inner.txt", "in: 1\n");
-    // A drive letter is refused as the whole name, never as the file "C".
-    dir.write("data/public/drive.txt", "one: 1\n@include C:\\x.txt\ntwo: 2\n");
-    ozHandle drive("", "drive.txt", "r");
-    EXPECT_EQ(read_all(drive), Lines{"one: 1\n"});
-    EXPECT_TRUE(log.has("パス()のファイル(C:\\x.txt)をモード(r)で開けません。")) << log.text();
-    EXPECT_TRUE(log.has("ファイル(C:\\x.txt)のインクルード失敗"));
-    EXPECT_FALSE(log.has("ファイル(C)"));
-    // A colon after the keyword or after the name is no part of it.
+    dir.write("data/public/effect/effect.txt", "effect: 1\n");
+    // The colon ends the name, as the other separators do.
+    for (const char* line : {"@include effect\\effect.txt:rest\n", "@include effect\\effect.txt rest\n"}) {
+        dir.write("data/public/colon.txt", std::string(line) + "after: 1\n");
+        ozHandle colon("", "colon.txt", "r");
+        EXPECT_EQ(read_all(colon), (Lines{"effect: 1\n", "after: 1\n"})) << line;
+    }
     for (const char* line : {"@include:inner.txt\n", "@include inner.txt:\n", "@include: \"inner.txt\"\n"}) {
         dir.write("data/public/colon.txt", std::string(line) + "after: 1\n");
         ozHandle colon("", "colon.txt", "r");
         EXPECT_EQ(read_all(colon), (Lines{"in: 1\n", "after: 1\n"})) << line;
     }
+    EXPECT_FALSE(log.has("インクルード失敗")) << log.text();
+    // A name that opens nothing: the open report names the file tried, the
+    // include's report the whole word of the line.
+    dir.write("data/public/drive.txt", "one: 1\n@include C:\\x.txt\ntwo: 2\n");
+    ozHandle drive("", "drive.txt", "r");
+    EXPECT_EQ(read_all(drive), Lines{"one: 1\n"});
+    EXPECT_TRUE(log.has("パス()のファイル(C)をモード(r)で開けません。")) << log.text();
+    EXPECT_TRUE(log.has("ファイル(C:\\x.txt)のインクルード失敗")) << log.text();
 }
 
 TEST(Reader, AFailureInsideAnIncludeEndsOnlyThatFile) {

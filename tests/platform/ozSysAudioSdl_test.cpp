@@ -1,5 +1,6 @@
 // The SDL_mixer layer on SDL's silent "dummy" device: it opens, decodes, and
-// plays a queue in real time.
+// plays a queue in real time, checked in states that no machine's speed can
+// change.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,22 +48,34 @@ TEST(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
     EXPECT_EQ(loader->load("broken.wav", &error), nullptr);
     EXPECT_FALSE(error.empty());
 
+    // Each state is checked where no length of time could change it: a
+    // looping segment plays until it is stopped, and a segment's end is
+    // waited for.
     auto performance = audio.create_performance();
+    first->set_repeats(oz_sys_repeat_forever);
+    second->set_repeats(oz_sys_repeat_forever);
     performance->play(*first, Start::at_once);
     performance->play(*second, Start::queued);
     EXPECT_TRUE(performance->is_playing(*first));
-    EXPECT_FALSE(performance->is_playing(*second));
-    EXPECT_TRUE(eventually([&] { return !performance->is_playing(*first); }));
-    // The queued segment took over where the first one ended.
-    EXPECT_TRUE(performance->is_playing(*second));
-    EXPECT_TRUE(eventually([&] { return !performance->is_playing(*second); }));
-
-    first->set_repeats(oz_sys_repeat_forever);
-    performance->play(*first, Start::at_once);
+    EXPECT_FALSE(performance->is_playing(*second));  // behind a loop, it waits
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_TRUE(performance->is_playing(*first));  // still looping after two lengths
     performance->stop(*first);
     EXPECT_FALSE(performance->is_playing(*first));
+    EXPECT_TRUE(performance->is_playing(*second));  // the queue moved up
+    performance->stop(*second);
+    EXPECT_FALSE(performance->is_playing(*second));
+
+    // Played once, the first ends by itself and the queued one takes over.
+    first->set_repeats(0);
+    performance->play(*first, Start::at_once);
+    performance->play(*second, Start::queued);
+    EXPECT_TRUE(eventually([&] { return !performance->is_playing(*first); }));
+    EXPECT_TRUE(performance->is_playing(*second));
+    // Played once, a segment ends by itself.
+    second->set_repeats(0);
+    performance->play(*second, Start::at_once);
+    EXPECT_TRUE(eventually([&] { return !performance->is_playing(*second); }));
     performance->close();
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -394,17 +395,30 @@ TEST_F(Gl, LoadingTextFromAnotherThreadWhileTheDeviceDraws) {
             if (windows.draw_loading_text(window, " MISSION STARTING... ", uint8_t(drawn * 25))) ++drawn;
         }
     });
-    for (int i = 0; i < 20; ++i) {
+    // The thread ends however the test does.
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Join() {
+            stop = true;
+            thread.join();
+        }
+    } join{stop, loader};
+    // The device draws its frames until the loading text has been drawn a
+    // few times between them; a loading thread that never gets the window
+    // fails the test (after a time no machine needs) instead of hanging it.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int frames = 0;
+    while ((frames < 20 || drawn < 3) && std::chrono::steady_clock::now() < limit) {
         frame_start();
         quad(0, 0, 8, 8, 0.0f, 0xff0000ff);
         frame_end();
-        EXPECT_EQ(0x0000ffu, pixel(2, 2));
-        ASSERT_EQ(oz_dev_ok, device->present());
+        EXPECT_EQ(0x0000ffu, pixel(2, 2)) << frames;
+        ASSERT_EQ(oz_dev_ok, device->present()) << frames;
+        ++frames;
     }
-    while (drawn == 0) SDL_Delay(1);
-    stop = true;
-    loader.join();
-    EXPECT_GT(drawn.load(), 0);
+    EXPECT_GE(drawn.load(), 3) << "the loading text was drawn " << drawn.load() << " times beside " << frames
+                               << " frames of the device";
 }
 
 // After the first frame the device draws straight into the window: every

@@ -5,7 +5,8 @@
 # run must end with 0, show no message box and leave the counters balanced
 # in the game and mission logs. The winning run's record
 # file says so, its best time (the time it took to complete the mission) is
-# kept in the select file and a second start
+# kept in the select file, the other runs leave every time there as it was,
+# and a second start
 # of the game reads both files back. A picture of the mission's first
 # seconds matches its golden picture.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
@@ -44,14 +45,45 @@ engage_campaign(engage ${MISSION})
 # letters clear of the hexagons.
 set(labels %%%INTERCEPT %%%STRIKE %%%MESA_BASE %%%VALLEY_RUN)
 set(select "")
+set(cleared "")
 math(EXPR before "${MISSION} - 1")
 foreach(i RANGE 1 ${before})
   if(i GREATER 0 AND i LESS ${MISSION})
     math(EXPR at "${i} - 1")
     list(GET labels ${at} done)
     string(APPEND select "engage_time:\t${done}_????????\t90000 0 0 0 0\n")
+    list(APPEND cleared "${done}_????????")
   endif()
 endforeach()
+
+# A run that did not complete the mission leaves every time of the select
+# file as it was: the mission got no best time, so the level (the missions
+# cleared) stays and the next mission does not open.
+function(expect_times_kept run)
+  if(NOT EXISTS ${WORK}/${run}/select.txt)
+    fail("the ${run} run wrote no select file")
+  endif()
+  file(STRINGS ${WORK}/${run}/select.txt lines REGEX "^engage_time:")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^engage_time:\t([^\t]+)\t(.*)$")
+      fail("a line of the select file does not read: ${line}")
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    set(times "${CMAKE_MATCH_2}")
+    set(kept "0 0 0 0 0")
+    list(FIND cleared "${name}" at)
+    if(at GREATER -1)
+      set(kept "90000 0 0 0 0")
+    endif()
+    if(NOT times STREQUAL kept)
+      fail("after the ${run} run, which did not complete the mission, ${name} has the times ${times}, not ${kept}")
+    endif()
+  endforeach()
+  list(LENGTH lines count)
+  if(count LESS 1)
+    fail("no time in the select file of the ${run} run")
+  endif()
+endfunction()
 
 # Every counter of a log file at zero, nothing freed twice or left over.
 function(check_counters file)
@@ -103,6 +135,7 @@ play(lose "${LOSE}" ${LOSE_FRAMES} log record)
 if(NOT log MATCHES "${LOSE_LOG}" OR record MATCHES "status: @finish\n")
   fail("the losing player did not fail the mission:\n${record}")
 endif()
+expect_times_kept(lose)
 
 # Straight and level with the gun held: the defences and the fighters must
 # fight it, in ROOKIE and, where the case asks, in ACE.
@@ -114,6 +147,7 @@ endif()
 if(DEFINED ROOKIE_STRAIGHT_LOG AND NOT log MATCHES "${ROOKIE_STRAIGHT_LOG}")
   fail("in ROOKIE, the pilot flying straight with the gun held was not beaten:\n${record}")
 endif()
+expect_times_kept(straight)
 if(DEFINED ACE_STRAIGHT_LOG)
   set(rookie_select "${select}")
   string(APPEND select "selection: @difficulty ACE\n")
@@ -122,6 +156,7 @@ if(DEFINED ACE_STRAIGHT_LOG)
   if(NOT log MATCHES "${ACE_STRAIGHT_LOG}" OR record MATCHES "status: @finish\n")
     fail("in ACE, the pilot flying straight with the gun held was not beaten:\n${record}")
   endif()
+  expect_times_kept(straight_ace)
 endif()
 
 # A second start on the winning run's files reads them back: the select file

@@ -116,16 +116,20 @@ if(NOT count EQUAL 1)
   fail("files written back: ${written}")
 endif()
 
-# 4. Names the game writes that leave its folder are refused, and the game
-#    goes on without those files.
+# 4. Names the game writes that leave its folder, or name a place
+#    absolutely, are refused, and the game goes on without those files. The
+#    absolute name is the game's own folder seen through /proc, so that the
+#    line stays short wherever the work folder lies (the game file's lines
+#    end at 63 bytes); the player's record there must stay.
 fresh()
 file(MAKE_DIRECTORY ${WORK}/game)
 file(READ ${WORK}/data/public/game.txt game)
 string(REPLACE "select_filename:\tselect.txt" "select_filename:\t..\\select.txt" game "${game}")
-string(REPLACE "result_filename:\tresult.txt" "result_filename:\t${WORK}/result.txt" game "${game}")
+string(REPLACE "result_filename:\tresult.txt" "result_filename:\t/proc/self/cwd/result.txt" game "${game}")
 string(REPLACE "game_log:\tgame.log" "game_log:\t../game.log" game "${game}")
 file(COPY ${WORK}/data DESTINATION ${WORK}/game)
 file(WRITE ${WORK}/game/data/public/game.txt "${game}")
+file(WRITE ${WORK}/game/result.txt "${kept_record}")
 file(WRITE ${WORK}/game/script.txt "${engage_training}${abort}100 close\n")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
@@ -135,13 +139,14 @@ if(NOT rc EQUAL 0)
 endif()
 expect_file(select.txt "${kept_select}")
 expect_file(result.txt "${kept_record}")
+expect_file(game/result.txt "${kept_record}")
 if(EXISTS ${WORK}/game.log)
   fail("a log was written outside the game's folder")
 endif()
 set(RUN ${WORK}/game)
 expect_said("ログファイル\\(../game.log\\)を開けません")
 expect_said("ozMenu::seva_record\\(\\):ファイル\\(\\.\\.\\\\select.txt\\)が開けません")
-expect_said("記録ファイル\\(${WORK}/result.txt\\)を作成できません")
+expect_said("記録ファイル\\(/proc/self/cwd/result.txt\\)を作成できません")
 unset(RUN)
 
 # 7. A command line of options only names no game file: "game.txt" is not

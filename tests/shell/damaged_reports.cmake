@@ -82,7 +82,8 @@ endfunction()
 # A case: its name, its script, the damage (a command and its arguments,
 # "|" between the arguments) and the report (a regular expression) that must
 # be logged and shown. A report at the start of the game, before the game
-# file has turned development mode on, is logged only (BOXLESS).
+# file has turned development mode on, is logged only (BOXLESS); a damage
+# that goes without a report leaves a log line and never a box (LOGGED).
 set(cases "")
 function(case name script damage report)
   set(cases ${cases} ${name} PARENT_SCOPE)
@@ -90,8 +91,12 @@ function(case name script damage report)
   set(${name}_damage "${damage}" PARENT_SCOPE)
   set(${name}_report "${report}" PARENT_SCOPE)
   set(${name}_boxless NO PARENT_SCOPE)
+  set(${name}_logged NO PARENT_SCOPE)
   if("${ARGN}" STREQUAL "BOXLESS")
     set(${name}_boxless YES PARENT_SCOPE)
+  elseif("${ARGN}" STREQUAL "LOGGED")
+    set(${name}_boxless YES PARENT_SCOPE)
+    set(${name}_logged YES PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -139,8 +144,9 @@ elseif(GROUP STREQUAL "sound")
   case(audio_cut menu "keep_lines|audio.txt|12"
        "audioファイル\\([^)]*audio\\.txt\\)のsound_array:は22行のはずが[0-9]+行で終わっています")
   case(audio_cut_inside menu "cut_inside|audio.txt" "${in}audio\\.txt${line}sound_array:引数の数\\([0-5]\\)の誤り")
+  # A sound file found nowhere gives a sound without it, without a report.
   case(sound_file_lost menu "lose|sound/boom_short.wav"
-       "${in}audio\\.txt${line}ファイル\\(sound.boom_short\\.wav\\)が見つかりません")
+       "${in}audio\\.txt${line}ファイル\\(sound.boom_short\\.wav\\)が見つかりません" LOGGED)
 else()
   message(FATAL_ERROR "unknown GROUP ${GROUP}")
 endif()
@@ -185,6 +191,9 @@ foreach(CASE IN LISTS cases)
   endif()
   if(NOT ${CASE}_boxless AND NOT err MATCHES "MessageBox\\[Brenvolta\\]: ${located}${${CASE}_report}")
     fail("not in a box: ${${CASE}_report}")
+  endif()
+  if(${CASE}_logged AND err MATCHES "MessageBox\\[Brenvolta\\]: ${located}${${CASE}_report}")
+    fail("in a box, though it goes without a report: ${${CASE}_report}")
   endif()
 endforeach()
 file(REMOVE_RECURSE ${WORK})

@@ -17,6 +17,7 @@
 #include "shell/ozFunc.h"
 #include "shell/ozGame.h"
 #include "shell/ozMenu.h"
+#include "shell/ozMission.h"
 #include "support/ozTestSupport.h"
 
 namespace {
@@ -241,13 +242,31 @@ TEST_F(GameLoop, StatusDispatch) {
 }
 
 TEST_F(GameLoop, EndOfMissionRequests) {
-    start();
-    at_frame = [this](int frame) {
-        if (frame == 2) g_over().set(oz_fail);
-        if (frame == 3) post(oz_msg_close);
-    };
-    EXPECT_EQ(oz_phase_skipped, game->play());
-    EXPECT_NE(std::string::npos, game_log().find("count="));  // the frame report
+    const struct {
+        ozResult code;
+        const char* status;  // as the record of the attempt says
+    } cases[] = {{oz_abort, "status: @abort\n"}, {oz_fail, "status: @fail\n"}, {oz_finish, "status: @finish\n"}};
+    for (const auto& c : cases) {
+        dir.write("result.txt", "");
+        start("result_filename:\tresult.txt\nmission_log:\tmission.log\n");
+        game->mission = new ozMission();
+        bool running_after = true;
+        at_frame = [&](int frame) {
+            if (frame == 2) g_over().set(c.code);
+            if (frame == 3) {
+                running_after = game->mission != nullptr;
+                post(oz_msg_close);
+            }
+        };
+        EXPECT_EQ(oz_phase_skipped, game->play()) << c.status;
+        // The mission was set down in the request's frame, its attempt
+        // recorded, and the frame report written to the mission's log.
+        EXPECT_FALSE(running_after) << c.status;
+        EXPECT_NE(std::string::npos, dir.read("result.txt").find(c.status)) << c.status;
+        g_registry.log.flush();
+        EXPECT_NE(std::string::npos, dir.read("mission.log").find("count=")) << c.status;
+        TearDown();
+    }
 }
 
 TEST_F(GameLoop, InputConfigurationRebindsTheMode) {

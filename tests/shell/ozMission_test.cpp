@@ -87,9 +87,53 @@ TEST_F(MissionWorld, ABrokenObjectFailsOnlyItsOwnMission) {
 }
 
 TEST_F(MissionWorld, InDevelopmentModeAMakeScriptRunsAsItsLineIsRead) {
-    ozTestDevelop develop;
-    EXPECT_EQ(oz_unknown, load_mission("name: M\nmake_filename:\tnone.txt\nself_name: NEVER_READ\n"));
-    EXPECT_FALSE(mission->self_name.is_set());
+    // The script writes the subject file that the mission's next line reads.
+    std::filesystem::create_directories(dir.path() + "/data/private/mission/made");
+    write("make.txt", "@target\tmade t1 lg obj\t\t0 0 0  0 0 0  0 0 1  0 1 0\n");
+    const std::string text = "name: M\nmake_filename:\tmake.txt\nsubject_filename:\tmission\\made\\t1_sbj.txt\n";
+    {
+        ozTestDevelop develop;
+        ASSERT_EQ(oz_ok, load_mission(text));
+        ASSERT_NE(nullptr, subject("t1"));
+        // A script that is not there ends the load at its line.
+        EXPECT_EQ(oz_unknown, load_mission("name: M\nmake_filename:\tnone.txt\nself_name: NEVER_READ\n"));
+        EXPECT_FALSE(mission->self_name.is_set());
+    }
+    // Out of development mode the line is passed over.
+    mission.reset();
+    std::filesystem::remove(dir.path() + "/data/private/mission/made/t1_sbj.txt");
+    EXPECT_EQ(oz_unknown, load_mission(text));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/data/private/mission/made/t1_sbj.txt"));
+    EXPECT_EQ(nullptr, subject("t1"));
+}
+
+// The set-down gives the engaged cell its best time, which opens the next
+// mission, only for a completed mission: a failed or an aborted attempt
+// leaves the time and the level as they were, however long it flew.
+TEST_F(MissionWorld, OnlyACompletedMissionGivesTheEngagedCellItsTime) {
+    ozTestClock clock(50000);
+    ozMenuCell* training = named("TRAINING");
+    ASSERT_NE(nullptr, training);
+    const struct {
+        ozResult end;
+        uint32_t completion;  // the mission time when it was completed
+        int32_t time;         // the cell's time after the set-down
+        int32_t level;
+    } cases[] = {{oz_fail, 0, 0, 0}, {oz_abort, 0, 0, 0}, {oz_finish, 30000, 30000, 1}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(oz_ok, load_mission());
+        ASSERT_EQ(oz_ok, setup());
+        g_controll.reset_clock(0);
+        clock.advance(41216);
+        menu().engaged = training;
+        g_over().set(c.end);
+        mission->completion_time = c.completion;
+        ASSERT_EQ(oz_ok, mission->setdown(nullptr));
+        mission.reset();
+        g_over().clear();
+        EXPECT_EQ(c.time, training->result()) << std::hex << c.end;
+        EXPECT_EQ(c.level, menu().level) << std::hex << c.end;
+    }
 }
 
 TEST_F(MissionWorld, TheDestructorReportsCountersNotBackAtTheirLevels) {
