@@ -81,7 +81,9 @@ bool is_entering(const ozTrigger* trigger) {
 
 // A subject of the other side: its destructions stay destroyed on the next
 // attempt, where the player's side always comes back whole.
-bool is_opponent(const ozSubject* s) { return s && (s->flag.get() & oz_side_bit) != 0; }
+bool is_opponent(const ozSubject* s) {
+    return s && (s->flag.get() & oz_side_bit) != 0;
+}
 
 int32_t destructions_of(const ozSubject* s) {
     ozAviateResult result;
@@ -156,7 +158,8 @@ public:
         subjects_tally_.reset(new (std::nothrow) SubjectTally[size_t(subject_count_ > 0 ? subject_count_ : 1)]);
         if (!triggers_tally_ || !subjects_tally_) return false;
         int32_t i = 0;
-        for (ozTrigger* t = triggers_.first(); t; t = ozTriggerLink::next_of(t)) triggers_tally_[size_t(i++)].trigger = t;
+        for (ozTrigger* t = triggers_.first(); t; t = ozTriggerLink::next_of(t))
+            triggers_tally_[size_t(i++)].trigger = t;
         i = 0;
         for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s))
             subjects_tally_[size_t(i++)].subject = s;
@@ -289,8 +292,8 @@ private:
     struct SubjectTally {
         ozSubject* subject = nullptr;
         bool taken = false;
-        int32_t only = -1;    // its one entering trigger
-        int64_t most = 0;     // most destructions its entering triggers allow; -1: no bound
+        int32_t only = -1;  // its one entering trigger
+        int64_t most = 0;   // most destructions its entering triggers allow; -1: no bound
     };
 
     int32_t trigger_index(const ozTrigger* t) const {
@@ -427,7 +430,8 @@ ozResult ozMission::restore_record(const char* file) {
     if (scanned != oz_ok || !recorded.is_set()) {
         const RecordPlace place(file, handle.line_number());
         if (scanned != oz_ok)
-            report_errorf(kSource, __LINE__, "ファイル%s:ミッションのロードで失敗(%x)", place.text(), unsigned(scanned));
+            report_errorf(kSource, __LINE__, "ファイル%s:ミッションのロードで失敗(%x)", place.text(),
+                          unsigned(scanned));
         else
             report_errorf(kSource, __LINE__, "ファイル%s:ミッション名がアクティブでない", place.text());
         return oz_ok;
