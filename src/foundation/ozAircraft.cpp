@@ -169,6 +169,7 @@ ozResult ozAircraft::load(ozHandle& handle) {
         if (!record || record->match(line) != oz_ok) continue;
         if (record->scan_whole(line) == oz_ok) {
             read_ |= 1u << i;
+            report_text_after(*record, line);
             return oz_ok;
         }
         if (record->scan(line) == oz_ok) return oz_ok;

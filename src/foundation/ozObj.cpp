@@ -8,8 +8,21 @@
 
 namespace {
 const char kSource[] = "src\\ozObj";
-// The bit of the FCS line among the aircraft block's records.
+// The bits of the object file's own records among the aircraft block's.
 constexpr uint32_t kFcsRecord = 1u << 23;
+constexpr uint32_t kBoxRecord = 1u << 24;
+constexpr uint32_t kRadarRecord = 1u << 25;
+constexpr uint32_t kLockOnRecord = 1u << 26;
+
+const char* record_keyword(uint32_t record) {
+    switch (record) {
+    case kFcsRecord: return "FCS";
+    case kBoxRecord: return "box";
+    case kRadarRecord: return "radar";
+    case kLockOnRecord: return "maximum_lock_on";
+    default: return ozAircraft::record_name(record);
+    }
+}
 }
 
 ozObject::ozObject(ozHandle& handle, const char* directory, ozGeometrys& geometries) : ozClass(ozk_object) {
@@ -108,7 +121,11 @@ ozResult ozObject::load(ozHandle& handle, ozGeometrys& geometries) {
             part_file.reset();
             continue;
         }
-        if (c.box.try_scan(line) == oz_ok) continue;
+        if (c.box.try_scan(line) == oz_ok) {
+            read_ |= kBoxRecord;
+            report_text_after(c.box, line);
+            continue;
+        }
         r = hardpoints.scan(handle);
         if (r == oz_ok) continue;
         if (r != oz_unknown) {
@@ -121,13 +138,28 @@ ozResult ozObject::load(ozHandle& handle, ozGeometrys& geometries) {
         // The sensor lines are taken as far as they go; a radar without its
         // range sees nothing that far, and a missing FCS value is reported
         // when a shooter or weapon is set up.
-        if (c.fcs.match(line) == oz_ok) fcs_read_ = c.fcs.scan_whole(line) == oz_ok;
-        if (c.radar.match(line) == oz_ok && c.radar.scan_whole(line) != oz_ok)
-            report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)のradar:の行に探知距離がありません",
-                          handle.text());
-        if (try_scan_first(line, {&c.stealth, &c.radar, &c.fcs, &c.rear_radar, &c.rear_fcs, &c.maximum_lock_on}) ==
-            oz_ok)
+        ozStoreable* sensor = nullptr;
+        for (ozStoreable* record : {static_cast<ozStoreable*>(&c.stealth), static_cast<ozStoreable*>(&c.radar),
+                                    static_cast<ozStoreable*>(&c.fcs), static_cast<ozStoreable*>(&c.rear_radar),
+                                    static_cast<ozStoreable*>(&c.rear_fcs),
+                                    static_cast<ozStoreable*>(&c.maximum_lock_on)})
+            if (!sensor && record->match(line) == oz_ok) sensor = record;
+        if (sensor) {
+            const bool whole = sensor->scan_whole(line) == oz_ok;
+            if (whole)
+                report_text_after(*sensor, line);
+            else
+                sensor->scan(line);
+            if (sensor == &c.fcs) read_ = whole ? read_ | kFcsRecord : read_ & ~kFcsRecord;
+            if (sensor == &c.radar) {
+                read_ |= kRadarRecord;
+                if (!whole)
+                    report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)のradar:の行に探知距離がありません",
+                                  handle.text());
+            }
+            if (sensor == &c.maximum_lock_on) read_ |= kLockOnRecord;
             continue;
+        }
         if (local_field.try_scan(line) == oz_ok) {
             field_mark = true;
             continue;
@@ -205,22 +237,30 @@ ozResult ozObject::save(ozHandle& handle) {
 void ozObject::report_missing(uint32_t records, const char* use) const {
     records &= ~reported_;
     reported_ |= records;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 27; ++i) {
         const uint32_t record = 1u << i;
         if (!(records & record)) continue;
-        const char* keyword = record == kFcsRecord ? "FCS" : ozAircraft::record_name(record);
+        const char* keyword = record_keyword(record);
         report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)に%sに要る%s:の行がありません", file_name_, use,
                       keyword);
     }
 }
 
-void ozObject::check_flight() const { report_missing(aircraft.missing_for_flight(), "飛行"); }
-
-void ozObject::check_gun() const {
-    report_missing(aircraft.missing_for_gun() | (fcs_read_ ? 0u : kFcsRecord), "射撃");
+void ozObject::check_flight() const {
+    report_missing(aircraft.missing_for_flight() | (~read_ & kBoxRecord), "飛行");
 }
 
-void ozObject::check_fcs() const { report_missing(fcs_read_ ? 0u : kFcsRecord, "射撃"); }
+void ozObject::check_gun() const {
+    report_missing(aircraft.missing_for_gun() | (~read_ & kFcsRecord), "射撃");
+}
+
+void ozObject::check_fcs() const { report_missing(~read_ & kFcsRecord, "射撃"); }
+
+void ozObject::check_shooter() const {
+    report_missing(~read_ & (kFcsRecord | kRadarRecord | kLockOnRecord), "射撃");
+}
+
+void ozObject::check_body() const { report_missing(~read_ & kBoxRecord, "被弾"); }
 
 int32_t ozObject::count(int32_t kind) {
     if (kind == ozk_default || kind == ozk_object) return 1;

@@ -310,12 +310,17 @@ public:
     // its file left out are reported, naming the file and the record; the
     // body goes on with their defaults. Each record is reported once per
     // object, however many stations or subjects use it.
-    // The aircraft block's records of a body that flies.
+    // The aircraft block's records and the box of a body that flies.
     void check_flight() const;
     // A gun's throttle (the bullet speed), life and FCS (its range).
     void check_gun() const;
-    // The FCS line (the weapon ranges) of a shooter or a missile.
+    // The FCS line (the weapon ranges) of a missile.
     void check_fcs() const;
+    // A shooter's FCS, radar (what it can aim a missile at) and maximum
+    // lock-on lines.
+    void check_shooter() const;
+    // The box of a body on the ground that weapons hit.
+    void check_body() const;
 
     ozLinkNode link;
     ozAircraftConstans constants;
@@ -333,9 +338,10 @@ private:
 
     ozResult load_result_ = oz_ok;
     char file_name_[128] = {};
-    // Whether an FCS line was read with its three values; the records
-    // already reported (the aircraft block's bits and the FCS bit).
-    bool fcs_read_ = false;
+    // The object file's own records read (the FCS line with its three
+    // values, the box, radar and maximum lock-on lines), by their bits
+    // above the aircraft block's; the records already reported.
+    uint32_t read_ = 0;
     mutable uint32_t reported_ = 0;
 };
 

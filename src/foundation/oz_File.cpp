@@ -1,6 +1,7 @@
 // The storeable base and the value records.
 #include "foundation/oz_File.h"
 
+#include <cstring>
 #include <new>
 
 #include "foundation/ozGlobal.h"
@@ -83,6 +84,43 @@ ozResult scan_three_whole(const char* line, const char* format, float& a, float&
     b = second;
     c = third;
     return oz_ok;
+}
+
+bool text_after_fields(const char* line, const char* format, char* out, size_t size) {
+    if (out && size) out[0] = 0;
+    if (!line || !format) return false;
+    // The format with every conversion passed over, and one word more.
+    char passing[oz_line_size];
+    size_t n = 0;
+    for (const char* f = format; *f; ++f) {
+        if (n + 2 >= sizeof passing) return false;
+        passing[n++] = *f;
+        if (*f != '%') continue;
+        if (f[1] == '%') {
+            passing[n++] = *++f;
+        } else if (f[1] != '*') {
+            passing[n++] = '*';
+        }
+    }
+    static const char kWord[] = " %s";
+    if (n + sizeof kWord > sizeof passing) return false;
+    std::memcpy(passing + n, kWord, sizeof kWord);
+    char word[oz_line_size];
+    if (scan_fields(line, passing, word) != 1) return false;
+    if (out && size) {
+        string_copy(out, word, size);
+        cut_utf8(out, size);
+    }
+    return true;
+}
+
+void report_text_after(ozStoreable& record, const char* line) {
+    char rest[64];
+    if (!text_after_fields(line, record.format(0), rest, sizeof rest)) return;
+    char keyword[64];
+    string_copy(keyword, record.format(0), sizeof keyword);
+    if (char* colon = std::strchr(keyword, ':')) *colon = 0;
+    report_errorf(kSource, __LINE__, "%s:の行の値の後に読めない文字列(%s)があります", keyword, rest);
 }
 
 const char* ozXyz::format(int) { return "xyz:\t%f %f %f\n"; }

@@ -350,6 +350,16 @@ ozResult try_scan_first(const char* line, std::initializer_list<ozStoreable*> re
 // "@unknown" with a, b, c untouched.
 ozResult scan_three_whole(const char* line, const char* format, float& a, float& b, float& c);
 
+// The first word the line holds after every field of the format, such as
+// "zz" of "FCS:\t0.3 0.3 3000 zz" (into out, cut to size): true when there is
+// one. A line that ends with its fields, or lacks one of them, answers
+// false.
+bool text_after_fields(const char* line, const char* format, char* out, size_t size);
+// A line a record took whole that holds more after its fields is reported
+// with the record's keyword and that text (the place names the file and
+// line); the values read stay.
+void report_text_after(ozStoreable& record, const char* line);
+
 // ===========================================================================
 // Value records
 // ===========================================================================

@@ -308,10 +308,9 @@ ozResult ozGame::start_mission() {
     if (r != oz_ok) {
         report_errorf(kSource, __LINE__, "ミッションのセットアップに失敗(%x)", unsigned(r));
         // A mission that never ran leaves the record of the last attempt
-        // as it was, unless that record is what it could not stand on:
-        // then the set-down's record replaces it, so that the next attempt
-        // flies.
-        mission->setdown(mission->record_refused() ? result_file.or_none() : nullptr);
+        // as it was (a damaged record never fails the set-up: the attempt
+        // starts fresh instead).
+        mission->setdown(nullptr);
         delete mission;
         mission = nullptr;
         return r;

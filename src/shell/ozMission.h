@@ -106,13 +106,11 @@ public:
 
     // The record file of the attempt: read at setup (nothing without a name
     // or a file), written at setdown with the completion mark (not 0: the
-    // mission was completed).
+    // mission was completed). A damaged record is reported with its line
+    // and the attempt starts fresh: the read answers 0 unless no memory
+    // was left.
     ozResult restore_record(const char* file);
     ozResult store_record(uint32_t mark, const char* file);
-    // The last restore answered "@unknown" because of what the record file
-    // holds: the set-up failed on it, and the set-down's record is to
-    // replace it.
-    bool record_refused() const { return record_refused_; }
     // Changes the fired count of the one "@enter" trigger of the subject.
     ozResult set_sigma_count(ozSubject* subject, int32_t change);
 
@@ -143,11 +141,9 @@ private:
     ozResult take_line(ozMissionRecords& local, const char* path, const char* line);
     ozResult fit_player(const char* aircraft_title, const char* aircraft_argument, const char* detail_argument);
     ozResult prepare_objects(ozArsenal& arsenal);
-    ozResult read_record(const char* file);
 
     // The global failure word when the mission was built: the mission's
     // own failures end with it.
     ozResult failure_before_ = oz_ok;
-    bool record_refused_ = false;
     char file_name_[128] = {};
 };

@@ -14,7 +14,9 @@
 // name and renamed over it only when every line reached the disk, so a
 // failed write never costs the record of the last attempt. It is read back
 // as outside input: a record that holds what no attempt leaves behind is
-// reported with its line and not taken at all.
+// reported with its line and not taken at all, and the attempt starts
+// fresh. Triggers or subjects that share a name each have their own line,
+// taken in order.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -39,23 +41,86 @@ bool keyword_is(const char* line, const char* keyword) {
     return string_compare(token, keyword) == 0;
 }
 
-void report_format(const char* file, const char* line) {
-    report_errorf(kSource, __LINE__, "%sの書式異常(%s)", oz_text(file), oz_text(line));
+// Where a report on the record was made, as every report made while a data
+// file is read says it: "file(line)", or the file alone for a record that
+// ends before a line it needs.
+class RecordPlace {
+public:
+    RecordPlace(const char* file, int32_t line) {
+        if (line <= 0 || print_fields(text_, sizeof text_, "%s(%d)", oz_text(file), int(line)) != oz_ok)
+            string_copy(text_, oz_text(file), sizeof text_);
+    }
+    const char* text() const { return text_; }
+
+private:
+    char text_[oz_buffer_size] = {};
+};
+
+// A line of the record as a report shows it: up to its line end.
+class ShownLine {
+public:
+    explicit ShownLine(const char* line) {
+        string_copy(text_, oz_text(line), sizeof text_);
+        for (char* p = text_; *p; ++p)
+            if (*p == '\n' || *p == '\r') *p = 0;
+    }
+    const char* text() const { return text_; }
+
+private:
+    char text_[oz_line_size] = {};
+};
+
+void report_format(int at, const char* file, int32_t line_number, const char* line) {
+    const RecordPlace place(file, line_number);
+    report_errorf(kSource, at, "ファイル%s:%sの書式異常(%s)", place.text(), oz_text(file), ShownLine(line).text());
 }
 
 bool is_entering(const ozTrigger* trigger) {
     return trigger && (trigger->action_code() == oz_action_enter || trigger->action_code() == oz_action_lounch);
 }
 
-// The count a record keeps of a trigger: its firings less its subjects
-// that stand in play, kept within 0 and its budget (more of its subjects
-// may stand than it brought in when others entered them too). A trigger
-// whose budget is spent before it starts (below 0) keeps 0.
-int32_t recorded_count(const ozTrigger& trigger) {
+// A subject of the other side: its destructions stay destroyed on the next
+// attempt, where the player's side always comes back whole.
+bool is_opponent(const ozSubject* s) {
+    return s && (s->flag.get() & oz_side_bit) != 0;
+}
+
+int32_t destructions_of(const ozSubject* s) {
+    ozAviateResult result;
+    s->get_report(result);
+    return result.destructions;
+}
+
+// The count a record keeps of a trigger, which the next attempt goes on
+// from. A trigger that enters subjects keeps the entries of the opponents
+// it brought in that were destroyed: those stay destroyed (as far as the
+// menu's share says; the reader gives the rest back). Everything else it
+// entered is entered again by the next attempt: what stands, what left
+// play, and the player's side, which comes back whole. Any other trigger
+// keeps its firings less its subjects that stand. The count stays within 0
+// and the budget; a trigger whose budget is spent before it starts (below
+// 0) keeps 0.
+int32_t recorded_count(ozTrigger& trigger) {
     const int32_t sigma = trigger.sigma_count();
     if (sigma <= 0) return 0;
-    const int32_t pending = trigger.count_pending();
-    return pending < 0 ? 0 : pending > sigma ? sigma : pending;
+    int64_t kept = 0;
+    if (is_entering(&trigger)) {
+        ozSubjectPointer* first = trigger.action.subjects.first();
+        // An empty chain enters the player.
+        if (!first && is_opponent(g_subject.player())) kept = destructions_of(g_subject.player());
+        for (ozSubjectPointer* p = first; p; p = ozSubjectPointerLink::next_of(p)) {
+            if (!is_opponent(p->subject)) continue;
+            // A subject that names the trigger twice is still one subject.
+            bool again = false;
+            for (ozSubjectPointer* q = first; q != p && !again; q = ozSubjectPointerLink::next_of(q))
+                again = q->subject == p->subject;
+            if (!again) kept += destructions_of(p->subject);
+        }
+        if (kept > trigger.fired()) kept = trigger.fired();
+    } else {
+        kept = trigger.count_pending();
+    }
+    return kept < 0 ? 0 : kept > sigma ? sigma : int32_t(kept);
 }
 
 // A "sigma_count" line of the record.
@@ -76,163 +141,227 @@ struct LifeLine {
     }
 };
 
-// The lines of a record after its head are checked whole before any of
-// them is taken: every subject and trigger at most once, and no count that
-// an attempt of the mission cannot leave behind.
-class RecordCheck {
+// The lines of a record after its head, given to the triggers and subjects
+// they name: the lines of one name in order to the triggers or subjects of
+// that name in chain order, as the writer writes them. The whole body is
+// checked before any of it is taken: every trigger and subject at most
+// once, and no count that an attempt of the mission cannot leave behind.
+class RecordLines {
 public:
-    RecordCheck(ozTriggerLink& triggers, const char* file) : triggers_(triggers), file_(file) {}
+    RecordLines(ozTriggerLink& triggers, const char* file) : triggers_(triggers), file_(file) {}
 
     // The tallies made: false when no memory was left.
     bool prepare() {
         trigger_count_ = triggers_.count();
-        const int32_t subject_count = g_subject.subjects.count();
+        subject_count_ = g_subject.subjects.count();
         triggers_tally_.reset(new (std::nothrow) TriggerTally[size_t(trigger_count_ > 0 ? trigger_count_ : 1)]);
-        subjects_tally_.reset(new (std::nothrow) bool[size_t(subject_count > 0 ? subject_count : 1)]());
+        subjects_tally_.reset(new (std::nothrow) SubjectTally[size_t(subject_count_ > 0 ? subject_count_ : 1)]);
         if (!triggers_tally_ || !subjects_tally_) return false;
-        // A trigger that enters subjects which other triggers enter as well
-        // cannot tell which destructions are its own.
-        for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s)) {
-            const Entering e = entering(s);
-            if (e.triggers < 2) continue;
-            for (int32_t i = 0; i < s->trigger_names.count(); ++i) {
-                ozTrigger* t = trigger_named(s, i);
-                if (is_entering(t)) tally(t).shared = true;
+        int32_t i = 0;
+        for (ozTrigger* t = triggers_.first(); t; t = ozTriggerLink::next_of(t))
+            triggers_tally_[size_t(i++)].trigger = t;
+        i = 0;
+        for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s))
+            subjects_tally_[size_t(i++)].subject = s;
+        // The link gives a subject the first trigger of each name it names;
+        // a trigger no subject names acts on the player.
+        for (i = 0; i < subject_count_; ++i) {
+            const ozSubject* s = subjects_tally_[size_t(i)].subject;
+            for (int32_t k = 0; k < s->trigger_names.count(); ++k) {
+                const int32_t t = named_trigger(s, k);
+                if (t >= 0) triggers_tally_[size_t(t)].named = true;
             }
         }
+        for (i = 0; i < subject_count_; ++i) enterings(subjects_tally_[size_t(i)]);
         return true;
     }
 
-    // The first pass over the body: "@unknown" for a count line that fails
-    // the set-up, "@empty" when the record holds a count no attempt can
-    // have (reported with its line), else 0. Bad life lines and unknown
-    // subjects are reported here and passed over.
+    // The first pass over the body: 0 when the record can be taken, "@empty"
+    // when it holds what no attempt leaves (reported with its line). Bad life
+    // lines and unknown subjects are reported here and passed over.
     ozResult check(ozHandle& handle) {
         const char* line = ozHandle::line_buffer();
         while (handle.read() == oz_ok) {
+            const int32_t number = handle.line_number();
             if (keyword_is(line, "sigma_count")) {
                 CountLine c;
-                if (!c.scan(line)) {
-                    report_format(file_, line);
-                    return oz_unknown;
+                if (!c.scan(line)) return damaged(__LINE__, number, line);
+                const int32_t i = next_trigger(c.trigger);
+                if (i == kNone) {
+                    const RecordPlace place(file_, number);
+                    report_errorf(kSource, __LINE__, "ファイル%s:%sに存在しないtrigger名(%s)", place.text(),
+                                  oz_text(file_), c.trigger);
+                    return oz_empty;
                 }
-                ozTrigger* t = triggers_.find(c.trigger);
-                if (!t) {
-                    report_errorf(kSource, __LINE__, "%sに存在しないtrigger名(%s)", file_, c.trigger);
-                    return oz_unknown;
-                }
-                TriggerTally& tally_of = tally(t);
-                const int32_t sigma = t->sigma_count();
-                const int32_t low = sigma < 0 ? sigma : 0;
-                const int32_t high = sigma > 0 ? sigma : 0;
-                if (tally_of.counted || c.count < low || c.count > high) return damaged(line);
-                tally_of.counted = true;
-                tally_of.count = c.count;
+                // More counts than triggers of the name, or a count above
+                // the budget, which would leave the attempt without what the
+                // trigger enters. A count below 0 changes nothing.
+                TriggerTally* t = i >= 0 ? &triggers_tally_[size_t(i)] : nullptr;
+                const int32_t sigma = t ? t->trigger->sigma_count() : 0;
+                if (!t || c.count > (sigma > 0 ? sigma : 0)) return damaged(__LINE__, number, line);
+                t->taken = true;
+                t->count = c.count;
+                t->blame(number, line);
                 continue;
             }
             LifeLine l;
             if (!l.scan(line)) {
-                report_format(file_, line);
+                report_format(__LINE__, file_, number, line);
                 continue;
             }
-            ozSubject* s = g_subject.find(l.subject);
-            if (!s) {
-                report_errorf(kSource, __LINE__, "%sに存在しないsubject(%s)が指定されています", file_, l.subject);
+            const int32_t j = next_subject(l.subject);
+            if (j == kNone) {
+                const RecordPlace place(file_, number);
+                report_errorf(kSource, __LINE__, "ファイル%s:%sに存在しないsubject(%s)が指定されています", place.text(),
+                              oz_text(file_), l.subject);
                 continue;
             }
-            bool& recorded = subjects_tally_[size_t(g_subject.subjects.index_of(s))];
-            const Entering e = entering(s);
-            // A subject is destroyed only in play, at most once for every
-            // time an entering trigger brought it in, and the count comes
-            // before the life goes below 0.
-            if (recorded || l.hits < 0 || l.destructions < 0 || (l.life < 0.0f && l.destructions == 0) ||
-                (e.most >= 0 && l.destructions > e.most))
-                return damaged(line);
-            recorded = true;
-            if (e.only) tally(e.only).destroyed += l.destructions;
+            if (j < 0 || l.hits < 0 || l.destructions < 0) return damaged(__LINE__, number, line);
+            SubjectTally& s = subjects_tally_[size_t(j)];
+            s.taken = true;
+            // Only an opponent's destructions stay: each is an entry that its
+            // entering triggers made, at most once for every entry they
+            // have.
+            if (!is_opponent(s.subject) || l.destructions == 0) continue;
+            if (s.most >= 0 && l.destructions > s.most) return damaged(__LINE__, number, line);
+            if (s.only >= 0) {
+                TriggerTally& t = triggers_tally_[size_t(s.only)];
+                t.destroyed += l.destructions;
+                if (t.blame_line == 0) t.blame(number, line);
+            }
         }
-        return over_budget() ? oz_holiday : oz_ok;
+        // The destructions of a trigger's own opponents are entries it made
+        // and does not owe again: never more than the count kept of it. The
+        // damaged line is that count, or the destructions when the record
+        // keeps none.
+        for (int32_t i = 0; i < trigger_count_; ++i) {
+            const TriggerTally& t = triggers_tally_[size_t(i)];
+            if (!is_entering(t.trigger) || t.shared || t.trigger->sigma_count() <= 0) continue;
+            const int64_t kept = t.taken && t.count > 0 ? t.count : 0;
+            if (t.destroyed > kept) return damaged(__LINE__, t.blame_line, t.blame_text);
+        }
+        return oz_ok;
     }
 
-    // After a check that answered "@holiday": a second pass over the body
-    // finds the life line that takes a trigger's subjects past the count
-    // the record keeps of it, and reports it.
-    void report_over_budget(ozHandle& handle) {
-        for (int32_t i = 0; i < trigger_count_; ++i) triggers_tally_[size_t(i)].destroyed = 0;
-        const char* line = ozHandle::line_buffer();
-        while (handle.read() == oz_ok) {
-            if (keyword_is(line, "sigma_count")) continue;
-            LifeLine l;
-            ozSubject* s = l.scan(line) ? g_subject.find(l.subject) : nullptr;
-            const Entering e = s ? entering(s) : Entering{};
-            if (!e.only) continue;
-            TriggerTally& t = tally(e.only);
-            t.destroyed += l.destructions;
-            if (is_over(*e.only, t)) {
-                damaged(line);
-                return;
-            }
-        }
+    // The lines are given again from the first trigger and subject of every
+    // name, for the pass that takes them.
+    void restart() {
+        for (int32_t i = 0; i < trigger_count_; ++i) triggers_tally_[size_t(i)].taken = false;
+        for (int32_t i = 0; i < subject_count_; ++i) subjects_tally_[size_t(i)].taken = false;
+    }
+    // The trigger or subject the next line of that name goes to; none when
+    // no one of that name is left.
+    ozTrigger* take_trigger(const char* name) {
+        const int32_t i = next_trigger(name);
+        if (i < 0) return nullptr;
+        triggers_tally_[size_t(i)].taken = true;
+        return triggers_tally_[size_t(i)].trigger;
+    }
+    ozSubject* take_subject(const char* name) {
+        const int32_t j = next_subject(name);
+        if (j < 0) return nullptr;
+        subjects_tally_[size_t(j)].taken = true;
+        return subjects_tally_[size_t(j)].subject;
     }
 
 private:
+    // The answers of next_trigger and next_subject besides an index.
+    static constexpr int32_t kNone = -1;      // none of that name
+    static constexpr int32_t kAllTaken = -2;  // every one of that name has its line
+
     struct TriggerTally {
-        bool counted = false;
+        ozTrigger* trigger = nullptr;
+        bool taken = false;
         int32_t count = 0;
+        // Enters subjects that another trigger enters too: which
+        // destructions are its own cannot be told.
         bool shared = false;
+        // A subject names it; an entering trigger no subject names enters
+        // the player.
+        bool named = false;
+        // The destructions of the opponents it alone enters.
         int64_t destroyed = 0;
+        // The line to name when those are more than its count.
+        int32_t blame_line = 0;
+        char blame_text[oz_line_size] = {};
+        void blame(int32_t number, const char* line) {
+            blame_line = number;
+            string_copy(blame_text, line, sizeof blame_text);
+        }
     };
-    // What a subject's entering triggers can bring it.
-    struct Entering {
-        ozTrigger* only = nullptr;  // its one entering trigger
-        int32_t triggers = 0;       // its entering trigger names
-        int64_t most = 0;           // most destructions; -1: no bound
+    struct SubjectTally {
+        ozSubject* subject = nullptr;
+        bool taken = false;
+        int32_t only = -1;  // its one entering trigger
+        int64_t most = 0;   // most destructions its entering triggers allow; -1: no bound
     };
 
-    ozTrigger* trigger_named(const ozSubject* s, int32_t i) const {
-        const ozTriggerName* name = s->trigger_names.at(i);
-        return name && name->is_set() ? triggers_.find(name->text()) : nullptr;
+    int32_t trigger_index(const ozTrigger* t) const {
+        for (int32_t i = 0; t && i < trigger_count_; ++i)
+            if (triggers_tally_[size_t(i)].trigger == t) return i;
+        return -1;
     }
-    // A budget above 0 enters that many times at most; a budget of 0 has
-    // no bound; one below 0 never fires.
-    Entering entering(const ozSubject* s) const {
-        Entering e;
-        ozTrigger* last = nullptr;
-        for (int32_t i = 0; i < s->trigger_names.count(); ++i) {
-            ozTrigger* t = trigger_named(s, i);
-            if (!is_entering(t)) continue;
-            ++e.triggers;
-            last = t;
-            const int32_t sigma = t->sigma_count();
-            if (sigma == 0) e.most = -1;
-            if (sigma > 0 && e.most >= 0) e.most += sigma;
+    int32_t named_trigger(const ozSubject* s, int32_t k) const {
+        const ozTriggerName* name = s->trigger_names.at(k);
+        return name && name->is_set() ? trigger_index(triggers_.find(name->text())) : -1;
+    }
+    // What a subject's entering triggers can bring it. A budget above 0
+    // enters that many times at most; a budget of 0 has no bound; one below
+    // 0 never fires. A trigger shared with another cannot tell its own.
+    void enterings(SubjectTally& s) {
+        int32_t first = -1;
+        int32_t count = 0;
+        const auto add = [&](int32_t t) {
+            const int32_t sigma = triggers_tally_[size_t(t)].trigger->sigma_count();
+            if (sigma == 0) s.most = -1;
+            if (sigma > 0 && s.most >= 0) s.most += sigma;
+            if (++count == 1) {
+                first = t;
+                return;
+            }
+            triggers_tally_[size_t(first)].shared = true;
+            triggers_tally_[size_t(t)].shared = true;
+        };
+        for (int32_t k = 0; k < s.subject->trigger_names.count(); ++k) {
+            const int32_t t = named_trigger(s.subject, k);
+            if (t >= 0 && is_entering(triggers_tally_[size_t(t)].trigger)) add(t);
         }
-        if (e.triggers == 1) e.only = last;
-        return e;
+        if (s.subject == g_subject.player())
+            for (int32_t t = 0; t < trigger_count_; ++t)
+                if (!triggers_tally_[size_t(t)].named && is_entering(triggers_tally_[size_t(t)].trigger)) add(t);
+        s.only = count == 1 ? first : -1;
     }
-    TriggerTally& tally(const ozTrigger* t) { return triggers_tally_[size_t(triggers_.index_of(t))]; }
-    // The destructions of a trigger's own subjects are each an entry it
-    // made and does not owe again: never more than the count kept of it.
-    bool is_over(const ozTrigger& t, const TriggerTally& tally_of) const {
-        if (t.sigma_count() <= 0 || tally_of.shared) return false;
-        return tally_of.destroyed > (tally_of.counted ? tally_of.count : 0);
+    int32_t next_trigger(const char* name) const {
+        int32_t answer = kNone;
+        for (int32_t i = 0; i < trigger_count_; ++i) {
+            const ozTrigger* t = triggers_tally_[size_t(i)].trigger;
+            if (!t->name.is_set() || string_compare(t->name.text(), name) != 0) continue;
+            if (!triggers_tally_[size_t(i)].taken) return i;
+            answer = kAllTaken;
+        }
+        return answer;
     }
-    bool over_budget() {
-        int32_t i = 0;
-        for (ozTrigger* t = triggers_.first(); t; t = ozTriggerLink::next_of(t), ++i)
-            if (is_entering(t) && is_over(*t, triggers_tally_[size_t(i)])) return true;
-        return false;
+    int32_t next_subject(const char* name) const {
+        int32_t answer = kNone;
+        for (int32_t j = 0; j < subject_count_; ++j) {
+            const ozSubject* s = subjects_tally_[size_t(j)].subject;
+            if (!s->name.is_set() || string_compare(s->name.text(), name) != 0) continue;
+            if (!subjects_tally_[size_t(j)].taken) return j;
+            answer = kAllTaken;
+        }
+        return answer;
     }
-    ozResult damaged(const char* line) {
-        report_format(file_, line);
+    ozResult damaged(int at, int32_t number, const char* line) {
+        report_format(at, file_, number, line);
         return oz_empty;
     }
 
     ozTriggerLink& triggers_;
     const char* file_;
     int32_t trigger_count_ = 0;
+    int32_t subject_count_ = 0;
     std::unique_ptr<TriggerTally[]> triggers_tally_;
-    std::unique_ptr<bool[]> subjects_tally_;
+    std::unique_ptr<SubjectTally[]> subjects_tally_;
 };
 
 // Back to the first line after the head of the record (its difficulty,
@@ -268,13 +397,6 @@ ozResult ozMission::set_sigma_count(ozSubject* subject, int32_t change) {
 }
 
 ozResult ozMission::restore_record(const char* file) {
-    record_refused_ = false;
-    const ozResult r = read_record(file);
-    if (r == oz_unknown) record_refused_ = true;
-    return r;
-}
-
-ozResult ozMission::read_record(const char* file) {
     g_total_report.clear_all();
     if (!file || !file[0] || !ozSysFile::is_confined(file)) return oz_ok;
     ozHandle handle(file, "r");
@@ -284,12 +406,12 @@ ozResult ozMission::read_record(const char* file) {
     // A record the game writes is never empty and never ends before its
     // record line: one that does was cut, and the attempt starts fresh.
     if (handle.read() != oz_ok) {
-        report_format(file, "");
+        report_format(__LINE__, file, 0, "");
         return oz_ok;
     }
     char difficulty[64] = {};
     if (scan_fields(line, "difficulty:\t%s\n", difficulty) != 1) {
-        report_format(file, line);
+        report_format(__LINE__, file, handle.line_number(), line);
         return oz_ok;
     }
     // Another difficulty: the record is not this attempt's.
@@ -297,73 +419,70 @@ ozResult ozMission::read_record(const char* file) {
 
     // Another mission: not this attempt's either. A record without a name
     // line is taken as another mission's, so that a nameless mission can be
-    // tried again.
+    // tried again. A name line that cannot be read is damage.
     if (handle.read() != oz_ok) {
-        report_format(file, "");
+        report_format(__LINE__, file, 0, "");
         return oz_ok;
     }
     ozName recorded;
     if (recorded.match(line) != oz_ok) return oz_ok;
     const ozResult scanned = recorded.scan(line);
-    if (scanned != oz_ok) {
-        report_errorf(kSource, __LINE__, "ミッションのロードで失敗(%x)", unsigned(scanned));
-        return oz_unknown;
-    }
-    if (!recorded.is_set()) {
-        report_error(kSource, __LINE__, "ミッション名がアクティブでない");
-        return oz_unknown;
+    if (scanned != oz_ok || !recorded.is_set()) {
+        const RecordPlace place(file, handle.line_number());
+        if (scanned != oz_ok)
+            report_errorf(kSource, __LINE__, "ファイル%s:ミッションのロードで失敗(%x)", place.text(),
+                          unsigned(scanned));
+        else
+            report_errorf(kSource, __LINE__, "ファイル%s:ミッション名がアクティブでない", place.text());
+        return oz_ok;
     }
     if (!name.is_set() || string_compare(recorded.text(), name.text()) != 0) return oz_ok;
 
     ozStatus status;
     if (status.load(handle) == oz_ng) {
-        report_format(file, "");
+        report_format(__LINE__, file, 0, "");
         return oz_ok;
     }
     const float ratio = g_menu.air_superiority(status.get());
     if (!(ratio > 0.0f)) return oz_ok;
 
     if (handle.read() != oz_ok) {
-        report_format(file, "");
+        report_format(__LINE__, file, 0, "");
         return oz_ok;
     }
     int32_t recorded_time = 0;
     if (scan_fields(line, "record:\t%d\n", recorded_time) != 1 || recorded_time < 0 ||
         recorded_time > kLongestRecordTime) {
-        report_format(file, line);
+        report_format(__LINE__, file, handle.line_number(), line);
         return oz_ok;
     }
 
     // Nothing is taken before every line has been checked.
-    RecordCheck check(triggers, file);
-    if (!check.prepare()) return oz_ng;
-    const ozResult checked = check.check(handle);
-    if (checked == oz_unknown) return oz_unknown;
-    if (checked == oz_holiday) {
-        skip_head(handle);
-        check.report_over_budget(handle);
-    }
-    if (checked != oz_ok) return oz_ok;
+    RecordLines lines(triggers, file);
+    if (!lines.prepare()) return oz_ng;
+    if (lines.check(handle) != oz_ok) return oz_ok;
 
+    lines.restart();
     skip_head(handle);
     int64_t total = 0;
     while (handle.read() == oz_ok) {
         if (keyword_is(line, "sigma_count")) {
             CountLine c;
-            ozTrigger* trigger = c.scan(line) ? triggers.find(c.trigger) : nullptr;
+            ozTrigger* trigger = c.scan(line) ? lines.take_trigger(c.trigger) : nullptr;
             // A trigger without a budget, or with one spent before it
-            // starts, has no count to carry over.
+            // starts, has no count to carry over; a count below 0 changes
+            // nothing.
             if (trigger && trigger->sigma_count() > 0) trigger->set_fired(c.count);
             continue;
         }
         LifeLine l;
-        ozSubject* subject = l.scan(line) ? g_subject.find(l.subject) : nullptr;
+        ozSubject* subject = l.scan(line) ? lines.take_subject(l.subject) : nullptr;
         if (!subject) continue;
         ozAviateResult result;
         result.restored_life = l.life;
         result.hits_scored = l.hits;
         result.destructions = l.destructions;
-        if (!(subject->flag.get() & oz_side_bit)) {
+        if (!is_opponent(subject)) {
             // The player's side always comes back whole.
             result.restored_life = 0.0f;
             result.destructions = 0;

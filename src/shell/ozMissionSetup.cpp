@@ -228,8 +228,11 @@ ozResult ozMission::setup(const char* path, const char* aircraft_title, const ch
             // falls or never fires.
             const ozObject* object = s->active.silhouette.object;
             if (!object) continue;
-            if (s->flag.get() & oz_subject_air) object->check_flight();
-            if (object->hardpoints.count() > 0) object->check_fcs();
+            if (s->flag.get() & oz_subject_air)
+                object->check_flight();
+            else if (s->category() != 0)
+                object->check_body();
+            if (object->hardpoints.count() > 0) object->check_shooter();
         }
     }
 

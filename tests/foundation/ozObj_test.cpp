@@ -362,18 +362,26 @@ TEST(Object, RecordsABodyLacksAreReportedOnceAndTakeTheirDefaults) {
     std::unique_ptr<ozObject> glider(s.read("glider.txt", list));
     ASSERT_EQ(glider->load_result(), oz_ok);
     for (int twice = 0; twice < 2; ++twice) glider->check_flight();
-    const char* flight[] = {"aileron", "elevator", "rudder", "lift", "weight", "life", "throttle", "thrust"};
+    const char* flight[] = {"aileron", "elevator", "rudder", "lift", "weight", "life", "throttle", "thrust", "box"};
     for (const char* record : flight)
         EXPECT_TRUE(log.has(std::string("オブジェクトファイル(data\\public\\objects\\glider.txt)に飛行に要る") +
                             record + ":の行がありません"))
             << record;
-    EXPECT_EQ(log.lines().size(), 8u) << log.text();
+    EXPECT_EQ(log.lines().size(), 9u) << log.text();
     // As a gun it lacks its range too; the throttle and life are not
     // reported again.
     glider->check_gun();
     glider->check_fcs();
     EXPECT_TRUE(log.has("glider.txt)に射撃に要るFCS:の行がありません"));
-    EXPECT_EQ(log.lines().size(), 9u) << log.text();
+    EXPECT_EQ(log.lines().size(), 10u) << log.text();
+    // As a shooter it lacks its radar (it aims no missile) and its
+    // maximum lock-on; as a body on the ground its box, told already.
+    glider->check_shooter();
+    glider->check_body();
+    EXPECT_TRUE(log.has("glider.txt)に射撃に要るradar:の行がありません"));
+    EXPECT_TRUE(log.has("glider.txt)に射撃に要るmaximum_lock_on:の行がありません"));
+    EXPECT_EQ(log.lines().size(), 12u) << log.text();
+    EXPECT_EQ(glider->constants.maximum_lock_on.get(), 1u);
     const ozAircraft& a = glider->aircraft;
     EXPECT_EQ(a.weight.get(), 0.0f);
     EXPECT_EQ(a.weight.high(), 65535.0f);
@@ -390,10 +398,20 @@ TEST(Object, RecordsABodyLacksAreReportedOnceAndTakeTheirDefaults) {
         float fcs_range, radar_range, life;
     } cases[] = {
         {"", "", nullptr, 1000, 500, 1.1f},
-        {"FCS:\t0 0 1000\n", "", "に射撃に要るFCS:の行がありません", 0, 500, 1.1f},
-        {"FCS:\t0 0 1000\n", "FCS:\t0.5 0.5\n", "に射撃に要るFCS:の行がありません", 0, 500, 1.1f},
-        {"radar:\t0 0 500\n", "radar:\t0.5 0.4\n", "のradar:の行に探知距離がありません", 1000, 0, 1.1f},
-        {"life: 1.1\n", "", "に射撃に要るlife:の行がありません", 1000, 500, 0},
+        {"FCS:\t0 0 1000\n", "", "オブジェクトファイル(data\\public\\objects\\gun.txt)に射撃に要るFCS:の行がありません", 0,
+         500, 1.1f},
+        {"FCS:\t0 0 1000\n", "FCS:\t0.5 0.5\n",
+         "オブジェクトファイル(data\\public\\objects\\gun.txt)に射撃に要るFCS:の行がありません", 0, 500, 1.1f},
+        {"radar:\t0 0 500\n", "radar:\t0.5 0.4\n",
+         "オブジェクトファイル(data\\public\\objects\\gun.txt)のradar:の行に探知距離がありません", 1000, 0, 1.1f},
+        {"life: 1.1\n", "", "オブジェクトファイル(data\\public\\objects\\gun.txt)に射撃に要るlife:の行がありません", 1000,
+         500, 0},
+        // Text after the values: the values are taken, the rest reported
+        // with the file, its line and the record.
+        {"FCS:\t0 0 1000\n", "FCS:\t0 0 1000 zz\n",
+         "ファイルdata\\public\\objects\\gun.txt(4):FCS:の行の値の後に読めない文字列(zz)があります", 1000, 500, 1.1f},
+        {"life: 1.1\n", "life: 1.1 0.5\n",
+         "ファイルdata\\public\\objects\\gun.txt(2):life:の行の値の後に読めない文字列(0.5)があります", 1000, 500, 1.1f},
     };
     for (const auto& c : cases) {
         std::string text = gun;
@@ -406,9 +424,7 @@ TEST(Object, RecordsABodyLacksAreReportedOnceAndTakeTheirDefaults) {
         const std::vector<std::string> lines = log.lines();
         ASSERT_EQ(lines.size(), before + (c.report ? 1 : 0)) << text << log.text();
         if (c.report) {
-            EXPECT_NE(lines.back().find(std::string("オブジェクトファイル(data\\public\\objects\\gun.txt)") + c.report),
-                      std::string::npos)
-                << lines.back();
+            EXPECT_NE(lines.back().find(c.report), std::string::npos) << lines.back();
         }
         EXPECT_EQ(weapon->constants.fcs.z, c.fcs_range) << text;
         EXPECT_EQ(weapon->constants.radar.z, c.radar_range) << text;

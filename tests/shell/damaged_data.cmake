@@ -86,19 +86,18 @@ foreach(damage empty include)
 endforeach()
 expect_said("menu.txt\\)を最後まで読めませんでした")
 
-# 2. A mission whose setup fails on its record (the record names a trigger
-#    the mission does not have) is not written back, and the set-down's
-#    record replaces the one it could not stand on.
+# 2. A record that names a trigger the mission does not have is reported
+#    with its line; the mission starts fresh, and the set-down's record
+#    replaces the damaged one.
 fresh()
 play("${engage_training}100 close\n")
 file(READ ${WORK}/result.txt replaced)
 if(replaced MATCHES "NOPE" OR NOT replaced MATCHES "^difficulty:\t@veteran\nname: TRAINING\n")
-  fail("the refused record was not replaced:\n${replaced}")
+  fail("the damaged record was not replaced:\n${replaced}")
 endif()
-expect_said("result.txtに存在しないtrigger名\\(NOPE\\)")
-expect_said("ミッションのセットアップに失敗")
-if(EXISTS ${WORK}/data/private/result.txt)
-  fail("a mission that never ran was written back")
+expect_said("result.txt\\(5\\):result.txtに存在しないtrigger名\\(NOPE\\)")
+if(err MATCHES "ミッションのセットアップに失敗")
+  fail("the damaged record failed the mission's setup")
 endif()
 
 # 3. A part file cut to its comment is refused; the mission does not start,

@@ -1,9 +1,10 @@
 # Runs the real program headless on the training mission with a damaged
 # record file (result.txt) from an earlier attempt, as a cut write, a disk
-# fault or a hand edit leaves it, and checks that the damage is reported,
-# that it blocks no attempt beyond the one that reports it, and that it
+# fault or a hand edit leaves it, and checks that the damage is reported
+# with its line, that the attempt that reads it starts fresh, and that it
 # reaches neither the HUD's target counter nor the best times of the select
-# file.
+# file; an earlier build's record with counts below 0 is flown without a
+# report.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
@@ -63,50 +64,65 @@ function(expect_fresh_flight)
   endif()
 endfunction()
 
-# 1. Damaged records: each is reported with its line, and the attempt starts
-#    fresh from the mission's own data.
-foreach(CASE past_budget twice negative)
+# 1. Damaged records: each is reported with result.txt and its line, and the
+#    attempt starts fresh from the mission's own data (the record's head is
+#    four lines, its counts lines 5 and 6, its lives from line 7).
+string(REPEAT "N" 200 long_name)
+set(body "${counts}${lives}")
+foreach(CASE past_budget twice negative no_trigger count_zz count_nan count_huge count_cut name_empty name_long)
   fresh()
+  set(damaged "${head}record:\t41216\n${body}")
   if(CASE STREQUAL "past_budget")
-    string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t2000000000" damaged "${head}record:\t41216\n${counts}${lives}")
-    set(said "life:\tTARGET_1\t-1\t0\t2000000000")
+    string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t2000000000" damaged "${damaged}")
+    set(said "\\(8\\):result.txtの書式異常\\(life:\tTARGET_1\t-1\t0\t2000000000\\)")
   elseif(CASE STREQUAL "twice")
-    set(damaged "${head}record:\t41216\n${counts}${lives}life:\tTARGET_1\t-1\t0\t1\n")
-    set(said "life:\tTARGET_1\t-1\t0\t1")
+    string(APPEND damaged "life:\tTARGET_1\t-1\t0\t1\n")
+    set(said "\\(12\\):result.txtの書式異常\\(life:\tTARGET_1\t-1\t0\t1\\)")
+  elseif(CASE STREQUAL "negative")
+    string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t-5" damaged "${damaged}")
+    set(said "\\(8\\):result.txtの書式異常\\(life:\tTARGET_1\t-1\t0\t-5\\)")
+  elseif(CASE STREQUAL "no_trigger")
+    string(REPLACE "sigma_count:\tSTART\t1" "sigma_count:\tNOPE\t1" damaged "${damaged}")
+    set(said "\\(5\\):result.txtに存在しないtrigger名\\(NOPE\\)")
+  elseif(CASE MATCHES "^count_(zz|nan|huge)$")
+    set(count ${CMAKE_MATCH_1})
+    if(count STREQUAL "huge")
+      set(count 99999999999)
+    endif()
+    string(REPLACE "sigma_count:\tSTART\t1" "sigma_count:\tSTART\t${count}" damaged "${damaged}")
+    set(said "\\(5\\):result.txtの書式異常\\(sigma_count:\tSTART\t${count}\\)")
+  elseif(CASE STREQUAL "count_cut")
+    set(damaged "${head}record:\t41216\nsigma_count:\tST")
+    set(said "\\(5\\):result.txtの書式異常\\(sigma_count:\tST\\)")
   else()
-    string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t-5" damaged "${head}record:\t41216\n${counts}${lives}")
-    set(said "life:\tTARGET_1\t-1\t0\t-5")
+    if(CASE STREQUAL "name_empty")
+      set(name "name:")
+    else()
+      set(name "name: ${long_name}")
+    endif()
+    string(REPLACE "name: TRAINING" "${name}" damaged "${damaged}")
+    set(said "\\(2\\):ミッションのロードで失敗")
   endif()
   fly("${damaged}")
-  expect_reported(${WORK} "result.txtの書式異常\\(${said}")
+  expect_reported(${WORK} "ファイルresult.txt${said}")
   expect_fresh_flight()
 endforeach()
 unset(CASE)
 
-# 2. A record naming a trigger the mission does not have fails the set-up of
-#    the attempt that reads it; its set-down's record replaces it, and the
-#    next attempt flies.
+# 2. The record an earlier build left after the player's crash, with counts
+#    below 0: the counts change nothing, nothing is reported, and the
+#    mission flies with every target standing.
 fresh()
-fly("${head}record:\t41216\nsigma_count:\tNOPE\t1\n${lives}")
-expect_reported(${WORK} "result.txtに存在しないtrigger名\\(NOPE\\)")
-expect_reported(${WORK} "ミッションのセットアップに失敗")
-if(EXISTS ${WORK}/frame.log)
-  fail("the mission flew on the record it could not stand on")
-endif()
-file(READ ${WORK}/result.txt replaced)
-if(replaced MATCHES "NOPE" OR NOT replaced MATCHES "^difficulty:\t@veteran\nname: TRAINING\n")
-  fail("the refused record was not replaced:\n${replaced}")
-endif()
-file(REMOVE ${WORK}/game.log ${WORK}/mission.log)
-file(WRITE ${WORK}/script.txt "${engage_training}220 close\n")
-run_headless(${WORK} script.txt 400 120 OZ_TRACE=trace.txt)
-if(NOT EXISTS ${WORK}/frame.log)
-  fail("the attempt after the refused record was not flown")
-endif()
+string(REPLACE "PLAYER\t10\t1\t0" "PLAYER\t-1\t1\t1" earlier "${head}record:\t41216\n${counts}${lives}")
+string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t20\t0\t0" earlier "${earlier}")
+string(REPLACE "START\t1" "START\t-1" earlier "${earlier}")
+string(REPLACE "TARGETS\t0" "TARGETS\t-1" earlier "${earlier}")
+fly("${earlier}")
 file(READ ${WORK}/mission.log text)
 if(text MATCHES "result.txt")
-  fail("the replaced record was reported again:\n${text}")
+  fail("the earlier build's record was reported:\n${text}")
 endif()
+expect_fresh_flight()
 
 # 3. A set-up that fails on anything but the record keeps the last record.
 fresh()

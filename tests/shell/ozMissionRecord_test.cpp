@@ -150,12 +150,13 @@ TEST_F(RecordWorld, ARecordOfAnotherAttemptIsIgnored) {
 }
 
 TEST_F(RecordWorld, FaultyRecordLinesAreReported) {
-    // A malformed record line: reported, and the mission starts fresh.
+    // A malformed record line: reported with its line, and the mission
+    // starts fresh.
     dir.write("result.txt", "difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\nrecord:\tsoon\n"
                             "life:\tTARGET\t9\t4\t3\n");
     ASSERT_EQ(oz_ok, load_mission());
     ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
-    EXPECT_TRUE(has("result.txtの書式異常(record:\tsoon"));
+    EXPECT_TRUE(has("ファイルresult.txt(4):result.txtの書式異常(record:\tsoon)"));
     EXPECT_EQ(0, result_of("TARGET").destructions);
     mission->setdown(nullptr);
     mission.reset();
@@ -163,81 +164,70 @@ TEST_F(RecordWorld, FaultyRecordLinesAreReported) {
     // Bad life lines are skipped; the others are taken.
     ASSERT_EQ(oz_ok, start(record("@abort", "sigma_count:\tSTART\t3\nlife:\tTARGET\tnine\nlife:\tNOBODY\t1\t1\t1\n"
                                             "life:\tTARGET\t9\t4\t3\n")));
-    EXPECT_TRUE(has("result.txtの書式異常(life:\tTARGET\tnine"));
-    EXPECT_TRUE(has("result.txtに存在しないsubject(NOBODY)が指定されています"));
+    EXPECT_TRUE(has("ファイルresult.txt(6):result.txtの書式異常(life:\tTARGET\tnine)"));
+    EXPECT_TRUE(has("ファイルresult.txt(7):result.txtに存在しないsubject(NOBODY)が指定されています"));
     EXPECT_EQ(3, result_of("TARGET").destructions);
-    EXPECT_FALSE(mission->record_refused());
-    mission->setdown(nullptr);
-    mission.reset();
-
-    // A bad or unknown trigger count fails the setup: the record is
-    // refused, and nothing of it was taken, so that the set-down's record
-    // that replaces it is a fresh one.
-    EXPECT_EQ(oz_unknown, start(record("@abort", "sigma_count:\tSTART\n")));
-    EXPECT_TRUE(has("result.txtの書式異常(sigma_count:\tSTART"));
-    EXPECT_TRUE(mission->record_refused());
-    mission->setdown(nullptr);
-    mission.reset();
-    g_controll.reset_clock(0);
-    EXPECT_EQ(oz_unknown,
-              start(record("@abort", "sigma_count:\tSTART\t2\nlife:\tTARGET\t-1\t4\t2\nsigma_count:\tNOPE\t1\n")));
-    EXPECT_TRUE(has("result.txtに存在しないtrigger名(NOPE)"));
-    EXPECT_TRUE(mission->record_refused());
-    EXPECT_EQ(0, fired("START"));
-    EXPECT_EQ(0, result_of("TARGET").destructions);
-    EXPECT_EQ(0, g_total_report.counter(10));
-    g_over().set(oz_abort);
-    mission->setdown("result.txt");
-    EXPECT_EQ(record("@abort", "sigma_count:\tSTART\t0\nlife:\tPLAYER\t0\t0\t0\nlife:\tTARGET\t0\t0\t0\n",
-                     "TRAINING", "@rookie", "0"),
-              dir.read("result.txt"));
 }
 
 TEST_F(RecordWorld, ARecordNoAttemptCanLeaveIsReportedAndTheAttemptStartsFresh) {
+    const std::string long_name(200, 'N');
     const struct {
         const char* why;
         std::string text;
-        std::string said;
+        std::string said;  // after "ファイルresult.txt"
     } cases[] = {
         {"destructions past the entering trigger's budget",
          record("@abort", "sigma_count:\tSTART\t5\nlife:\tTARGET\t-1\t0\t2000000000\n"),
-         "(life:\tTARGET\t-1\t0\t2000000000"},
+         "(6):result.txtの書式異常(life:\tTARGET\t-1\t0\t2000000000)"},
         {"a subject's line twice",
          record("@abort", "sigma_count:\tSTART\t2\nlife:\tTARGET\t-1\t0\t1\nlife:\tTARGET\t-1\t0\t1\n"),
-         "(life:\tTARGET\t-1\t0\t1"},
+         "(7):result.txtの書式異常(life:\tTARGET\t-1\t0\t1)"},
         {"negative destructions", record("@abort", "sigma_count:\tSTART\t0\nlife:\tTARGET\t9\t0\t-5\n"),
-         "(life:\tTARGET\t9\t0\t-5"},
+         "(6):result.txtの書式異常(life:\tTARGET\t9\t0\t-5)"},
         {"negative hits", record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t-1\t1\n"),
-         "(life:\tTARGET\t-1\t-1\t1"},
-        {"destroyed without a destruction", record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t0\n"),
-         "(life:\tTARGET\t-1\t0\t0"},
+         "(6):result.txtの書式異常(life:\tTARGET\t-1\t-1\t1)"},
+        // The count is the damaged line: the player's destruction is not
+        // one of the entries it keeps, the target's two are.
         {"more destructions than the entries kept",
-         record("@abort", "sigma_count:\tSTART\t2\nlife:\tPLAYER\t-1\t0\t1\nlife:\tTARGET\t-1\t0\t2\n"),
-         "(life:\tTARGET\t-1\t0\t2"},
+         record("@abort", "sigma_count:\tSTART\t1\nlife:\tPLAYER\t-1\t0\t1\nlife:\tTARGET\t-1\t0\t2\n"),
+         "(5):result.txtの書式異常(sigma_count:\tSTART\t1)"},
         {"destructions without the trigger's count", record("@abort", "life:\tTARGET\t-1\t3\t1\n"),
-         "(life:\tTARGET\t-1\t3\t1"},
+         "(5):result.txtの書式異常(life:\tTARGET\t-1\t3\t1)"},
         {"a count past the budget", record("@abort", "sigma_count:\tSTART\t6\nlife:\tTARGET\t-1\t0\t1\n"),
-         "(sigma_count:\tSTART\t6"},
-        {"a negative count", record("@abort", "sigma_count:\tSTART\t-1\nlife:\tTARGET\t-1\t0\t1\n"),
-         "(sigma_count:\tSTART\t-1"},
+         "(5):result.txtの書式異常(sigma_count:\tSTART\t6)"},
         {"a trigger's count twice", record("@abort", "sigma_count:\tSTART\t1\nsigma_count:\tSTART\t1\n"),
-         "(sigma_count:\tSTART\t1"},
+         "(6):result.txtの書式異常(sigma_count:\tSTART\t1)"},
+        {"a count of no trigger",
+         record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t1\nsigma_count:\tNOPE\t1\n"),
+         "(7):result.txtに存在しないtrigger名(NOPE)"},
+        {"a count that is no number", record("@abort", "sigma_count:\tSTART\tzz\n"),
+         "(5):result.txtの書式異常(sigma_count:\tSTART\tzz)"},
+        {"a count that is not a number", record("@abort", "sigma_count:\tSTART\tnan\n"),
+         "(5):result.txtの書式異常(sigma_count:\tSTART\tnan)"},
+        {"a count past the integers", record("@abort", "sigma_count:\tSTART\t99999999999\n"),
+         "(5):result.txtの書式異常(sigma_count:\tSTART\t99999999999)"},
+        {"a count line cut short", record("@abort", "sigma_count:\tST"), "(5):result.txtの書式異常(sigma_count:\tST)"},
+        {"an empty name", "difficulty:\t@rookie\nname:\nstatus: @abort\nrecord:\t41216\nsigma_count:\tSTART\t1\n",
+         "(2):ミッションのロードで失敗(12000002)"},
+        {"a name past the longest",
+         "difficulty:\t@rookie\nname: " + long_name + "\nstatus: @abort\nrecord:\t41216\nsigma_count:\tSTART\t1\n",
+         "(2):ミッションのロードで失敗(12000002)"},
         {"a time before the clock's start",
          record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t1\n", "TRAINING", "@rookie", "-1"),
-         "(record:\t-1"},
+         "(4):result.txtの書式異常(record:\t-1)"},
         {"a time past the clock's reach",
          record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t1\n", "TRAINING", "@rookie",
                 "2147483000"),
-         "(record:\t2147483000"},
-        {"a record cut after its status", "difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\n", "()"},
-        {"an empty record", "", "()"},
+         "(4):result.txtの書式異常(record:\t2147483000)"},
+        {"a record cut after its status", "difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\n",
+         ":result.txtの書式異常()"},
+        {"an empty record", "", ":result.txtの書式異常()"},
     };
     for (const auto& c : cases) {
         const size_t mark = logged().size();
         ASSERT_EQ(oz_ok, start(c.text)) << c.why;
         const std::string said = logged_since(mark);
-        EXPECT_NE(std::string::npos, said.find("result.txtの書式異常" + c.said)) << c.why << "\n" << said;
-        EXPECT_FALSE(mission->record_refused()) << c.why;
+        EXPECT_NE(std::string::npos, said.find("ファイルresult.txt" + c.said)) << c.why << "\n" << said;
         // Nothing of the record is taken.
         EXPECT_EQ(0, fired("START")) << c.why;
         for (const char* name : {"PLAYER", "TARGET"}) {
@@ -265,6 +255,125 @@ TEST_F(RecordWorld, ARecordNoAttemptCanLeaveIsReportedAndTheAttemptStartsFresh) 
         mission->setdown(nullptr);
         mission.reset();
     }
+}
+
+TEST_F(RecordWorld, RecordsAnAttemptCanLeaveAreTakenAsTheyRead) {
+    const struct {
+        const char* why;
+        std::string lines;
+        int32_t start;  // START's count taken
+        float target_life;
+        int32_t target_destructions;
+    } cases[] = {
+        // A count below 0 changes nothing, as earlier records hold it.
+        {"a negative count", "sigma_count:\tSTART\t-1\nlife:\tTARGET\t9\t0\t0\n", 0, 9.0f, 0},
+        // An object whose life is below 0 is written so, without a kill.
+        {"a negative life without a destruction", "sigma_count:\tSTART\t0\nlife:\tTARGET\t-1\t0\t0\n", 0, -1.0f, 0},
+        // The player's side comes back whole: its destruction is no entry
+        // the record keeps.
+        {"the player destroyed", "sigma_count:\tSTART\t1\nlife:\tPLAYER\t-1\t2\t1\nlife:\tTARGET\t-1\t0\t1\n", 1,
+         -1.0f, 1},
+        {"the player destroyed, nothing else", "sigma_count:\tSTART\t0\nlife:\tPLAYER\t-1\t0\t1\n", 0, 0.0f, 0},
+    };
+    for (const auto& c : cases) {
+        const size_t mark = logged().size();
+        ASSERT_EQ(oz_ok, start(record("@abort", c.lines))) << c.why;
+        EXPECT_EQ(std::string::npos, logged_since(mark).find("result.txt")) << c.why << "\n" << logged_since(mark);
+        EXPECT_EQ(c.start, fired("START")) << c.why;
+        EXPECT_EQ(c.target_life, result_of("TARGET").restored_life) << c.why;
+        EXPECT_EQ(c.target_destructions, result_of("TARGET").destructions) << c.why;
+        EXPECT_EQ(0.0f, result_of("PLAYER").restored_life) << c.why;
+        EXPECT_EQ(0, result_of("PLAYER").destructions) << c.why;
+        mission->setdown(nullptr);
+        mission.reset();
+    }
+}
+
+TEST_F(RecordWorld, APlayerEnteredByATriggerNoSubjectNamesComesBackAfterItsDeath) {
+    // SELF's chain is empty: it enters the player.
+    write("player.txt",
+          "name: PLAYER\nflag: @cobalt\nflag: @gaze\nposition:\t0 1000 0\t\t0 0 200\t\t0 0 1\t\t0 1 0\n"
+          "object_name: JET\ntexture_name: JET_TEX\n");
+    write("self.txt", "name: SELF\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 2\n");
+    const std::string text = std::string(kMissionFile) + "trigger_filename: self.txt\n";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const size_t mark = logged().size();
+        dir.write("result.txt", attempt == 0 ? "" : dir.read("result.txt"));
+        ASSERT_EQ(oz_ok, load_mission(text));
+        ASSERT_EQ(oz_ok, setup("OWN", "@own", "", attempt == 0 ? nullptr : "result.txt"));
+        EXPECT_EQ(std::string::npos, logged_since(mark).find("書式異常")) << attempt << logged_since(mark);
+        ASSERT_EQ(oz_ok, mission->trigger());
+        ozSubject* player = subject("PLAYER");
+        ASSERT_TRUE(player->is_entered()) << attempt;
+        EXPECT_EQ(1, fired("SELF")) << attempt;
+        player->active.destroy();
+        player->active.report.count_third(player->flag.get());
+        g_over().set(oz_abort);
+        mission->setdown("result.txt");
+        mission.reset();
+        g_over().clear();
+        const std::string written = dir.read("result.txt");
+        EXPECT_NE(std::string::npos, written.find("sigma_count:\tSELF\t0\n")) << written;
+        EXPECT_NE(std::string::npos, written.find("life:\tPLAYER\t-1\t0\t1\n")) << written;
+    }
+}
+
+TEST_F(RecordWorld, LinesOfOneNameGoInOrderToTheTriggersAndSubjectsOfThatName) {
+    // A second START, which no subject has (the link gives them the first),
+    // and a second TARGET, reported as such and kept in the mission. The
+    // first START has an entry for each of its three subjects.
+    write("start.txt", "name: START\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 3\n");
+    write("start2.txt", "name: START\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 3\n");
+    write("target2.txt",
+          "name: TARGET\nflag: @gold\nposition:\t50 0 50\t\t0 0 0\t\t0 0 1\t\t0 1 0\ntrigger_name: 1\n\tSTART\n"
+          "object_name: JET\ntexture_name: JET_TEX\n");
+    const std::string text =
+        std::string(kMissionFile) + "trigger_filename: start2.txt\nsubject_filename: target2.txt\n";
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    ASSERT_EQ(oz_ok, mission->trigger());
+    ozTrigger* starts[2] = {mission->triggers.find("START"), nullptr};
+    starts[1] = ozTriggerLink::next_of(ozTriggerLink::next_of(starts[0]));
+    ozSubject* targets[2] = {subject("TARGET"), ozSubjectLink::next_of(subject("TARGET"))};
+    ASSERT_STREQ("START", starts[1]->name.text());
+    ASSERT_STREQ("TARGET", targets[1]->name.text());
+    EXPECT_EQ(3, starts[0]->fired());
+    // The second target destroyed, the first standing: the first START
+    // keeps the one entry, the second (whose player stands) none.
+    targets[1]->active.destroy();
+    targets[1]->active.report.count_third(targets[1]->flag.get());
+    targets[0]->active.report.count_second(targets[0]->flag.get());
+    g_over().set(oz_abort);
+    mission->setdown("result.txt");
+    mission.reset();
+    g_over().clear();
+    const std::string written = dir.read("result.txt");
+    EXPECT_NE(std::string::npos, written.find("sigma_count:\tSTART\t1\nsigma_count:\tSTART\t0\n")) << written;
+    EXPECT_NE(std::string::npos, written.find("life:\tTARGET\t100\t1\t0\nlife:\tTARGET\t-1\t0\t1\n")) << written;
+
+    const size_t mark = logged().size();
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    EXPECT_EQ(std::string::npos, logged_since(mark).find("result.txt")) << logged_since(mark);
+    starts[0] = mission->triggers.find("START");
+    starts[1] = ozTriggerLink::next_of(ozTriggerLink::next_of(starts[0]));
+    targets[0] = subject("TARGET");
+    targets[1] = ozSubjectLink::next_of(targets[0]);
+    EXPECT_EQ(1, starts[0]->fired());
+    EXPECT_EQ(0, starts[1]->fired());
+    ozAviateResult first, second;
+    targets[0]->get_report(first);
+    targets[1]->get_report(second);
+    EXPECT_EQ(1, first.hits_scored);
+    EXPECT_EQ(0, first.destructions);
+    EXPECT_EQ(1, second.destructions);
+    EXPECT_TRUE(targets[1]->is_recorded_down());
+    // The retry enters the player and the first target, and keeps the
+    // second down.
+    ASSERT_EQ(oz_ok, mission->trigger());
+    EXPECT_TRUE(subject("PLAYER")->is_entered());
+    EXPECT_TRUE(targets[0]->is_entered());
+    EXPECT_FALSE(targets[1]->is_entered());
 }
 
 TEST_F(RecordWorld, RecordsAtTheirBoundsAreTaken) {

@@ -134,6 +134,151 @@ TEST_F(TriggeredMission, AStrikeAbortedAfterTwoDepotsGoesOnWithThemDown) {
     EXPECT_EQ(oz_finish_check, g_over().get());
 }
 
+// Every way an attempt at the training ends, written to the record and read
+// back by the next attempt, at ROOKIE (where one of the menu's two missions
+// is cleared, so that a failure keeps half of the destroyed) and at
+// SIMULATOR (which keeps them all): the record reads back without a word,
+// and the retry enters every subject of START but a target the record keeps
+// destroyed; the retry's own record reads back the same way.
+TEST_F(TriggeredMission, EveryRecordOfTheTrainingReadsBackAndItsRetryEntersEverything) {
+    copy_sample_missions(dir.path(), arsenal, *this);
+    const std::string training = sample("mission/training.txt");
+    // The menu's difficulties with SIMULATOR: the set-down takes the
+    // difficulty the menu has chosen.
+    std::string menu_text = kMissionMenu;
+    menu_text.replace(menu_text.find("menu:\t12"), 8, "menu:\t13");
+    const std::string ace = "\t\tACE 0 @select_difficulty @ace\n";
+    menu_text.insert(menu_text.find(ace) + ace.size(), "\t\tSIMULATOR 0 @select_difficulty @simulator\n");
+    g_menu.release();
+    ASSERT_EQ(oz_ok, load(menu_text));
+    named("TRAINING")->results[0] = 60000;
+    enum class End { completion, abort, death, time_out };
+    const struct {
+        End end;
+        const char* what;
+    } ends[] = {{End::completion, "completed"},
+                {End::abort, "aborted"},
+                {End::death, "the player destroyed"},
+                {End::time_out, "the player gone at the time-out"}};
+    // The mission set up on the record of the last attempt: what its setup
+    // said about the record.
+    const auto attempt = [&]() {
+        const size_t mark = logged().size();
+        EXPECT_EQ(oz_ok, load_mission(training));
+        EXPECT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt")) << logged();
+        g_controll.frame_counter = 0;
+        const std::string all = logged();
+        return mark < all.size() ? all.substr(mark) : std::string();
+    };
+    const auto end_attempt = [&](ozResult status) {
+        g_over().set(status);
+        EXPECT_EQ(oz_ok, mission->setdown("result.txt"));
+        mission.reset();
+        g_over().clear();
+    };
+    const struct {
+        const char* option;
+        uint32_t code;
+    } difficulties[] = {{"ROOKIE", oz_rookie}, {"SIMULATOR", oz_simulator}};
+    for (const auto& [difficulty, code] : difficulties) {
+        ASSERT_EQ(oz_ok, menu().set_selection("@difficulty", difficulty));
+        for (const auto& e : ends) {
+            const std::string what = std::string(difficulty) + ", " + e.what;
+            g_controll.difficulty = code;
+            std::filesystem::remove(dir.path() + "/result.txt");
+            attempt();
+            frame();
+            ozSubject* first = subject("TARGET_1");
+            first->active.destroy();
+            first->active.report.count_third(first->flag.get());
+            ozSubject* player = subject("PLAYER");
+            switch (e.end) {
+            case End::completion:
+                for (const char* name : {"TARGET_2", "TARGET_3", "TARGET_4"}) {
+                    subject(name)->active.destroy();
+                    subject(name)->active.report.count_third(subject(name)->flag.get());
+                }
+                mission->completion_time = 60000;
+                break;
+            case End::abort: break;
+            case End::death:
+                player->active.destroy();
+                player->active.report.count_third(player->flag.get());
+                break;
+            case End::time_out: ASSERT_EQ(oz_ok, player->leave()) << what; break;
+            }
+            end_attempt(e.end == End::abort ? oz_abort : oz_fail);
+            const std::string record = dir.read("result.txt");
+            EXPECT_EQ(0u, record.find(std::string("difficulty:\t") + result_name(code) + "\n"))
+                << what << "\n" << record;
+
+            for (int retry = 0; retry < 2; ++retry) {
+                const std::string said = attempt();
+                EXPECT_EQ(std::string::npos, said.find("result.txt")) << what << "\n" << record << said;
+                frame();
+                // The first target stands again, or the record keeps it
+                // destroyed and counted.
+                ozSubject* target = subject("TARGET_1");
+                const bool kept = target->is_destroyed();
+                EXPECT_NE(kept, target->is_entered()) << what;
+                EXPECT_EQ(kept ? 1 : 0, g_total_report.counter(10)) << what;
+                if (e.end == End::completion) {
+                    EXPECT_FALSE(kept) << what;
+                } else if (e.end == End::abort || code == oz_simulator) {
+                    EXPECT_TRUE(kept) << what;
+                }
+                for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s)) {
+                    bool started = false;
+                    for (int32_t i = 0; i < s->trigger_names.count(); ++i)
+                        started = started || string_compare(s->trigger_names.at(i)->text(), "START") == 0;
+                    if (started && s != target) {
+                        EXPECT_TRUE(s->is_entered()) << what << ": " << s->name.text();
+                    }
+                }
+                EXPECT_TRUE(subject("SKY_DOME")->is_entered()) << what;
+                end_attempt(oz_abort);
+            }
+        }
+    }
+}
+
+// START enters the player first and the target last, one entry each. The
+// player is destroyed and the mission failed; the retry (at SIMULATOR, which
+// keeps everything of the record) enters both again, and destroying the
+// target completes it.
+TEST_F(TriggeredMission, AMissionWhoseStartEntersItsTargetLastIsCompletedOnARetry) {
+    write("start.txt", "name: START\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 2\n");
+    g_controll.difficulty = oz_simulator;
+    ASSERT_EQ(oz_ok, load_mission());
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    frame();
+    ozSubject* player = subject("PLAYER");
+    ASSERT_TRUE(player->is_entered());
+    ASSERT_TRUE(subject("TARGET")->is_entered());
+    player->active.destroy();
+    player->active.report.count_third(player->flag.get());
+    g_over().set(oz_fail);
+    ASSERT_EQ(oz_ok, mission->setdown("result.txt"));
+    mission.reset();
+    g_over().clear();
+    g_controll.frame_counter = 0;
+    const std::string record = dir.read("result.txt");
+    ASSERT_NE(std::string::npos, record.find("status: @fail\nrecord:")) << record;
+
+    ASSERT_EQ(oz_ok, load_mission());
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    EXPECT_FALSE(has("書式異常")) << record;
+    frame();
+    EXPECT_TRUE(subject("PLAYER")->is_entered()) << record;
+    ozSubject* target = subject("TARGET");
+    ASSERT_TRUE(target->is_entered()) << record;
+    target->active.destroy();
+    target->active.report.count_third(target->flag.get());
+    frame();
+    frame();
+    EXPECT_EQ(oz_finish_check, g_over().get());
+}
+
 TEST_F(TriggeredMission, AMissionIsFailedWhenThePlayerIsGone) {
     write("fail.txt", "name: FAIL\ncondition: @rest_self\t\t0\naction: @fail @BGM2 - 0\nrepeat: 1\n");
     std::string text = kMissionFile;

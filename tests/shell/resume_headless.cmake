@@ -5,14 +5,85 @@
 # The retry: STRIKE's recorded winner flies until its second depot has
 # gone, "yes" aborts, and STRIKE is engaged again from the record of the
 # abort, where the winner flies its whole flight once more.
-#   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
-#   -DPART=pause|retry
+# The crash: TRAINING at SIMULATOR, the nose pushed into the ground;
+# "MISSION FAILED" and its RETRY engage it again from the record of the
+# failure, which keeps everything, and the retry enters everything the
+# first attempt did: its sky is the first attempt's.
+# The time-out: VALLEY_RUN (its clock shortened to seconds) ends in its
+# time-out, where the player leaves and the mission fails; at ROOKIE, with
+# the missions before it completed, the retry goes on from a share of the
+# record and flies under the first attempt's sky.
+#   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
+#   -DWORK=<a scratch folder> -DPART=pause|retry|crash|timeout
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 
-# A dialog's "yes" and "no": the cursor starts at the middle of the screen,
-# 400 x 450; the labels stand from x 320 and 448, y 466 to 482.
+# A dialog's "yes" and "no" (or "RETURN" and "RETRY"): the cursor starts at
+# the middle of the screen, 400 x 450; the labels stand from x 320 and 448,
+# y 466 to 482.
 set(yes "mouse move -56 24")
 set(no "mouse move 64 24")
+
+# Flies the script in the folder (its data and select file in place) twice.
+# The first run's trace tells the frame each attempt begins in (its first
+# HUD frame after "MISSION STARTING"): the mission must have been engaged
+# twice, the second time from the record of the first, which it reads
+# without a report. The first run's picture is the first attempt's frame
+# <after> frames from its start, the second run's the retry's: they must
+# agree as a picture agrees with its golden one, the whole of them or each
+# rectangle given ("left top right bottom").
+#   first_attempt_and_retry(<folder> <script> <frames> <first attempt's start> <after> [<rectangle> ...])
+function(first_attempt_and_retry folder script frames first after)
+  file(WRITE ${folder}/script.txt "${script}")
+  math(EXPR shot "${first} + ${after}")
+  file(COPY_FILE ${folder}/select.txt ${folder}/select.kept)
+  run_headless(${folder} script.txt ${frames} 300 OZ_TRACE=trace.txt OZ_SCREENSHOT=first.png
+               OZ_SCREENSHOT_FRAME=${shot})
+  file(STRINGS ${folder}/trace.txt trace)
+  set(starts "")
+  set(starting NO)
+  set(hud NO)
+  foreach(line IN LISTS trace)
+    if(line MATCHES "MISSION STARTING")
+      set(starting YES)
+    elseif(starting AND line MATCHES "^gauge 430 ")
+      set(hud YES)
+    elseif(hud AND line MATCHES "^present ([0-9]+)$")
+      list(APPEND starts ${CMAKE_MATCH_1})
+      set(starting NO)
+      set(hud NO)
+    endif()
+  endforeach()
+  list(LENGTH starts engaged)
+  if(NOT engaged EQUAL 2)
+    fail("the mission was not flown and retried once (attempts beginning at: ${starts})")
+  endif()
+  list(GET starts 0 begun)
+  list(GET starts 1 again)
+  if(NOT begun EQUAL first)
+    fail("the first attempt began at frame ${begun}, not at ${first}")
+  endif()
+  file(READ ${folder}/mission.log text)
+  if(text MATCHES "result.txt")
+    fail("the retry reported the record of the first attempt:\n${text}")
+  endif()
+  # Again from the same start, for the retry's picture.
+  file(COPY_FILE ${folder}/select.kept ${folder}/select.txt)
+  file(REMOVE ${folder}/result.txt)
+  math(EXPR shot "${again} + ${after}")
+  run_headless(${folder} script.txt ${frames} 300 OZ_SCREENSHOT=retry.png OZ_SCREENSHOT_FRAME=${shot})
+  if(ARGN STREQUAL "")
+    expect_golden(${folder}/retry.png ${folder}/first.png "the retry's picture and the first attempt's")
+    return()
+  endif()
+  foreach(rectangle IN LISTS ARGN)
+    separate_arguments(box UNIX_COMMAND "${rectangle}")
+    execute_process(COMMAND ${COMPARE} ${folder}/first.png ${folder}/retry.png ${box} RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      fail("the retry's picture and the first attempt's differ in ${rectangle}: ${out}(pictures in ${folder})")
+    endif()
+  endforeach()
+endfunction()
 
 if(PART STREQUAL "pause")
   set(work ${WORK}/pause)
@@ -128,6 +199,45 @@ elseif(PART STREQUAL "retry")
      OR NOT record MATCHES "life:\tDEPOT_2\t[^\n]*\t1\n" OR NOT record MATCHES "life:\tDEPOT_3\t[^\n]*\t1\n")
     fail("the record of the second attempt is not a completion with each depot destroyed once:\n${record}")
   endif()
+elseif(PART STREQUAL "crash")
+  set(work ${WORK}/crash)
+  file(REMOVE_RECURSE ${work})
+  copy_sample_data(${work})
+  file(WRITE ${work}/select.txt "selection: @difficulty SIMULATOR\n")
+  # The nose held down from frame 80 (after the first attempt's picture):
+  # the jet is destroyed on the ground and the mission fails once its wreck
+  # has burnt out, about 17 s into it; RETRY at frame 620.
+  string(CONCAT script "${engage_training}80 key KW down\n250 key KW up\n"
+                "620 ${no}\n622 mouse button 0 down\n623 mouse button 0 up\n760 close\n")
+  # The sky above the clouds and the world below them: a mission after a
+  # crash draws the clouds' puffs otherwise (the effects of the crash leave
+  # something behind), which is not the record's doing.
+  first_attempt_and_retry(${work} "${script}" 900 23 37 "0 0 800 105" "0 200 800 600")
+elseif(PART STREQUAL "timeout")
+  set(work ${WORK}/timeout)
+  file(REMOVE_RECURSE ${work})
+  copy_sample_data(${work})
+  # The time-out after 6 s, not 95.
+  foreach(trigger campaign4_time campaign4_time_out)
+    set(file ${work}/data/public/mission/${trigger}.txt)
+    file(READ ${file} text)
+    string(REGEX REPLACE "@timer\t+95" "@timer\t\t\t6" shortened "${text}")
+    if(shortened STREQUAL text)
+      fail("no time-out of 95 s in ${trigger}.txt")
+    endif()
+    file(WRITE ${file} "${shortened}")
+  endforeach()
+  file(WRITE ${work}/select.txt "engage_time:\t%%%INTERCEPT_????????\t90000 0 0 0 0\n"
+             "engage_time:\t%%%STRIKE_????????\t90000 0 0 0 0\n"
+             "engage_time:\t%%%MESA_BASE_????????\t90000 0 0 0 0\n")
+  # MISSIONS, CAMPAIGN, VALLEY_RUN, "yes"; the jet flies on until the
+  # time-out, 6 s in, and RETRY at frame 260.
+  string(CONCAT script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
+                "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
+                "20 mouse move 80 227\n22 mouse button 0 down\n23 mouse button 0 up\n"
+                "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n"
+                "260 ${no}\n262 mouse button 0 down\n263 mouse button 0 up\n400 close\n")
+  first_attempt_and_retry(${work} "${script}" 500 33 37)
 else()
-  message(FATAL_ERROR "no part ${PART}: pause or retry")
+  message(FATAL_ERROR "no part ${PART}: pause, retry, crash or timeout")
 endif()
