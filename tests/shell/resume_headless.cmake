@@ -232,10 +232,8 @@ elseif(PART STREQUAL "timeout")
              "engage_time:\t%%%MESA_BASE_????????\t90000 0 0 0 0\n")
   # MISSIONS, CAMPAIGN, VALLEY_RUN, "yes"; the jet flies on until the
   # time-out, 6 s in, and RETRY at frame 260.
-  string(CONCAT script "5 mouse move -300 -276\n7 mouse button 0 down\n8 mouse button 0 up\n"
-                "12 mouse move 80 49\n14 mouse button 0 down\n15 mouse button 0 up\n"
-                "20 mouse move 80 227\n22 mouse button 0 down\n23 mouse button 0 up\n"
-                "30 mouse move -55 17\n32 mouse button 0 down\n33 mouse button 0 up\n"
+  engage_campaign(engage_valley_run 4)
+  string(CONCAT script "${engage_valley_run}"
                 "260 ${no}\n262 mouse button 0 down\n263 mouse button 0 up\n400 close\n")
   first_attempt_and_retry(${work} "${script}" 500 33 37)
 else()
