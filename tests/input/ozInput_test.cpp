@@ -306,6 +306,23 @@ TEST_F(InputTest, TwoPairsOfOneFunctionKeepTheirStepsAndOneValue) {
     EXPECT_NEAR(throttle.value(), wheeled - step, 1e-3f);
 }
 
+// A key named by two pairs of two functions moves only the pair bound last
+// (the throttle, bound after the stick by the flight): one key, one thing.
+TEST_F(InputTest, AKeyOfTwoPairsMovesTheOneBoundLast) {
+    make(
+        "input_assigns:\t2\n"
+        "\t@digital_throttle\t@throttle_down @throttle_up\t0 32767 32767 65535  1000 0\n"
+        "\t@digital_aileron\t@throttle_down @throttle_up\t0 32767 32767 65535  1000 0\n");
+    ozActuator aileron, throttle;
+    ASSERT_EQ(input->bind(18, nullptr, &aileron), oz_ok);
+    ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
+    devices->key(ozkey_r, true);
+    frame();
+    EXPECT_GT(throttle.value(), 0.0f);
+    EXPECT_FLOAT_EQ(aileron.value(), 0.0f);
+    EXPECT_EQ(local().input_assigns.at(1)->raw(), 32767);
+}
+
 // A key of a pair that is bound to a handler of its own (the editor's Page
 // keys) is the handler's: it calls the handler once a change and no longer
 // moves the pair; binding the pair's function again gives it back.
