@@ -199,9 +199,10 @@ TEST(Assign, KeyPairStepsAndRepeats) {
     EXPECT_EQ(springy.raw(), 32767);
 }
 
-// A key pair frame by frame: the key told in the frame (a keyboard tells a
-// held key every frame, a joystick's button its press and release only),
-// then the frame's repeat; the raw value left at the end of each frame.
+// A key pair frame by frame: the key told in the frame (a key of the
+// keyboard itself is told every frame, a mapped key or button its press and
+// release only), then the frame's repeat; the raw value left at the end of
+// each frame.
 TEST(Assign, KeyPairFrameByFrame) {
     enum Told { nothing, down_held, down_let_go, up_held, up_let_go };
     const struct Case {
