@@ -207,8 +207,8 @@ TEST_F(OverTerrain, HeightsComeFromTheTerrainsPointJudge) {
 }
 
 TEST_F(OverTerrain, AFieldAndATerrainRefuseEachOther) {
-    ozGeometrys geometries;
-    ozObject object("ground", 1, 5, 5, geometries);
+    ozGeometrys ground_geometries;
+    ozObject object("ground", 1, 5, 5, ground_geometries);
     auto* field = new ozField();
     ASSERT_EQ(oz_ok, field->scan("field:\t0 0 -10 100 0\t1 4 10\n"));
     EXPECT_EQ(oz_ng, g_hit.ozGround::setup(field, nullptr, &object));
@@ -223,7 +223,7 @@ TEST_F(OverTerrain, AFieldAndATerrainRefuseEachOther) {
     EXPECT_TRUE(log.has("ozTopography::setup():地形の多重定義"));
     EXPECT_NE(nullptr, g_hit.field());
     g_hit.setdown();
-    geometries.release_all();
+    ground_geometries.release_all();
 }
 
 // ---------------------------------------------------------------------------

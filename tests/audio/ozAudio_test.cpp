@@ -192,7 +192,9 @@ TEST_F(AudioTest, BadAudioFiles) {
         int bound_kinds = 0;
         for (int32_t k = 0; k < oz_audio_kinds; ++k) bound_kinds += bound(k) != nullptr;
         EXPECT_EQ(bound_kinds, c.bound_kinds) << c.what;
-        if (c.report) EXPECT_NE(since(mark).find(c.report), std::string::npos) << c.what << "\n" << since(mark);
+        if (c.report) {
+            EXPECT_NE(since(mark).find(c.report), std::string::npos) << c.what << "\n" << since(mark);
+        }
         EXPECT_EQ(a.load_answer(), c.answer) << c.what;
         // Whatever was read, every kind plays or answers without a crash.
         for (int32_t k = 0; k < oz_audio_kinds; ++k) {

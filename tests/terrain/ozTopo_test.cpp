@@ -211,7 +211,9 @@ TEST_F(HeightFiles, BadTerrainsAreRefusedWithTheirReports) {
         EXPECT_EQ(c.result, setup("cut.txt")) << c.text;
         EXPECT_TRUE(log.has(std::string("地形データのファイル(data\\public\\terrain\\") + c.report)) << c.text;
         EXPECT_EQ(c.files, terrain().heights.count()) << c.text;
-        if (c.files > 0) EXPECT_STREQ("terrain\\sea_0_0_2x2.bin", terrain().heights.at(0)->name.text());
+        if (c.files > 0) {
+            EXPECT_STREQ("terrain\\sea_0_0_2x2.bin", terrain().heights.at(0)->name.text());
+        }
         EXPECT_EQ(oz_ok, g_topography.release());
     }
     EXPECT_TRUE(log.has("fieldの分割(0,0,0.000000)が不正です"));
