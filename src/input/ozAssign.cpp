@@ -167,6 +167,7 @@ ozResult ozAssignEssence::normalise(uint32_t reason, int64_t input) {
 
 ozResult ozAssignEssence::add_relative(uint32_t reason, int64_t delta) {
     if (reason == oz_reset) return oz_holiday;
+    follow_cell();
     return normalise(reason, int64_t(raw_) + delta);
 }
 
@@ -211,6 +212,20 @@ void ozAssignEssence::pull_actuator() {
     if (std::isnan(v)) v = 0.0f;
     raw_ = raw_from_actuator();
     value_ = v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
+}
+
+void ozAssignEssence::follow_cell() {
+    if (!actuator_) return;
+    const float cell = actuator_->value();
+    if (cell == value_ || std::isnan(cell)) return;
+    const double v = cell < -1.0f ? -1.0 : cell > 1.0f ? 1.0 : double(cell);
+    // The inverse of the normalisation, through the dead zone.
+    double raw = centre_;
+    if (v > 0.0) raw = double(dead_high_) + v * (double(maximum_) - double(dead_high_));
+    if (v < 0.0) raw = double(dead_low_) + v * (double(dead_low_) - double(minimum_));
+    raw = std::round(raw);
+    raw_ = raw < double(minimum_) ? minimum_ : raw > double(maximum_) ? maximum_ : int32_t(raw);
+    value_ = float(v);
 }
 
 // ---- the default range ----
@@ -294,7 +309,10 @@ ozResult ozAssign::decrease_key(uint32_t reason, uint32_t pressed) {
     if (reason != 0) return oz_ok;
     decrease_.set(pressed);
     if (step_ == 0) return oz_ok;
-    if (pressed) return normalise(0, int64_t(raw_) - step_);
+    if (pressed) {
+        follow_cell();
+        return normalise(0, int64_t(raw_) - step_);
+    }
     if (repeat_ == 0) return oz_ok;
     return normalise(0, centre_);
 }
@@ -303,16 +321,20 @@ ozResult ozAssign::increase_key(uint32_t reason, uint32_t pressed) {
     if (reason != 0) return oz_ok;
     increase_.set(pressed);
     if (step_ == 0) return oz_ok;
-    if (pressed) return normalise(0, int64_t(raw_) + step_);
+    if (pressed) {
+        follow_cell();
+        return normalise(0, int64_t(raw_) + step_);
+    }
     if (repeat_ == 0) return oz_ok;
     return normalise(0, centre_);
 }
 
 ozResult ozAssign::repeat_pair(ozAssign* assign) {
     if (!assign || assign->repeat_ == 0) return oz_ok;
-    if (assign->decrease_.is_held()) return assign->normalise(0, int64_t(assign->raw_) - assign->repeat_);
-    if (assign->increase_.is_held()) return assign->normalise(0, int64_t(assign->raw_) + assign->repeat_);
-    return oz_ok;
+    const bool down = assign->decrease_.is_held();
+    if (!down && !assign->increase_.is_held()) return oz_ok;
+    assign->follow_cell();
+    return assign->normalise(0, int64_t(assign->raw_) + (down ? -int64_t(assign->repeat_) : int64_t(assign->repeat_)));
 }
 
 ozResult ozAssign::step_pair() {
@@ -486,19 +508,24 @@ ozResult ozReceptor::receive(uint32_t reason, uint32_t value, int32_t selector) 
     // A forwarding receptor hands the event on; binding refuses forwards
     // that would come back, and the walk is bounded all the same.
     ozReceptor* target = this;
+    // The key pair of the key that was pressed, when the function has more
+    // than one: each pair moves by its own step.
+    ozAssign* pair = nullptr;
     for (int hops = 0; target->forward_; ++hops) {
         if (hops >= oz_input_codes) return oz_inactive;
+        if (!pair) pair = target->forward_pair_;
         selector = target->forward_selector_;
         target = target->forward_;
     }
     ozResult result = oz_ok;
     uint32_t out = value;
-    if (target->assign_) {
+    ozAssign* assign = target->assign_ && pair ? pair : target->assign_;
+    if (assign) {
         if (selector == oz_select_own) selector = target->selector_;
-        result = target->assign_->apply(reason, selector, value);
+        result = assign->apply(reason, selector, value);
         if (result == oz_ok) {
-            if (target->callback_) target->callback_(target->assign_);
-            out = uint32_t(target->assign_->raw());
+            if (target->callback_) target->callback_(assign);
+            out = uint32_t(assign->raw());
         }
     } else if (target->callback_ && value != target->last_) {
         ozAssign temporary(value);
@@ -518,6 +545,7 @@ void ozReceptor::clear() {
     callback_ = nullptr;
     forward_selector_ = oz_select_direct;
     forward_ = nullptr;
+    forward_pair_ = nullptr;
 }
 
 void ozReceptor::take_assign_value() {

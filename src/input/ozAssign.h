@@ -136,6 +136,11 @@ public:
     // The raw value from the attached cell's value.
     void pull_actuator();
     int32_t raw_from_actuator() const;
+    // An input that moves the value on from where it stands (a key of a
+    // pair, a relative axis) starts from the cell's value when another
+    // input has written the cell since this one last did: the raw value
+    // that normalises to the cell's value.
+    void follow_cell();
 
 protected:
     int32_t minimum_ = 65535;
@@ -281,9 +286,12 @@ public:
         callback_ = handler;
         return oz_ok;
     }
-    ozResult set_forward(int32_t selector, ozReceptor* receptor) {
+    // A key's receptor hands its events to the function's receptor; the key
+    // pair it belongs to (none: the function's own assignment) takes them.
+    ozResult set_forward(int32_t selector, ozReceptor* receptor, ozAssign* pair = nullptr) {
         forward_selector_ = selector;
         forward_ = receptor;
+        forward_pair_ = pair;
         return oz_ok;
     }
     uint32_t value() const { return last_; }
@@ -296,6 +304,7 @@ public:
     float output_value() const { return assign_ && assign_->actuator() ? assign_->value() : 0.0f; }
     ozReceptor* forward() const { return forward_; }
     int32_t forward_selector() const { return forward_selector_; }
+    ozAssign* forward_pair() const { return forward_pair_; }
     ozInputHandler callback() const { return callback_; }
     void reset();
 
@@ -307,6 +316,7 @@ private:
     ozInputHandler callback_ = nullptr;
     int32_t forward_selector_ = oz_select_direct;
     ozReceptor* forward_ = nullptr;
+    ozAssign* forward_pair_ = nullptr;
 };
 
 // ---- the records of the input file ----

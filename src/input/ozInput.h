@@ -187,6 +187,9 @@ public:
     ozResult read(uint32_t reason);
     void dispatch(uint32_t reason);
     ozResult realloc();
+    // A keyboard that is no longer read (the window inactive, the device
+    // lost) lets go of the keys it held: their releases may never come.
+    void let_go_keys(uint32_t reason);
     const uint8_t* keys() const { return keys_; }
 };
 
@@ -224,22 +227,19 @@ private:
 
     ozSysDeviceCaps caps_;
     std::vector<ozSysInputItem> items_;
-    // A keyboard tells the state of its keys every frame: the keys it holds
-    // are told again in every reading after their press, up to the reading
-    // that tells their release (a key let go is told once). Other devices
-    // tell changes only.
-    bool tells_held_keys() const { return type_ == oz_device_keyboard; }
-    // A delivered key of a keyboard: pressed it is held, let go no longer.
-    void note_key(int32_t code, uint32_t data);
-    // A keyboard that is no longer read lets go of the keys it held: their
-    // releases may never come.
-    void let_go_keys(uint32_t reason);
+    // A tap tells changes only: a button or key is told once when it is
+    // pressed and once when it is let go.
+    // A delivered button: pressed it is held, let go no longer.
+    void note_button(int32_t code, uint32_t data);
+    // A tap that is no longer read (the window inactive, the device lost)
+    // lets go of the buttons it held: their releases may never come.
+    void let_go_buttons(uint32_t reason);
 
     // Releases of buttons pressed within the same reading, given at the
     // next one: a tap shorter than a frame is pressed for one frame.
     std::vector<std::pair<int32_t, uint32_t>> deferred_;
-    // The keys of a keyboard held now, with the data of their press.
-    std::vector<std::pair<int32_t, uint32_t>> held_keys_;
+    // The codes of the buttons held now.
+    std::vector<int32_t> held_;
 };
 
 // The list of taps.

@@ -229,7 +229,7 @@ ozResult ozInputDevice::bind(int32_t code, ozAssignArray& assigns, ozInputHandle
     // A key forwards to the function's receptor, unless the function's
     // receptor leads back to the key: such a pair would pass an event round
     // for ever.
-    auto forward_key = [&](int32_t key, int32_t selector) -> ozResult {
+    auto forward_key = [&](int32_t key, int32_t selector, ozAssign* pair) -> ozResult {
         if (key == oz_input_none) return oz_ok;
         if (key < 0 || key >= oz_input_codes) {
             report_errorf(kSource, __LINE__, "不正な種別(%d,%s)", int(key), input_function_keyword(key));
@@ -243,7 +243,7 @@ ozResult ozInputDevice::bind(int32_t code, ozAssignArray& assigns, ozInputHandle
                 return oz_ok;
             }
         }
-        return source->set_forward(selector, &target);
+        return source->set_forward(selector, &target, pair);
     };
     for (int32_t i = 0; i < assigns.count(); ++i) {
         ozAssign* assign = assigns.at(i);
@@ -251,13 +251,19 @@ ozResult ozInputDevice::bind(int32_t code, ozAssignArray& assigns, ozInputHandle
         ++found;
         target.set_assign(assign);
         target.take_assign_value();
-        ozResult r = forward_key(assign->primary_key(), oz_select_primary);
+        // Each pair's keys move that pair, so that two pairs of one function
+        // keep their own steps; the function's receptor keeps the last one.
+        ozResult r = forward_key(assign->primary_key(), oz_select_primary, assign);
         if (oz_failed(r)) return r;
-        r = forward_key(assign->secondary_key(), oz_select_secondary);
+        r = forward_key(assign->secondary_key(), oz_select_secondary, assign);
         if (oz_failed(r)) return r;
     }
     if (found == 0) target.set_actuator(actuator);
     target.set_callback(oz_select_direct, handler);
+    // A key of a pair that gets a handler of its own is the handler's: its
+    // events no longer go on to the pair (a key bound twice does one thing,
+    // the last binding's).
+    if (handler && target.forward()) target.set_forward(oz_select_direct, nullptr);
     return oz_ok;
 }
 
@@ -299,7 +305,10 @@ ozResult ozInputKeyboard::setup() {
 }
 
 ozResult ozInputKeyboard::read(uint32_t reason) {
-    if (!is_acquired()) return oz_inactive;
+    if (!is_acquired()) {
+        let_go_keys(reason);
+        return oz_inactive;
+    }
     const R r = device_->get_device_state(sizeof read_, read_);
     if (r == R::ok) {
         flags_ |= 1u;
@@ -320,6 +329,7 @@ ozResult ozInputKeyboard::read(uint32_t reason) {
         case R::not_initialized: report_error(kSource, __LINE__, "キーボードのデータ取得で初期化異常"); return oz_ng;
         case R::input_lost:
             log("キーボードのデータ取得でロスト");
+            let_go_keys(reason);
             lost_acquisition();
             return acquire();
         case R::invalid_param: report_error(kSource, __LINE__, "キーボードのデータ取得で無効なパラメータ"); return oz_ng;
@@ -340,6 +350,15 @@ ozResult ozInputKeyboard::realloc() {
     if (r != oz_ok) return r;
     log("キーボードreallocでactive");
     return acquire();
+}
+
+void ozInputKeyboard::let_go_keys(uint32_t reason) {
+    bool held = false;
+    for (uint8_t& key : keys_) {
+        held = held || (key & 0x80) != 0;
+        key = 0;
+    }
+    if (held) dispatch(reason);
 }
 
 void ozInputKeyboard::dispatch(uint32_t reason) {

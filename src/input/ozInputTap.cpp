@@ -219,14 +219,14 @@ ozResult ozJoystick::read(uint32_t reason) {
     }
     if (!device_) return oz_ok;
     if (!is_acquired()) {
-        let_go_keys(reason);
+        let_go_buttons(reason);
         return oz_inactive;
     }
     // The releases held back from the last reading come first.
     std::vector<std::pair<int32_t, uint32_t>> late;
     late.swap(deferred_);
     for (const auto& [code, data] : late) {
-        note_key(code, data);
+        note_button(code, data);
         deliver(reason, code, data);
     }
     // Buttons pressed in this reading: a release of one of them waits for
@@ -247,7 +247,7 @@ ozResult ozJoystick::read(uint32_t reason) {
             case R::not_initialized: report_error(kSource, __LINE__, "ジョイスティックのポーリングで未初期化"); return oz_ng;
             case R::input_lost:
                 report_error(kSource, __LINE__, "ジョイスティックのポーリングで入力をロスト");
-                let_go_keys(reason);
+                let_go_buttons(reason);
                 lost_acquisition();
                 return acquire();
             default: break;
@@ -257,7 +257,7 @@ ozResult ozJoystick::read(uint32_t reason) {
         switch (r) {
             case R::input_lost:
                 report_error(kSource, __LINE__, "ジョイスティックのデータ取得で入力をロスト");
-                let_go_keys(reason);
+                let_go_buttons(reason);
                 lost_acquisition();
                 return acquire();
             case R::not_buffered: report_error(kSource, __LINE__, "ジョイスティックのデータ取得でバッファ不良"); return oz_ng;
@@ -286,38 +286,34 @@ ozResult ozJoystick::read(uint32_t reason) {
                     if (held(code) == deferred_.end()) deferred_.emplace_back(code, item.data);
                     continue;
                 }
-                note_key(code, item.data);
+                note_button(code, item.data);
             }
             deliver(reason, code, item.data);
         }
         if (count < block) break;
     }
-    // The keys held since an earlier reading are told again.
-    for (const auto& [code, data] : held_keys_)
-        if (std::find(pressed.begin(), pressed.end(), code) == pressed.end()) deliver(reason, code, data);
     return oz_ok;
 }
 
-void ozJoystick::note_key(int32_t code, uint32_t data) {
-    if (!tells_held_keys()) return;
-    auto it = std::find_if(held_keys_.begin(), held_keys_.end(), [code](const auto& key) { return key.first == code; });
+void ozJoystick::note_button(int32_t code, uint32_t data) {
+    auto it = std::find(held_.begin(), held_.end(), code);
     if (data == 0) {
-        if (it != held_keys_.end()) held_keys_.erase(it);
-    } else if (it == held_keys_.end()) {
-        held_keys_.emplace_back(code, data);
+        if (it != held_.end()) held_.erase(it);
+    } else if (it == held_.end()) {
+        held_.push_back(code);
     }
 }
 
-void ozJoystick::let_go_keys(uint32_t reason) {
-    if (held_keys_.empty()) return;
-    std::vector<std::pair<int32_t, uint32_t>> keys;
-    keys.swap(held_keys_);
-    for (const auto& key : keys) {
+void ozJoystick::let_go_buttons(uint32_t reason) {
+    if (held_.empty()) return;
+    std::vector<int32_t> codes;
+    codes.swap(held_);
+    for (int32_t code : codes) {
         // A release still waiting for the next reading is told now.
         deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(),
-                                       [&key](const auto& late) { return late.first == key.first; }),
+                                       [code](const auto& late) { return late.first == code; }),
                         deferred_.end());
-        deliver(reason, key.first, 0);
+        deliver(reason, code, 0);
     }
 }
 

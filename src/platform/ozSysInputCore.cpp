@@ -255,7 +255,7 @@ public:
         // between two readings is not lost.
         auto* state = static_cast<uint8_t*>(data);
         const uint8_t* keys = core_.key_state();
-        for (int k = 0; k < 256; ++k) state[k] = keys[k] | pressed_[k];
+        for (int k = 0; k < 256; ++k) state[k] = core_.is_held_off(uint8_t(k)) ? 0 : keys[k] | pressed_[k];
         std::memset(pressed_, 0, sizeof pressed_);
         return ozSysInputResult::ok;
     }
@@ -519,7 +519,12 @@ ozSysInputResult ozSysInputCore::configure_devices(const ozSysConfigParams& para
     if (auto r = injected(ozSysInputCall::configure_devices); r != ozSysInputResult::ok) return r;
     if (params.format_count < 1 || !params.formats || !params.formats[0].actions) return ozSysInputResult::invalid_param;
     ozSysMapEditor editor(*this, params.formats[0]);
-    return run_dialog(editor, params);
+    const ozSysInputResult answer = run_dialog(editor, params);
+    // The keys held as the dialog closes were the dialog's (Escape or F10
+    // closed it): the game takes none of them until they are let go.
+    for (int k = 1; k < 256; ++k)
+        if (keys_[k]) held_off_[k] = 0x80;
+    return answer;
 }
 
 ozSysInputResult ozSysInputCore::run_dialog(ozSysMapEditor&, const ozSysConfigParams&) { return ozSysInputResult::ok; }
@@ -533,6 +538,7 @@ void ozSysInputCore::deliver(uint32_t number, uint32_t offset, uint32_t object, 
 void ozSysInputCore::key(uint8_t key, bool down) {
     if (key == 0) return;
     const uint8_t value = down ? 0x80 : 0;
+    if (!down) held_off_[key] = 0;
     if (keys_[key] == value) return;
     keys_[key] = value;
     if (down)
@@ -622,6 +628,7 @@ void ozSysInputCore::focus(bool focused) {
     for (ozSysCoreDevice* device : devices_)
         if (device->cooperation() & oz_sys_foreground) device->lose();
     std::memset(keys_, 0, sizeof keys_);
+    std::memset(held_off_, 0, sizeof held_off_);
     update_exclusive_mouse();
 }
 

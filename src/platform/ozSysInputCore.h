@@ -120,6 +120,10 @@ public:
 
     // Feeding, from the backend's events.
     void key(uint8_t key, bool down);
+    // A key held as the configuration dialog closes was pressed for the
+    // dialog: it is held off, the keyboard reads it as up and tells no
+    // press of it, until it has been let go.
+    bool is_held_off(uint8_t key) const { return held_off_[key] != 0; }
     void mouse_move(int32_t dx, int32_t dy);
     void mouse_wheel(int32_t units);
     void mouse_button(int button, bool down);
@@ -175,6 +179,7 @@ private:
     void load_saved_maps();
 
     uint8_t keys_[256] = {};
+    uint8_t held_off_[256] = {};
     bool focused_ = true;
     bool exclusive_ = false;
     std::deque<ozSysPhysical> physicals_;  // addresses stay put

@@ -203,6 +203,16 @@ ozResult ozMenuMaterial::close_sub_menu() {
     delete dialog_;
     g_counters.menu_area.dec(int32_t(sizeof(ozSubMenu)));
     dialog_ = nullptr;
+    // The press that answered the dialog was the dialog's: the cells that
+    // click (the gun, the missile and the auxiliary switch) are let go, so
+    // that a button or key still held as the flight goes on fires nothing
+    // until it is pressed again. The player's switches, which took the
+    // press while the mission stood still, start afresh: they see no
+    // release either (a gun fires once more as it is let go).
+    ozFunctionFlight& flight = g_func.flight;
+    for (ozActuator* cell : {&flight.gun, &flight.missile, &flight.auxiliary}) cell->reset();
+    if (ozActive* player = g_registry.player.get())
+        for (ozSwitch* trigger : {&player->gun_switch, &player->missile_switch, &player->first_switch}) trigger->reset();
     ozInput* input = g_registry.input.get();
     if (!input) {
         report_error(kSource, __LINE__, "inputがNULL");

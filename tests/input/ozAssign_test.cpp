@@ -136,6 +136,41 @@ TEST(AssignEssence, PullFromTheCell) {
     EXPECT_FLOAT_EQ(cell.value(), -0.5f);  // not written
 }
 
+// A key pair or a relative axis whose cell another input has written since
+// goes on from the cell's value: from the raw value that normalises to it,
+// through the dead zone. Its own last value it takes as it stands.
+TEST(AssignEssence, KeysAndRelativeAxesGoOnFromTheCell) {
+    ozActuator cell;
+    ozAssign pair = axis("\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  1000 0\n");
+    pair.attach(&cell);
+    const struct {
+        float cell;
+        int32_t selector;
+        int32_t raw;
+    } cases[] = {
+        {0.5f, oz_select_secondary, 34815 + 15360 + 1000},
+        {-0.25f, oz_select_primary, 30720 - 7680 - 1000},
+        {0.0f, oz_select_primary, 32767 - 1000},
+        {2.0f, oz_select_primary, 65535 - 1000},
+    };
+    for (const auto& c : cases) {
+        cell.set_value(c.cell);
+        pair.apply(0, c.selector, 0x80);
+        pair.apply(0, c.selector, 0);
+        EXPECT_EQ(pair.raw(), c.raw) << c.cell;
+        EXPECT_FLOAT_EQ(cell.value(), pair.value()) << c.cell;
+    }
+    pair.apply(0, oz_select_primary, 0x80);
+    EXPECT_EQ(pair.raw(), 65535 - 2000);
+
+    ozAssign wheel = axis("\t@mouse_throttle\t@R\t-1200 0 0 1200\n");
+    wheel.attach(&cell);
+    cell.set_value(0.5f);
+    wheel.apply(0, oz_select_direct, 120);
+    EXPECT_EQ(wheel.raw(), 720);
+    EXPECT_FLOAT_EQ(cell.value(), 0.6f);
+}
+
 TEST(Assign, KeyPairStepsAndRepeats) {
     ozAssign pair = axis("\t@digital_aileron\t@aileron_left @aileron_right\t0 30720 34815 65535  1000 0\n");
     ASSERT_EQ(pair.mode(), oz_mode_key_pair);
@@ -164,9 +199,10 @@ TEST(Assign, KeyPairStepsAndRepeats) {
     EXPECT_EQ(springy.raw(), 32767);
 }
 
-// A key pair frame by frame: the key told in the frame (a keyboard tells a
-// held key every frame, a joystick's button its press and release only),
-// then the frame's repeat; the raw value left at the end of each frame.
+// A key pair frame by frame: the key told in the frame (a key of the
+// keyboard itself is told every frame, a mapped key or button its press and
+// release only), then the frame's repeat; the raw value left at the end of
+// each frame.
 TEST(Assign, KeyPairFrameByFrame) {
     enum Told { nothing, down_held, down_let_go, up_held, up_let_go };
     const struct Case {

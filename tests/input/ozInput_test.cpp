@@ -131,7 +131,7 @@ TEST_F(InputTest, TheSampleInputFileReadsWithoutAReport) {
     ASSERT_FALSE(text.str().empty());
     make(text.str());
     ASSERT_EQ(local().built(), oz_ok);
-    EXPECT_EQ(local().input_assigns.count(), 15);
+    EXPECT_EQ(local().input_assigns.count(), 16);
     for (int32_t i = 0; i < local().input_assigns.count(); ++i)
         EXPECT_NE(local().input_assigns.at(i)->mode(), oz_mode_unset) << i;
     EXPECT_FALSE(log.has("[ozAssign:"));
@@ -230,12 +230,12 @@ TEST_F(InputTest, ArrowKeysStepAKeyPairEveryFrameTheyAreHeld) {
     EXPECT_LT(aileron.value(), 0.0f);
 }
 
-// The keyboard tells the keys it holds in every frame and a key let go
-// once; a joystick tells the changes of its buttons only. A key pair with
-// repeat 0 so moves a step in every frame its key is held and stays where
-// the key is let go, and a step for each press of a button. A keyboard
-// taken away lets go of its keys: their releases never come.
-TEST_F(InputTest, TheKeyboardTellsItsHeldKeysEveryFrame) {
+// The mapped devices tell changes only: a key or button is told once when
+// it is pressed and once when it is let go, so a key pair with repeat 0
+// steps once for a press however long the key is held, and stays where it
+// is. A tap that is no longer read (the window inactive) lets go of what it
+// held, and a key still down when it is read again is not pressed anew.
+TEST_F(InputTest, TheMappedKeysTellTheirChangesOnly) {
     const uint32_t stick = devices->add_joystick("stick", 0x0217, 2, 16, 0);
     const int throttle_up_button = 15;
     make(
@@ -249,26 +249,110 @@ TEST_F(InputTest, TheKeyboardTellsItsHeldKeysEveryFrame) {
         std::function<void()> change;
         int frames;
         int32_t raw;
+        uint32_t increase;
     } steps[] = {
-        {"R held", [&] { devices->key(ozkey_r, true); }, 3, 32767 + 3000},
-        {"R let go", [&] { devices->key(ozkey_r, false); }, 2, 32767 + 3000},
-        {"F tapped within a frame", [&] { devices->key(ozkey_f, true), devices->key(ozkey_f, false); }, 2, 32767 + 2000},
-        {"the button held", [&] { devices->joystick_button(stick, throttle_up_button, true); }, 3, 32767 + 3000},
-        {"the button let go", [&] { devices->joystick_button(stick, throttle_up_button, false); }, 1, 32767 + 3000},
-        {"R held again", [&] { devices->key(ozkey_r, true); }, 1, 32767 + 4000},
-        {"the window inactive", [&] { input->inactivate("game_inactive"); }, 2, 32767 + 4000},
-        {"active again, R still down", [&] { input->activate("game_active"); }, 2, 32767 + 4000},
+        {"R held", [&] { devices->key(ozkey_r, true); }, 3, 32767 + 1000, oz_on},
+        {"R let go", [&] { devices->key(ozkey_r, false); }, 2, 32767 + 1000, oz_pull},
+        {"F tapped within a frame", [&] { devices->key(ozkey_f, true), devices->key(ozkey_f, false); }, 2, 32767, oz_pull},
+        {"the button held", [&] { devices->joystick_button(stick, throttle_up_button, true); }, 3, 32767 + 1000, oz_push},
+        {"the button let go", [&] { devices->joystick_button(stick, throttle_up_button, false); }, 1, 32767 + 1000, oz_pull},
+        {"R held again", [&] { devices->key(ozkey_r, true); }, 1, 32767 + 2000, oz_push},
+        {"the window inactive", [&] { input->inactivate("game_inactive"); }, 2, 32767 + 2000, oz_pull},
+        {"active again, R still down", [&] { input->activate("game_active"); }, 2, 32767 + 2000, oz_pull},
+        {"R let go and pressed", [&] { devices->key(ozkey_r, false), devices->key(ozkey_r, true); }, 1, 32767 + 3000, oz_push},
     };
     for (const auto& step : steps) {
         step.change();
         for (int i = 0; i < step.frames; ++i) frame();
         EXPECT_EQ(pair.raw(), step.raw) << step.what;
+        EXPECT_EQ(pair.increase_state(), step.increase) << step.what;
     }
-    EXPECT_EQ(pair.increase_state(), oz_pull);  // let go, not held
-    devices->key(ozkey_r, false);
+}
+
+// Two key pairs of one function: each moves by its own step, and each goes
+// on from where the value stands, whichever of them (or another input on
+// the cell) moved it last. The function's receptor keeps the last pair.
+TEST_F(InputTest, TwoPairsOfOneFunctionKeepTheirStepsAndOneValue) {
+    make(
+        "input_assigns:\t3\n"
+        "\t@digital_throttle\t@throttle_down @throttle_up\t0 32767 32767 65535  8000 0\n"
+        "\t@digital_throttle\t@page-down @page-up\t0 32767 32767 65535  100 0\n"
+        "\t@mouse_throttle\t@R\t-1200 0 0 1200\n");
+    ozActuator throttle;
+    for (int32_t code : {11, 21}) ASSERT_EQ(input->bind(code, nullptr, &throttle), oz_ok);
+    EXPECT_EQ(local().keyboard().receptor(21)->assign(), local().input_assigns.at(1));
+    const float step = 8000.0f / 32768.0f, held = 100.0f / 32768.0f;
     devices->key(ozkey_r, true);
     frame();
-    EXPECT_EQ(pair.raw(), 32767 + 5000);
+    devices->key(ozkey_r, false);
+    EXPECT_NEAR(throttle.value(), step, 1e-4f);
+    devices->key(ozkey_prior, true);  // Page Up, three frames
+    for (int i = 0; i < 3; ++i) frame();
+    devices->key(ozkey_prior, false);
+    frame();
+    EXPECT_NEAR(throttle.value(), step + 3 * held, 1e-4f);
+    devices->key(ozkey_r, true);
+    frame();
+    devices->key(ozkey_r, false);
+    EXPECT_NEAR(throttle.value(), 2 * step + 3 * held, 1e-4f);
+    // The wheel goes on from there, and a key from where the wheel left it.
+    devices->mouse_wheel(-oz_sys_wheel_notch);
+    frame();
+    const float wheeled = throttle.value();
+    EXPECT_NEAR(wheeled, 2 * step + 3 * held - 0.1f, 1e-3f);
+    devices->key(ozkey_f, true);
+    frame();
+    devices->key(ozkey_f, false);
+    EXPECT_NEAR(throttle.value(), wheeled - step, 1e-3f);
+}
+
+// A key named by two pairs of two functions moves only the pair bound last
+// (the throttle, bound after the stick by the flight): one key, one thing.
+TEST_F(InputTest, AKeyOfTwoPairsMovesTheOneBoundLast) {
+    make(
+        "input_assigns:\t2\n"
+        "\t@digital_throttle\t@throttle_down @throttle_up\t0 32767 32767 65535  1000 0\n"
+        "\t@digital_aileron\t@throttle_down @throttle_up\t0 32767 32767 65535  1000 0\n");
+    ozActuator aileron, throttle;
+    ASSERT_EQ(input->bind(18, nullptr, &aileron), oz_ok);
+    ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
+    devices->key(ozkey_r, true);
+    frame();
+    EXPECT_GT(throttle.value(), 0.0f);
+    EXPECT_FLOAT_EQ(aileron.value(), 0.0f);
+    EXPECT_EQ(local().input_assigns.at(1)->raw(), 32767);
+}
+
+// A key of a pair that is bound to a handler of its own (the editor's Page
+// keys) is the handler's: it calls the handler once a change and no longer
+// moves the pair; binding the pair's function again gives it back.
+TEST_F(InputTest, AKeyBoundToAHandlerLeavesItsPair) {
+    make(
+        "input_assigns:\t1\n"
+        "\t@digital_throttle\t@page-down @page-up\t0 32767 32767 65535  100 0\n");
+    ozActuator throttle;
+    ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
+    ASSERT_EQ(input->bind(77, count_call, nullptr), oz_ok);
+    const ozAssign& pair = *local().input_assigns.at(0);
+    devices->key(ozkey_prior, true);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(pair.raw(), 32767);
+    devices->key(ozkey_next, true);  // Page Down still steps the pair
+    frame();
+    EXPECT_EQ(pair.raw(), 32767 - 100);
+    devices->key(ozkey_next, false);
+    devices->key(ozkey_prior, false);
+    frame();
+    EXPECT_EQ(g_seen.calls, 2);  // and the release
+    // Bound afresh (the panel's next mode), the key is the pair's again.
+    ASSERT_EQ(input->bind_pseud(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), oz_ok);
+    ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
+    const int32_t from = pair.raw();
+    devices->key(ozkey_prior, true);
+    frame();
+    EXPECT_EQ(g_seen.calls, 2);
+    EXPECT_EQ(pair.raw(), from + 100);
 }
 
 TEST_F(InputTest, ForwardsThatWouldComeBackAreRefused) {
@@ -479,6 +563,46 @@ TEST_F(InputTest, TheDialogRemapsTheDevicesAroundAHiddenWindow) {
     oz_sys_set_map_file(nullptr);
 }
 
+// A key still held as the dialog closes was pressed for the dialog: it is
+// no press for the game, until it is let go and pressed again. A key held
+// as the window goes inactive is let go with it.
+TEST_F(InputTest, KeysHeldOverTheDialogAreNotPresses) {
+    oz_sys_set_placement_functions([](uintptr_t, ozSysWindowPlacement*) { return true; },
+                                   [](uintptr_t, const ozSysWindowPlacement&) { return true; });
+    make(
+        "input_assigns:\t1\n"
+        "\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  1000 0\n");
+    const ozAssign& pair = *local().input_assigns.at(0);
+    devices->dialog = [&](ozSysMapEditor&) {
+        devices->key(ozkey_escape, true);
+        devices->key(ozkey_r, true);
+        return ozSysInputResult::ok;
+    };
+    ASSERT_EQ(input->config_facade(), oz_ok);
+    // Bound again, as the game does after the dialog.
+    ASSERT_EQ(input->bind(83, count_call, nullptr), oz_ok);
+    ASSERT_EQ(input->bind(21, nullptr, nullptr), oz_ok);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(input->keyboard_value(83), 0u);
+    EXPECT_EQ(pair.raw(), 32767);
+    devices->key(ozkey_escape, false);
+    devices->key(ozkey_r, false);
+    frame();
+    EXPECT_EQ(g_seen.calls, 0);
+    devices->key(ozkey_escape, true);
+    devices->key(ozkey_r, true);
+    frame();
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.raw, 0x80);
+    EXPECT_EQ(pair.raw(), 32767 + 1000);
+    input->inactivate("game_inactive");
+    frame();
+    EXPECT_EQ(g_seen.calls, 2);
+    EXPECT_EQ(g_seen.raw, 0);
+    EXPECT_EQ(pair.increase_state(), oz_pull);
+}
+
 TEST_F(InputTest, ADialogThatCannotHideTheWindowLeavesTheDevicesWorking) {
     make();
     ASSERT_EQ(input->config_facade(), oz_unknown);  // no window placement to be had
@@ -637,40 +761,58 @@ TEST_F(DefaultsTest, TheStickKeysAnswerATapAndReachTheEndInAQuarterSecond) {
     input->bind(84, nullptr, nullptr);
 }
 
-TEST_F(DefaultsTest, TheThrottleKeysCrossTheRangeInThreeSecondsAndStay) {
-    throttle.set_value(-1.0f);
-    input->bind(21, nullptr, &throttle);
-    // Held, R takes it across the whole range in about three seconds (96
+// R and F move the throttle an eighth of its range a press, however long
+// they are held; Page Up and Page Down move it in every frame they are
+// held, across the whole range in about three seconds. It stays where it
+// is left, and each key goes on from where the other left it.
+TEST_F(DefaultsTest, TheThrottleKeysStepAPressAndThePageKeysMoveWhileHeld) {
+    const float eighth = 8192.0f / 30720.0f;  // beyond the dead zone
+    auto press = [&](uint8_t key) {
+        devices->key(key, true);
+        frame();
+        devices->key(key, false);
+        frame();
+    };
+    // F held for 100 frames, and F pressed once: the same throttle.
+    float after[2] = {};
+    for (int held : {100, 1}) {
+        throttle.set_value(1.0f);
+        input->bind(21, nullptr, &throttle);
+        devices->key(ozkey_f, true);
+        frames(held);
+        devices->key(ozkey_f, false);
+        frames(10);
+        after[held == 1] = throttle.value();
+    }
+    EXPECT_FLOAT_EQ(after[0], after[1]);
+    EXPECT_NEAR(after[0], 1.0f - eighth, 1e-4f);
+    // Eight presses from full reach idle.
+    for (int i = 0; i < 7; ++i) press(ozkey_f);
+    EXPECT_FLOAT_EQ(throttle.value(), -1.0f);
+    // Page Up held: across the whole range in about three seconds (96
     // frames), and it stays where it is let go.
     int frames_to_full = 0;
-    devices->key(ozkey_r, true);
+    devices->key(ozkey_prior, true);
     while (throttle.value() < 1.0f && frames_to_full < 200) {
         frame();
         ++frames_to_full;
     }
-    devices->key(ozkey_r, false);
+    devices->key(ozkey_prior, false);
     frames(10);
     EXPECT_GE(frames_to_full, 90);
     EXPECT_LE(frames_to_full, 100);
     EXPECT_FLOAT_EQ(throttle.value(), 1.0f);
-    // A tap of F (two frames) takes it back a little, and it stays there.
-    devices->key(ozkey_f, true);
-    frames(2);
-    devices->key(ozkey_f, false);
-    frames(10);
-    const float tapped = throttle.value();
-    EXPECT_LT(tapped, 1.0f);
-    EXPECT_GT(tapped, 0.9f);
-    // F held for about a second takes it back a third of the way.
-    devices->key(ozkey_f, true);
+    // Page Down held for about a second takes it back a third of the way.
+    devices->key(ozkey_next, true);
     frames(30);
-    devices->key(ozkey_f, false);
+    devices->key(ozkey_next, false);
     frames(10);
     const float middle = throttle.value();
-    EXPECT_LT(middle, 0.4f);
-    EXPECT_GT(middle, 0.2f);
+    EXPECT_NEAR(middle, 1.0f - 30 * 683.0f / 30720.0f, 1e-4f);
+    // R goes on from there.
+    press(ozkey_r);
     frames(10);
-    EXPECT_FLOAT_EQ(throttle.value(), middle);
+    EXPECT_NEAR(throttle.value(), middle + eighth, 1e-4f);
 }
 
 TEST_F(DefaultsTest, TheKeyboardAloneFliesAndFights) {
@@ -695,8 +837,8 @@ TEST_F(DefaultsTest, TheKeyboardAloneFliesAndFights) {
         frames();
         EXPECT_FLOAT_EQ((this->*p.cell).value(), 0.0f) << int(p.key);
     }
-    // The throttle keys move it while held (out of the middle's dead zone
-    // in a few frames) and it stays where it was left.
+    // A throttle key steps it out of the middle's dead zone and it stays
+    // where it was left.
     throttle.set_value(0.0f);
     input->bind(21, nullptr, &throttle);
     devices->key(ozkey_r, true);

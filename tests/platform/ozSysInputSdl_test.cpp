@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -372,7 +373,7 @@ TEST(SysInputDialog, MovingAJoystickAxisMapsItAndNoEventsCancel) {
     ozTestDirectory directory;
     oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
     directory.write("script.txt", frame(1) + "key KRETURN down\n" + frame(3) + "joy axis 2 0\n" + frame(5) +
-                                      "key KF10 down\n");
+                                      "key KF10 down\n" + frame(6) + "key KF10 up\n");
     ASSERT_TRUE(oz_sdl_script_load((directory.path() + "/script.txt").c_str()));
     {
         System system;
@@ -394,6 +395,192 @@ TEST(SysInputDialog, MovingAJoystickAxisMapsItAndNoEventsCancel) {
         EXPECT_EQ(system.input->configure_devices(params_for(test), oz_sys_config_edit), ozSysInputResult::ok);
     }
     EXPECT_EQ(directory.read("maps.txt"), "");
+    oz_sys_set_map_file(nullptr);
+}
+
+// The dialog's window while it runs (0 before it opens).
+Uint32 dialog_window() {
+    for (Uint32 id = 1; id < 256; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window && SDL_GetWindowData(window, "oz_dialog")) return id;
+    }
+    return 0;
+}
+
+void push_button(Uint32 window, Uint32 type, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = window;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+// SDL's own events at the dialog's window, pushed as the window system
+// pushes them, one step a pump once the window is there. The dialog is
+// 640 x 560: Save at (440, 541), Cancel at (570, 541).
+struct DialogEvents {
+    std::vector<std::function<void(Uint32 window)>> steps;
+    size_t next = 0;
+    uint32_t last_step_peek = 0;
+    DialogEvents() {
+        oz_sys_set_frame_observer([this](uint32_t peek) {
+            const Uint32 window = dialog_window();
+            if (!window || next >= steps.size()) return;
+            steps[next++](window);
+            last_step_peek = peek;
+        });
+    }
+    ~DialogEvents() { oz_sys_set_frame_observer(nullptr); }
+};
+
+// Save and Cancel act when the left button is let go over them after it was
+// pressed there: a release whose press the dialog never saw (the click that
+// opened it), or a press that went elsewhere, does nothing. The arrow is the
+// dialog's own, drawn where the pointer is, the window system's hidden
+// meanwhile.
+TEST(SysInputDialog, SaveAndCancelAnswerAClickLetGoOverThem) {
+    dummy_video();
+    ozTestDirectory directory;
+    oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
+    struct Seen {
+        int cursor = -1;
+        bool arrow = false, background = true;
+    } seen;
+    for (const bool save : {false, true}) {
+        DialogEvents events;
+        const int target_x = save ? 440 : 570;
+        events.steps = {
+            [](Uint32 window) { push_button(window, SDL_MOUSEBUTTONUP, 570, 541); },
+            [](Uint32 window) {
+                push_button(window, SDL_MOUSEBUTTONDOWN, 440, 300);
+                push_button(window, SDL_MOUSEBUTTONUP, 570, 541);
+                push_button(window, SDL_MOUSEBUTTONDOWN, 440, 541);
+                push_button(window, SDL_MOUSEBUTTONUP, 570, 541);
+                SDL_Event motion{};
+                motion.type = SDL_MOUSEMOTION;
+                motion.motion.windowID = window;
+                motion.motion.x = 500;
+                motion.motion.y = 4;
+                SDL_PushEvent(&motion);
+            },
+            [&](Uint32 window) {
+                // The last pump drew the arrow at (500, 4): white inside its
+                // edge, two rows of letters' size below its tip.
+                seen.cursor = SDL_ShowCursor(SDL_QUERY);
+                SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(window));
+                Uint32 inside = 0, beside = 0;
+                const SDL_Rect a{503, 11, 1, 1}, b{560, 11, 1, 1};
+                if (renderer) {
+                    SDL_RenderReadPixels(renderer, &a, SDL_PIXELFORMAT_ARGB8888, &inside, 4);
+                    SDL_RenderReadPixels(renderer, &b, SDL_PIXELFORMAT_ARGB8888, &beside, 4);
+                }
+                seen.arrow = (inside & 0xFFFFFFu) == 0xFFFFFFu;
+                seen.background = (beside & 0xFFFFFFu) == 0;
+            },
+            [](Uint32) {},
+            [target_x](Uint32 window) {
+                push_button(window, SDL_MOUSEBUTTONDOWN, target_x, 541);
+                push_button(window, SDL_MOUSEBUTTONUP, target_x, 541);
+            },
+        };
+        System system;
+        TestFormat test;
+        ozSysConfigParams params = params_for(test);
+        EXPECT_EQ(system.input->configure_devices(params, oz_sys_config_edit), ozSysInputResult::ok);
+        ASSERT_EQ(events.next, events.steps.size()) << save;
+        // Ended by the click, not by the quiet of a dialog nobody answers.
+        EXPECT_LT(oz_sdl_peek_count() - events.last_step_peek, 4u) << save;
+        EXPECT_EQ(!directory.read("maps.txt").empty(), save) << save;
+        EXPECT_EQ(seen.cursor, SDL_DISABLE);
+        EXPECT_TRUE(seen.arrow);
+        EXPECT_TRUE(seen.background);
+    }
+    oz_sys_set_map_file(nullptr);
+}
+
+// What was queued as the dialog opened (the release of the click that
+// opened it, of a key) still reaches every device: nothing is dropped.
+TEST(SysInputDialog, EventsQueuedAsItOpensAreNotLost) {
+    dummy_video();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();  // the game's window is up
+    System system;
+    int releases = 0;
+    const int handler = oz_sdl_add_handler([&](const SDL_Event& event) {
+        if (event.type == SDL_MOUSEBUTTONUP || event.type == SDL_KEYUP) ++releases;
+    });
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_KEYUP;
+    event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    SDL_PushEvent(&event);
+    TestFormat test;
+    EXPECT_EQ(system.input->configure_devices(params_for(test), oz_sys_config_edit), ozSysInputResult::ok);
+    oz_sdl_remove_handler(handler);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(releases, 2);
+}
+
+// Escape cancels the dialog when it is let go, so the game finds it up. A
+// key still held as the dialog closes (Escape, held while F10 saved) is the
+// dialog's: the keyboard reads it as up, and tells it only once it has been
+// let go and pressed again.
+TEST(SysInputDialog, KeysThatCloseItStayWithIt) {
+    dummy_video();
+    ozTestDirectory directory;
+    oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
+    System system;
+    ozSysInputDevice* keyboard = nullptr;
+    ASSERT_EQ(system.input->create_device(ozSysInput::Standard::keyboard, &keyboard), ozSysInputResult::ok);
+    ASSERT_EQ(keyboard->set_data_format(ozSysDataFormat::keyboard), ozSysInputResult::ok);
+    ASSERT_EQ(keyboard->set_cooperative_level(1, oz_sys_nonexclusive | oz_sys_background), ozSysInputResult::ok);
+    uint8_t state[256];
+    const struct {
+        const char* what;
+        std::vector<std::pair<uint32_t, const char*>> script;  // frames ahead, events
+        uint32_t ends_at;  // the frame ahead the dialog ends at
+        uint8_t escape;    // Escape as the keyboard reads it after
+    } cases[] = {
+        {"Escape tapped", {{1, "key KESCAPE down"}, {4, "key KESCAPE up"}}, 4, 0},
+        {"F10 with Escape held", {{1, "key KESCAPE down"}, {2, "key KF10 down"}, {3, "key KF10 up"}}, 3, 0},
+    };
+    for (const auto& c : cases) {
+        std::string script;
+        for (const auto& [ahead, line] : c.script) script += frame(ahead) + line + "\n";
+        ozTestDirectory scripts;
+        scripts.write("script.txt", script);
+        ASSERT_TRUE(oz_sdl_script_load((scripts.path() + "/script.txt").c_str()));
+        const uint32_t base = oz_sdl_peek_count();
+        TestFormat test;
+        EXPECT_EQ(system.input->configure_devices(params_for(test), oz_sys_config_edit), ozSysInputResult::ok);
+        EXPECT_EQ(oz_sdl_peek_count(), base + c.ends_at) << c.what;
+        ASSERT_EQ(keyboard->acquire(), ozSysInputResult::ok);
+        oz_sdl_pump();
+        ASSERT_EQ(keyboard->get_device_state(256, state), ozSysInputResult::ok);
+        EXPECT_EQ(state[ozkey_escape], c.escape) << c.what;
+        keyboard->unacquire();
+        oz_sdl_script_clear();
+    }
+    EXPECT_FALSE(directory.read("maps.txt").empty());
+    // Escape is still held from the second case: let go and pressed again,
+    // it is read.
+    ASSERT_EQ(keyboard->acquire(), ozSysInputResult::ok);
+    EXPECT_TRUE(oz_sys_script_add((frame(1) + "key KESCAPE up").c_str()));
+    EXPECT_TRUE(oz_sys_script_add((frame(2) + "key KESCAPE down").c_str()));
+    oz_sdl_pump();
+    ASSERT_EQ(keyboard->get_device_state(256, state), ozSysInputResult::ok);
+    EXPECT_EQ(state[ozkey_escape], 0);
+    oz_sdl_pump();
+    ASSERT_EQ(keyboard->get_device_state(256, state), ozSysInputResult::ok);
+    EXPECT_EQ(state[ozkey_escape], 0x80);
+    keyboard->release();
+    oz_sdl_script_clear();
     oz_sys_set_map_file(nullptr);
 }
 

@@ -36,14 +36,14 @@ if(NOT one STREQUAL two)
   fail("two flights of one script differ:\n${one}\n---\n${two}")
 endif()
 # The player started at (0, 500, -1200) at 220 m/s and flew on, climbing
-# and turning, to (-6.48, 597.64, -392.00). The bounds are tight enough that
+# and turning, to (-6.77, 599.96, -392.68). The bounds are tight enough that
 # gravity 20 % off (7.7 m higher or lower) or a frame more or less (6 m
 # along the path) fails; a change of the training mission, of LANCE or of
 # the stick keys' steps moves the place, which is then read again from the
 # failure's report.
 string(REGEX MATCH "c\\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\\)" place "${one}")
-if(NOT place OR CMAKE_MATCH_1 LESS -8.0 OR CMAKE_MATCH_1 GREATER -5.0 OR CMAKE_MATCH_2 LESS 595.1
-   OR CMAKE_MATCH_2 GREATER 600.1 OR CMAKE_MATCH_3 LESS -394.5 OR CMAKE_MATCH_3 GREATER -389.5)
+if(NOT place OR CMAKE_MATCH_1 LESS -8.3 OR CMAKE_MATCH_1 GREATER -5.3 OR CMAKE_MATCH_2 LESS 597.5
+   OR CMAKE_MATCH_2 GREATER 602.5 OR CMAKE_MATCH_3 LESS -395.2 OR CMAKE_MATCH_3 GREATER -390.2)
   fail("the player did not fly as steered: ${place}\n${one}")
 endif()
 

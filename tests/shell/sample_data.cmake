@@ -64,25 +64,19 @@ function(copy_sample_data folder)
 endfunction()
 
 # The recorded pilots (tests/shell/pilots) are the keys an autopilot
-# pressed, written down frame by frame while the keyboard told only the
-# presses and releases of the stick keys, and a stick key moved the stick
-# by <press> on its press and by <held> in every frame it was held after
+# pressed, written down frame by frame with the stick keys moving the stick
+# by <press> on their press and by <held> in every frame they were held after
 # (training, STRIKE and VALLEY_RUN with 8192 and 2048, INTERCEPT with
-# 12288 and 3072). The keyboard now tells a held key every frame, which
-# moves the stick by the step each time, and the repeat follows in every
-# frame the key is held: a step of <press> and a repeat of <held> - <press>
-# give the stick the same place in every frame, and a release still springs
-# it back to the centre. A replay sets those steps in its copy of the data,
-# so that the same keys fly the same flight whatever steps the game ships
-# with.
+# 12288 and 3072): a key pair's step and repeat. A replay sets those steps
+# in its copy of the data, so that the same keys fly the same flight
+# whatever steps the game ships with.
 #   use_recorded_key_steps(<folder> <press> <held>)
 function(use_recorded_key_steps folder press held)
-  math(EXPR repeat "${held} - ${press}")
   set(input ${folder}/data/public/input.txt)
   file(READ ${input} text)
   string(REGEX REPLACE "(@digital_(aileron|elevator|rudder)\t[^\n]*65535)  -?[0-9]+ -?[0-9]+\n"
-         "\\1  ${press} ${repeat}\n" steps "${text}")
-  string(REGEX MATCHALL "@digital_(aileron|elevator|rudder)\t[^\n]*  ${press} ${repeat}\n" set_lines "${steps}")
+         "\\1  ${press} ${held}\n" steps "${text}")
+  string(REGEX MATCHALL "@digital_(aileron|elevator|rudder)\t[^\n]*  ${press} ${held}\n" set_lines "${steps}")
   list(LENGTH set_lines count)
   if(NOT count EQUAL 3)
     message(FATAL_ERROR "the stick keys' lines of ${input} are not where the recorded pilots' steps go")

@@ -7,7 +7,15 @@
 // action, Enter listens for a control (5 s: an axis moved half way to its end, a
 // button, a hat, a key or a mouse button), Delete clears, F5 restores
 // the defaults, F10 saves, Escape cancels. Rows and the two buttons take
-// mouse clicks too.
+// mouse clicks too. The dialog draws its own arrow where the pointer is,
+// and starts with the pointer in its middle.
+//
+// The keys and clicks that end the dialog (Escape, F10, Save, Cancel) act
+// when they are let go, so that the whole press stays with the dialog: the
+// game's window, shown again, finds none of them held. A click acts when
+// its button is let go over the row or button it was pressed on; a release
+// whose press the dialog never saw (the click that opened it) does
+// nothing.
 //
 // Without a person to answer (the same test as for message boxes) it
 // still runs, so scripted events can drive it, and ends as cancelled once
@@ -57,14 +65,20 @@ public:
     void run() {
         const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (video) open_window();
-        // The dialog window's own window and text events stay with it; the
-        // game's window layer never sees them.
-        SDL_GetEventFilter(&previous_filter_, &previous_data_);
-        SDL_SetEventFilter(&Dialog::filter, this);
+        // The events already queued stay there (the release of the click
+        // that opened the dialog among them), for the game's devices as for
+        // the dialog; the dialog window's own window and text events are its
+        // own (the game's window layer passes them over).
         const int handler = oz_sdl_add_handler([this](const SDL_Event& event) {
             ++events_;
             on_event(event);
         });
+        // The arrow is the dialog's own, as the game draws its own.
+        const int cursor_shown = SDL_ShowCursor(SDL_QUERY);
+        if (window_) {
+            SDL_ShowCursor(SDL_DISABLE);
+            SDL_WarpMouseInWindow(window_, kWidth / 2, kHeight / 2);
+        }
         int idle = 0;
         while (outcome_ == Outcome::running) {
             events_ = 0;
@@ -81,29 +95,14 @@ public:
             }
         }
         oz_sdl_remove_handler(handler);
+        if (window_) SDL_ShowCursor(cursor_shown);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
-        SDL_PumpEvents();
-        SDL_SetEventFilter(previous_filter_, previous_data_);
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
 private:
     enum class Outcome { running, saved, cancelled };
-
-    static int SDLCALL filter(void* data, SDL_Event* event) {
-        auto* self = static_cast<Dialog*>(data);
-        Uint32 window = 0;
-        if (event->type == SDL_WINDOWEVENT) window = event->window.windowID;
-        else if (event->type == SDL_TEXTINPUT) window = event->text.windowID;
-        else if (event->type == SDL_TEXTEDITING) window = event->edit.windowID;
-        if (window != 0 && window == self->window_id_) {
-            if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE)
-                self->outcome_ = Outcome::cancelled;
-            return 0;
-        }
-        return self->previous_filter_ ? self->previous_filter_(self->previous_data_, event) : 1;
-    }
 
     void open_window() {
         const char* title = params_.formats && params_.formats[0].name[0] ? params_.formats[0].name : "Brenvolta";
@@ -202,6 +201,16 @@ private:
         }
     }
 
+    // Escape and F10 end the dialog when they are let go, once their press
+    // has come to the dialog.
+    void on_key_up(const SDL_KeyboardEvent& key) {
+        const SDL_Scancode code = key.keysym.scancode;
+        if (code != closing_key_) return;
+        closing_key_ = SDL_SCANCODE_UNKNOWN;
+        if (code == SDL_SCANCODE_F10) save();
+        if (code == SDL_SCANCODE_ESCAPE) outcome_ = Outcome::cancelled;
+    }
+
     void on_key(const SDL_KeyboardEvent& key) {
         const SDL_Scancode code = key.keysym.scancode;
         if (listening_) {
@@ -241,31 +250,57 @@ private:
                 editor_.defaults(device_);
                 status_ = "Defaults restored";
                 break;
-            case SDL_SCANCODE_F10: save(); break;
-            case SDL_SCANCODE_ESCAPE: outcome_ = Outcome::cancelled; break;
+            case SDL_SCANCODE_F10:
+            case SDL_SCANCODE_ESCAPE:
+                if (!key.repeat) closing_key_ = code;
+                break;
             default: break;
         }
     }
 
-    void on_click(int x, int y) {
+    // What lies under a point of the window: a row (0 and up), a button, or
+    // nothing.
+    enum Target : int { kNothing = -1, kSaveButton = -2, kCancelButton = -3 };
+    int target_at(int x, int y) const {
         if (y >= kListTop && y < kListBottom) {
             const size_t row = top_ + size_t((y - kListTop) / kRow);
-            if (row < rows_.size()) {
-                row_ = row;
-                listening_ = false;
-            }
-            return;
+            return row < rows_.size() ? int(row) : kNothing;
         }
         if (y >= kHeight - 30 && y < kHeight - 8) {
-            if (x >= kWidth - 260 && x < kWidth - 140) save();
-            if (x >= kWidth - 130 && x < kWidth - 10) outcome_ = Outcome::cancelled;
+            if (x >= kWidth - 260 && x < kWidth - 140) return kSaveButton;
+            if (x >= kWidth - 130 && x < kWidth - 10) return kCancelButton;
+        }
+        return kNothing;
+    }
+
+    // A click acts when it is let go over what it was pressed on.
+    void on_click(int x, int y) {
+        const int target = target_at(x, y);
+        const bool pressed_here = pressed_target_ == target;
+        pressed_target_ = kUnpressed;
+        if (!pressed_here || target == kNothing) return;
+        if (target >= 0) {
+            row_ = size_t(target);
+            listening_ = false;
+        } else if (target == kSaveButton) {
+            save();
+        } else if (target == kCancelButton) {
+            outcome_ = Outcome::cancelled;
         }
     }
+
+    bool in_window(Uint32 id) const { return window_ && id == window_id_; }
 
     void on_event(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT: outcome_ = Outcome::cancelled; break;  // the game sees its own close too
+            case SDL_WINDOWEVENT:
+                if (!in_window(event.window.windowID)) break;
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) outcome_ = Outcome::cancelled;
+                if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_in_ = false;
+                break;
             case SDL_KEYDOWN: on_key(event.key); break;
+            case SDL_KEYUP: on_key_up(event.key); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (listening_ && on_mouse_device()) {
                     const int n = event.button.button == SDL_BUTTON_LEFT     ? 0
@@ -274,11 +309,27 @@ private:
                                   : event.button.button == SDL_BUTTON_X1     ? 3
                                                                               : 4;
                     take(oz_sys_object_button | (oz_sys_mouse_button0 + uint32_t(n)));
-                } else if (window_ && event.button.windowID == SDL_GetWindowID(window_)) {
+                    listened_click_ = true;
+                } else if (event.button.button == SDL_BUTTON_LEFT && in_window(event.button.windowID)) {
+                    pressed_target_ = target_at(event.button.x, event.button.y);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                // The release of a click that mapped a mouse button is that click's.
+                if (listened_click_) {
+                    listened_click_ = false;
+                    pressed_target_ = kUnpressed;
+                } else if (in_window(event.button.windowID)) {
                     on_click(event.button.x, event.button.y);
                 }
                 break;
             case SDL_MOUSEMOTION:
+                if (in_window(event.motion.windowID)) {
+                    pointer_x_ = event.motion.x;
+                    pointer_y_ = event.motion.y;
+                    pointer_in_ = true;
+                }
                 if (listening_ && on_mouse_device()) {
                     mouse_dx_ += event.motion.xrel;
                     mouse_dy_ += event.motion.yrel;
@@ -351,7 +402,27 @@ private:
         colour(c.text);
         oz_sdl_draw_text(renderer_, kWidth - 236, kHeight - 26, kScale, "Save");
         oz_sdl_draw_text(renderer_, kWidth - 112, kHeight - 26, kScale, "Cancel");
+        if (pointer_in_) draw_arrow(pointer_x_, pointer_y_);
         SDL_RenderPresent(renderer_);
+    }
+
+    // The arrow, its tip at the pointer: white, edged in black, as large as
+    // the dialog's letters.
+    void draw_arrow(int x, int y) {
+        static const char* const kArrow[] = {
+            "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",    "X.....X",
+            "X......X",   "X.......X",  "X........X", "X.....XXXX", "X..X..X",    "X.X X..X",  "XX  X..X",
+            "X    X..X",  "     X..X",  "      XX",
+        };
+        for (int row = 0; row < int(sizeof kArrow / sizeof kArrow[0]); ++row) {
+            for (int column = 0; kArrow[row][column]; ++column) {
+                const char c = kArrow[row][column];
+                if (c == ' ') continue;
+                colour(c == 'X' ? params_.colours.area_fill : params_.colours.text);
+                const SDL_Rect dot{x + column * kScale, y + row * kScale, kScale, kScale};
+                SDL_RenderFillRect(renderer_, &dot);
+            }
+        }
     }
 
     ozSysMapEditor& editor_;
@@ -361,8 +432,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     Uint32 window_id_ = 0;
-    SDL_EventFilter previous_filter_ = nullptr;
-    void* previous_data_ = nullptr;
     Outcome outcome_ = Outcome::running;
     int events_ = 0;
     size_t device_ = 0;
@@ -376,6 +445,16 @@ private:
     int32_t mouse_dx_ = 0;
     int32_t mouse_dy_ = 0;
     std::string status_;
+    // The key whose release ends the dialog, once its press has come.
+    SDL_Scancode closing_key_ = SDL_SCANCODE_UNKNOWN;
+    // Where the left button was pressed (kUnpressed: no press came).
+    static constexpr int kUnpressed = -100;
+    int pressed_target_ = kUnpressed;
+    bool listened_click_ = false;
+    // The pointer over the window, in its pixels.
+    bool pointer_in_ = false;
+    int pointer_x_ = 0;
+    int pointer_y_ = 0;
 };
 
 }  // namespace

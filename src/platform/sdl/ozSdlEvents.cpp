@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -103,4 +104,27 @@ uint32_t oz_sdl_pump() {
         for (const Entry& entry : list) entry.handler(event);
     }
     return g_peeks;
+}
+
+bool oz_sdl_is_dialog_window(Uint32 window_id) {
+    SDL_Window* window = window_id != 0 ? SDL_GetWindowFromID(window_id) : nullptr;
+    return window && SDL_GetWindowData(window, "oz_dialog");
+}
+
+void oz_sdl_wait_for_release(bool buttons, bool keys) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return;
+    auto held = [&] {
+        if (buttons && SDL_GetMouseState(nullptr, nullptr) != 0) return true;
+        if (!keys) return false;
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int k = 0; state && k < count; ++k)
+            if (state[k]) return true;
+        return false;
+    };
+    for (int waited = 0; waited < 1000 && held(); waited += 10) {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
 }

@@ -30,3 +30,16 @@ bool oz_sdl_events_ready();
 // SIGINT and SIGTERM, and OZ_FRAMES=N at the N-th peek, arrive as SDL_QUIT.
 uint32_t oz_sdl_pump();
 uint32_t oz_sdl_peek_count();
+
+// Whether the window of an event's window id is the configuration
+// dialog's: its events are the dialog's, never the game window's.
+bool oz_sdl_is_dialog_window(Uint32 window_id);
+
+// Waits, a second at most, until SDL has had the release of every mouse
+// button (and key) it holds down, pumping its events into the queue
+// meanwhile. A window that lets go of the pointer (leaving relative mode)
+// or is hidden while a button or key is held loses the release to the
+// window system: SDL then believes it held and drops its next press.
+// Nothing is waited for on SDL's offscreen and dummy drivers, whose only
+// events are the program's own.
+void oz_sdl_wait_for_release(bool buttons, bool keys);

@@ -77,6 +77,9 @@ protected:
     }
 
     void exclusive_mouse(bool on) override {
+        // The click that asks for the configuration dialog is still held as
+        // the mouse is let go: its release is waited for first.
+        if (!on && focused()) oz_sdl_wait_for_release(true, false);
         relative_ = on;
         SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
     }
@@ -166,11 +169,6 @@ private:
         }
     }
 
-    static bool from_dialog(Uint32 window_id) {
-        SDL_Window* window = SDL_GetWindowFromID(window_id);
-        return window && SDL_GetWindowData(window, "oz_dialog");
-    }
-
     void handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_KEYDOWN:
@@ -204,7 +202,7 @@ private:
                 break;
             case SDL_JOYDEVICEREMOVED: close_joystick(event.jdevice.which); break;
             case SDL_WINDOWEVENT:
-                if (from_dialog(event.window.windowID)) break;
+                if (oz_sdl_is_dialog_window(event.window.windowID)) break;
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus(true);
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focus(false);
                 break;

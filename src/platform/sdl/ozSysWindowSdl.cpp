@@ -136,6 +136,8 @@ protected:
             SDL_ShowWindow(native->window);
             SDL_RestoreWindow(native->window);
         } else {
+            // A key held now (the Space that clicked) would lose its release.
+            oz_sdl_wait_for_release(true, true);
             SDL_HideWindow(native->window);
         }
     }
@@ -281,6 +283,19 @@ private:
     }
 
     void on_event(const SDL_Event& event) {
+        // The configuration dialog's window and its typing are the dialog's.
+        switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (oz_sdl_is_dialog_window(event.window.windowID)) return;
+            break;
+        case SDL_TEXTEDITING:
+            if (oz_sdl_is_dialog_window(event.edit.windowID)) return;
+            break;
+        case SDL_TEXTINPUT:
+            if (oz_sdl_is_dialog_window(event.text.windowID)) return;
+            break;
+        default: break;
+        }
         switch (event.type) {
         case SDL_QUIT: post({handle_of(0), oz_msg_close, 0, 0}); break;
         case SDL_WINDOWEVENT: {

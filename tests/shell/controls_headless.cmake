@@ -1,0 +1,164 @@
+# The real program headless, as a player uses its keys and dialogs. One
+# input does one thing, each run with the real clock as well as the virtual
+# one:
+#   keys     the throttle: F held for 100 frames moves it as far as one press
+#            of F; Page Down held for 100 frames takes the thrust to idle,
+#            and it stays. The stick: A pressed and held rolls the jet left
+#            and D right, and let go the stick is back in the centre.
+#   click    the click on "no" of "MISSION ABORT?", its button held over the
+#            dialog's close with a bunker in the gun sight, fires nothing
+#            (the rounds stay 500), nor does Space answering it; the button
+#            held in flight does fire.
+#   config   Escape closes the configuration dialog and opens no "GAME
+#            QUIT?", nor does Escape held as F10 saves and closes it: the
+#            box's place in the menu is as it is without the dialog.
+# The pictures of each run are left in the work folder to be looked at.
+#   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
+#   -DWORK=<a scratch folder> -DPART=keys|click|config
+include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
+
+# A dialog's "yes" and "no" from the middle of the screen where a dialog
+# puts the cursor (400 x 450): the labels stand from x 320 and 448, y 466
+# to 482.
+set(yes "mouse move -55 17")
+set(no "mouse move 64 24")
+# Escape and "yes" to "MISSION ABORT?", then the window closes.
+function(abort_at frame out)
+  math(EXPR b "${frame} + 6")
+  math(EXPR c "${frame} + 8")
+  math(EXPR d "${frame} + 9")
+  math(EXPR e "${frame} + 40")
+  set(${out} "${frame} key KESCAPE down\n${frame} key KESCAPE up\n${b} ${yes}\n${c} mouse button 0 down\n"
+             "${d} mouse button 0 up\n${e} close\n" PARENT_SCOPE)
+endfunction()
+
+# One run in a fresh copy of the data with the clock given: its trace and
+# mission log, and the picture of one frame. RECORDED: the stick keys of
+# the recorded pilots.
+function(run name clock script shot_frame)
+  set(work ${WORK}/${name}_${clock})
+  file(REMOVE_RECURSE ${work})
+  copy_sample_data(${work})
+  if("${ARGN}" STREQUAL "RECORDED")
+    use_recorded_key_steps(${work} 8192 2048)
+  endif()
+  file(WRITE ${work}/script.txt "${script}")
+  run_headless(${work} script.txt 1200 240 OZ_CLOCK=${clock} OZ_TRACE=trace.txt XDG_CONFIG_HOME=${work}/config
+               OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=${shot_frame})
+  set(err "${err}" PARENT_SCOPE)
+  if(NOT EXISTS ${work}/frame.png)
+    fail("${name} (${clock} clock): no picture of frame ${shot_frame}")
+  endif()
+endfunction()
+
+# The throttle, thrust, aileron and place of the player as the mission of a
+# run ended (its report in the mission log).
+function(report name clock throttle thrust aileron x)
+  file(READ ${WORK}/${name}_${clock}/mission.log log)
+  string(REGEX MATCH "aviate-report\\[PLAYER\\][^#]*#aircraft-report:[^#]*" found "${log}")
+  if(NOT found MATCHES "aer\\(([-0-9.]+),[^\n]*\nc\\(([-0-9.]+),[^f]*f\\(([-0-9.]+),([-0-9.]+),")
+    fail("${name} (${clock} clock): no report of the player:\n${log}")
+  endif()
+  set(${aileron} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  set(${x} ${CMAKE_MATCH_2} PARENT_SCOPE)
+  set(${throttle} ${CMAKE_MATCH_3} PARENT_SCOPE)
+  set(${thrust} ${CMAKE_MATCH_4} PARENT_SCOPE)
+endfunction()
+
+# The rounds the HUD showed, every one the trace holds.
+function(rounds name clock out)
+  file(STRINGS ${WORK}/${name}_${clock}/trace.txt shown REGEX "^gauge 423 GUN")
+  list(REMOVE_DUPLICATES shown)
+  set(${out} "${shown}" PARENT_SCOPE)
+endfunction()
+
+foreach(clock virtual real)
+  if(PART STREQUAL "keys")
+    # LANCE's throttle and thrust run from 0 to 80000 and start full.
+    abort_at(300 end)
+    run(f_held ${clock} "${engage_training}40 key KF down\n140 key KF up\n${end}" 120)
+    run(f_pressed ${clock} "${engage_training}40 key KF down\n42 key KF up\n${end}" 120)
+    run(page_down ${clock} "${engage_training}40 key page_down down\n140 key page_down up\n${end}" 290)
+    report(f_held ${clock} held_throttle held_thrust aileron x)
+    report(f_pressed ${clock} pressed_throttle pressed_thrust aileron x)
+    if(NOT held_throttle EQUAL pressed_throttle)
+      fail("${clock} clock: F held for 100 frames left the throttle at ${held_throttle}, one press at ${pressed_throttle}")
+    endif()
+    if(NOT held_throttle LESS 80000 OR NOT held_throttle GREATER 60000)
+      fail("${clock} clock: one press of F left the throttle at ${held_throttle}, not an eighth down")
+    endif()
+    report(page_down ${clock} throttle thrust aileron x)
+    if(NOT throttle EQUAL 0 OR NOT thrust LESS 48000)
+      fail("${clock} clock: Page Down held for 100 frames left the throttle at ${throttle} and the thrust at ${thrust}")
+    endif()
+    # The stick: A rolls left, D right, each held 40 frames and let go 20
+    # frames before the end; the jet turns off the straight flight's line.
+    abort_at(200 end)
+    run(straight ${clock} "${engage_training}${end}" 60)
+    run(roll_left ${clock} "${engage_training}40 key KA down\n80 key KA up\n${end}" 60)
+    run(roll_right ${clock} "${engage_training}40 key KD down\n80 key KD up\n${end}" 60)
+    report(straight ${clock} throttle thrust aileron straight_x)
+    foreach(side left right)
+      report(roll_${side} ${clock} throttle thrust aileron ${side}_x)
+      if(NOT aileron EQUAL 0)
+        fail("${clock} clock: the stick let go of the roll ${side} stood at ${aileron}, not in the centre")
+      endif()
+    endforeach()
+    if(NOT left_x LESS straight_x OR NOT right_x GREATER straight_x)
+      fail("${clock} clock: rolled left the jet ended at x ${left_x}, right at ${right_x}, straight at ${straight_x}")
+    endif()
+  elseif(PART STREQUAL "click")
+    # The recorded training pilot's first dive (pilots/training.txt) has
+    # the first bunker in the gun sight from frame 214 on, where the pilot
+    # holds the gun. Here "MISSION ABORT?" opens at frame 200 instead, and
+    # "no" is pressed at 210 and let go at 260, fifty frames after the
+    # dialog has closed, as the bunker comes into the sight; or Space, which
+    # clicks for the mouse and is the gun, answers it and is held as long.
+    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/pilots/training.txt pilot)
+    set(dive "${engage_training}")
+    foreach(line IN LISTS pilot)
+      string(REGEX MATCH "^[0-9]+" at "${line}")
+      if(at LESS 200)
+        string(APPEND dive "${line}\n")
+      endif()
+    endforeach()
+    abort_at(320 end)
+    set(asked "200 key KESCAPE down\n200 key KESCAPE up\n206 ${no}\n")
+    run(clicked ${clock} "${dive}${asked}210 mouse button 0 down\n260 mouse button 0 up\n${end}" 230 RECORDED)
+    run(space ${clock} "${dive}${asked}210 key KSPACE down\n260 key KSPACE up\n${end}" 230 RECORDED)
+    foreach(answer clicked space)
+      rounds(${answer} ${clock} shown)
+      if(NOT shown STREQUAL "gauge 423 GUN  500/ 500")
+        fail("${clock} clock: the ${answer} that answered \"MISSION ABORT?\" fired: ${shown}")
+      endif()
+    endforeach()
+    # The same button held in flight, the bunker in the sight, fires.
+    run(fired ${clock} "${dive}214 mouse button 0 down\n248 mouse button 0 up\n${end}" 230 RECORDED)
+    rounds(fired ${clock} shown)
+    if(NOT shown MATCHES "GUN  4[0-9][0-9]/ 500")
+      fail("${clock} clock: the button held in flight fired nothing: ${shown}")
+    endif()
+  elseif(PART STREQUAL "config")
+    # CONFIG (the menu's sixth row) is clicked at frame 7; the dialog then
+    # counts its own frames. Escape is pressed and let go in it; or Escape
+    # is pressed, F10 saves and closes it, and Escape is let go 30 frames
+    # after. The picture of frame 80, the arrow on CONFIG.
+    set(to_config "5 mouse move -280 -196\n")
+    set(click "7 mouse button 0 down\n8 mouse button 0 up\n")
+    run(menu ${clock} "${to_config}" 80)
+    run(escape ${clock} "${to_config}${click}12 key KESCAPE down\n14 key KESCAPE up\n" 80)
+    run(saved ${clock} "${to_config}${click}12 key KESCAPE down\n14 key KF10 down\n15 key KF10 up\n45 key KESCAPE up\n" 80)
+    foreach(closed escape saved)
+      execute_process(COMMAND ${COMPARE} ${WORK}/menu_${clock}/frame.png ${WORK}/${closed}_${clock}/frame.png
+                              266 404 534 496 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+      if(NOT rc EQUAL 0)
+        fail("${clock} clock: a dialog stands in the menu after the configuration dialog closed (${closed}): ${out}")
+      endif()
+    endforeach()
+    if(NOT EXISTS ${WORK}/saved_${clock}/config/brenvolta/device-maps.txt)
+      fail("${clock} clock: F10 saved no maps")
+    endif()
+  else()
+    message(FATAL_ERROR "no part ${PART}: keys, click or config")
+  endif()
+endforeach()
