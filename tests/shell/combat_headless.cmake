@@ -35,14 +35,7 @@ endfunction()
 # The gun: the first dive of the recorded pilot (pilots/training.txt), who
 # turns toward the nearest bunker, pushes the nose down to it and holds the
 # gun while it lies in the sight.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/pilots/training.txt tour_lines)
-set(dive "")
-foreach(line IN LISTS tour_lines)
-  string(REGEX MATCH "^[0-9]+" at "${line}")
-  if(at LESS 420)
-    string(APPEND dive "${line}\n")
-  endif()
-endforeach()
+pilot_before(dive training 420)
 fight(gun "${dive}450 close\n" log record)
 if(NOT log MATCHES "obstacle\\(TARGET_1\\)が破壊されました|target\\(TARGET_1\\)が破壊されました")
   fail("the gun did not destroy the target:\n${log}")

@@ -114,14 +114,8 @@ foreach(clock virtual real)
     # "no" is pressed at 210 and let go at 260, fifty frames after the
     # dialog has closed, as the bunker comes into the sight; or Space, which
     # clicks for the mouse and is the gun, answers it and is held as long.
-    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/pilots/training.txt pilot)
-    set(dive "${engage_training}")
-    foreach(line IN LISTS pilot)
-      string(REGEX MATCH "^[0-9]+" at "${line}")
-      if(at LESS 200)
-        string(APPEND dive "${line}\n")
-      endif()
-    endforeach()
+    pilot_before(dive training 200)
+    set(dive "${engage_training}${dive}")
     abort_at(320 end)
     set(asked "200 key KESCAPE down\n200 key KESCAPE up\n206 ${no}\n")
     run(clicked ${clock} "${dive}${asked}210 mouse button 0 down\n260 mouse button 0 up\n${end}" 230 RECORDED)

@@ -111,20 +111,27 @@ if(log MATCHES "ミスマッチ|開放不良|初期状態ではありません")
   fail("the mission left something behind:\n${log}")
 endif()
 
+# A start that ends on a box: it exits with 1 and shows the box of the game
+# file's fault, then the exit box.
+#   expect_end_on_box(<exit> <err> <what> <box text as a regular expression>)
+function(expect_end_on_box rc err what box)
+  if(NOT rc EQUAL 1)
+    fail("exit ${rc} ${what}")
+  endif()
+  foreach(want "MessageBox\\[Brenvolta\\]: ${box}"
+               "MessageBox\\[Brenvolta\\]: ゲーム中なんらかのエラー\\(ff000001\\)が発生しました")
+    if(NOT err MATCHES "${want}")
+      fail("missing ${want}")
+    endif()
+  endforeach()
+endfunction()
+
 # A game file that is not there.
 file(MAKE_DIRECTORY ${WORK}/empty)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_FRAMES=600 ${PROGRAM} -Lleft missing.txt
   WORKING_DIRECTORY ${WORK}/empty RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-if(NOT rc EQUAL 1)
-  fail("exit ${rc} without a game file")
-endif()
-foreach(want "MessageBox\\[Brenvolta\\]: データファイル\\(missing.txt\\)を開けませんでした"
-             "MessageBox\\[Brenvolta\\]: ゲーム中なんらかのエラー\\(ff000001\\)が発生しました")
-  if(NOT err MATCHES "${want}")
-    fail("missing ${want}")
-  endif()
-endforeach()
+expect_end_on_box(${rc} "${err}" "without a game file" "データファイル\\(missing.txt\\)を開けませんでした")
 
 # Game files that give no menu: empty, or naming a menu file that is not
 # there. The game does not stay on a black screen that nothing leaves: the
@@ -137,15 +144,8 @@ function(expect_no_menu CASE text)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
     WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-  if(NOT rc EQUAL 1)
-    fail("exit ${rc} on a game file without a menu")
-  endif()
-  foreach(want "MessageBox\\[Brenvolta\\]: データファイル\\(game.txt\\)のメニューを表示できません\n"
-               "MessageBox\\[Brenvolta\\]: ゲーム中なんらかのエラー\\(ff000001\\)が発生しました")
-    if(NOT err MATCHES "${want}")
-      fail("missing ${want}")
-    endif()
-  endforeach()
+  expect_end_on_box(${rc} "${err}" "on a game file without a menu"
+                    "データファイル\\(game.txt\\)のメニューを表示できません\n")
   file(STRINGS ${folder}/trace.txt presents REGEX "^present")
   if(presents)
     fail("frames were presented")

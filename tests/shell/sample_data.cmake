@@ -38,6 +38,21 @@ function(engage_campaign variable mission)
   set(${variable} "${script}" PARENT_SCOPE)
 endfunction()
 
+# The lines of a recorded pilot (tests/shell/pilots/<name>.txt) before a
+# frame, as script lines: the start of its flight.
+#   pilot_before(<variable> <name> <frame>)
+function(pilot_before variable name frame)
+  file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pilots/${name}.txt lines)
+  set(script "")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^[0-9]+" at "${line}")
+    if(at LESS ${frame})
+      string(APPEND script "${line}\n")
+    endif()
+  endforeach()
+  set(${variable} "${script}" PARENT_SCOPE)
+endfunction()
+
 # A failed check ends the script with the run's standard error; a script
 # that loops over cases (CASE) names the case.
 function(fail text)
