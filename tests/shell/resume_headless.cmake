@@ -209,9 +209,10 @@ elseif(PART STREQUAL "crash")
   # has burnt out, about 17 s into it; RETRY at frame 620.
   string(CONCAT script "${engage_training}80 key KW down\n250 key KW up\n"
                 "620 ${no}\n622 mouse button 0 down\n623 mouse button 0 up\n760 close\n")
-  # The sky above the clouds and the world below them: a mission after a
-  # crash draws the clouds' puffs otherwise (the effects of the crash leave
-  # something behind), which is not the record's doing.
+  # The sky above the clouds and the world below them: the clouds' puffs
+  # face the camera with an up axis that goes on from the last view of the
+  # mission before, here the view of the wreck, so the retry's puffs lean a
+  # little, which is not the record's doing.
   first_attempt_and_retry(${work} "${script}" 900 23 37 "0 0 800 105" "0 200 800 600")
 elseif(PART STREQUAL "timeout")
   set(work ${WORK}/timeout)
