@@ -29,12 +29,7 @@ const char* find_segment_file(ozFullPath& full, const char* path, const char* fi
         if (full.resolve(path, candidate.c_str()) == oz_ok) return full.text();
     // The sound goes without the segment, without a report; the log keeps a
     // line of it, with where the file was named.
-    char place[oz_buffer_size];
-    if (reading_place(place, sizeof place))
-        log_located(kSource, __LINE__,
-                    format_message("ファイル%s:ファイル(%s%s)が見つかりません", place, oz_text(path), file));
-    else
-        log_located(kSource, __LINE__, format_message("ファイル(%s%s)が見つかりません", oz_text(path), file));
+    log_placed(kSource, __LINE__, format_message("ファイル(%s%s)が見つかりません", oz_text(path), file));
     return nullptr;
 }
 

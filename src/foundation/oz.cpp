@@ -73,19 +73,22 @@ bool names_file(const char* text, const char* file) {
     return false;
 }
 
+// A text made while a data file is read (or for a file a caller names)
+// says where: the place comes first, so that a long text loses its end,
+// never the place. Answers the text, or `placed` holding it with its place.
+const char* with_place(const char* text, char* placed, size_t size) {
+    char place[oz_buffer_size];
+    if (!reading_place(place, sizeof place) || names_file(text, reading_file())) return text;
+    std::snprintf(placed, size, "ファイル%s:%s", place, oz_text(text));
+    return placed;
+}
+
 }  // namespace
 
 int report(bool show, const char* file, int line, const char* text) {
     ++g_report_count;
-    // A report made while a data file is read (or for a file a caller
-    // names) says where: the place comes first, so that a long text loses
-    // its end, never the place.
-    char place[oz_buffer_size];
     char placed[oz_buffer_size * 2];
-    if (reading_place(place, sizeof place) && !names_file(text, reading_file())) {
-        std::snprintf(placed, sizeof placed, "ファイル%s:%s", place, oz_text(text));
-        text = placed;
-    }
+    text = with_place(text, placed, sizeof placed);
     format_located(g_report_buffer, sizeof g_report_buffer, file, line, text);
     if (show) {
         ++g_box_count;
@@ -116,6 +119,11 @@ int report_errorf(const char* file, int line, const char* format, ...) {
 int log_located(const char* file, int line, const char* text) {
     format_located(g_report_buffer, sizeof g_report_buffer, file, line, text);
     return log_write(g_report_buffer);
+}
+
+int log_placed(const char* file, int line, const char* text) {
+    char placed[oz_buffer_size * 2];
+    return log_located(file, line, with_place(text, placed, sizeof placed));
 }
 
 int log_text(const char* text) { return log_write(text); }

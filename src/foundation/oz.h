@@ -29,6 +29,9 @@ int report_error(const char* file, int line, const char* text);
 int report_errorf(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The located text to the log only, never a box.
 int log_located(const char* file, int line, const char* text);
+// `log_located` with the place of the data file being read, as a report
+// gives it, and no report counted.
+int log_placed(const char* file, int line, const char* text);
 int log_text(const char* text);
 // "%s@%d(%s)": the text, the millisecond clock and the kind's name.
 int log_stamp(const char* text, int32_t kind);

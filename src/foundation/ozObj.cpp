@@ -1,6 +1,8 @@
 // Objects and the object file.
 #include "foundation/ozObj.h"
 
+#include <initializer_list>
+
 #include <cstdio>
 #include <new>
 
@@ -139,10 +141,8 @@ ozResult ozObject::load(ozHandle& handle, ozGeometrys& geometries) {
         // range sees nothing that far, and a missing FCS value is reported
         // when a shooter or weapon is set up.
         ozStoreable* sensor = nullptr;
-        for (ozStoreable* record : {static_cast<ozStoreable*>(&c.stealth), static_cast<ozStoreable*>(&c.radar),
-                                    static_cast<ozStoreable*>(&c.fcs), static_cast<ozStoreable*>(&c.rear_radar),
-                                    static_cast<ozStoreable*>(&c.rear_fcs),
-                                    static_cast<ozStoreable*>(&c.maximum_lock_on)})
+        for (ozStoreable* record : std::initializer_list<ozStoreable*>{&c.stealth, &c.radar, &c.fcs, &c.rear_radar,
+                                                                       &c.rear_fcs, &c.maximum_lock_on})
             if (!sensor && record->match(line) == oz_ok) sensor = record;
         if (sensor) {
             const bool whole = sensor->scan_whole(line) == oz_ok;

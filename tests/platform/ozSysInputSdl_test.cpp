@@ -400,10 +400,8 @@ TEST(SysInputDialog, MovingAJoystickAxisMapsItAndNoEventsCancel) {
 
 // The dialog's window while it runs (0 before it opens).
 Uint32 dialog_window() {
-    for (Uint32 id = 1; id < 256; ++id) {
-        SDL_Window* window = SDL_GetWindowFromID(id);
-        if (window && SDL_GetWindowData(window, "oz_dialog")) return id;
-    }
+    for (Uint32 id = 1; id < 256; ++id)
+        if (oz_sdl_is_dialog_window(id)) return id;
     return 0;
 }
 

@@ -17,11 +17,6 @@
 #   -DWORK=<a scratch folder> -DPART=keys|click|config
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 
-# A dialog's "yes" and "no" from the middle of the screen where a dialog
-# puts the cursor (400 x 450): the labels stand from x 320 and 448, y 466
-# to 482.
-set(yes "mouse move -55 17")
-set(no "mouse move 64 24")
 # Escape and "yes" to "MISSION ABORT?", then the window closes.
 function(abort_at frame out)
   math(EXPR b "${frame} + 6")

@@ -17,12 +17,6 @@
 #   -DWORK=<a scratch folder> -DPART=pause|retry|crash|timeout
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 
-# A dialog's "yes" and "no" (or "RETURN" and "RETRY"): the cursor starts at
-# the middle of the screen, 400 x 450; the labels stand from x 320 and 448,
-# y 466 to 482.
-set(yes "mouse move -56 24")
-set(no "mouse move 64 24")
-
 # Flies the script in the folder (its data and select file in place) twice.
 # The first run's trace tells the frame each attempt begins in (its first
 # HUD frame after "MISSION STARTING"): the mission must have been engaged

@@ -9,6 +9,12 @@
 # the virtual clock.
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 
+# A dialog's "yes" and "no" (or "RETURN" and "RETRY"), from the middle of
+# the screen where a dialog puts the cursor (400 x 450): the labels stand
+# from x 320 and 448, y 466 to 482.
+set(yes "mouse move -56 24")
+set(no "mouse move 64 24")
+
 # The menu from its start into the training mission: MISSIONS opens,
 # TRAINING asks "ENGAGE?", yes (the cursor starts at the middle of the
 # screen). A script goes on from frame 24.
