@@ -7,6 +7,9 @@
 # a good run with Unifont's glyphs, and looked at), within a few levels of
 # colour (oz_box_check; the dumps are kept as PNG in the work folder to look
 # at). The first box closes on a click on OK, the second on Enter.
+# When the box is meant to look otherwise (its layout, a new Unifont), make
+# the references again from such a run: look at every glyph of the text, the
+# icon and OK in the dumps, then copy them over the fixtures.
 #   box_xvfb.sh <the game> <oz_box_check> <fixtures folder> <work folder>
 # Skipped (77) where the X tools of packages.txt are not installed.
 set -u
