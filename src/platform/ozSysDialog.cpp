@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "platform/ozSysTrace.h"
-
-// The SDL box of the real backend (sdl/ozSysDialogSdl.cpp); false when SDL
-// could not show one.
-bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon);
+#include "platform/sdl/ozSdlBoxPicture.h"
 
 namespace {
 

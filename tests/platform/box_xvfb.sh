@@ -2,14 +2,19 @@
 # Message boxes on a real X server (Xvfb, no window manager), as a player
 # without data/ meets them: the game started in an empty folder shows the
 # box "データファイル(game.txt)を開けませんでした", then the exit box, and
-# ends with 1. Each box's window, dumped by xwd, must be the picture the
-# box draws for its text, with a glyph of the system's font for every
-# character (oz_box_check; the dumps are kept as PNG in the work folder to
-# look at), and must close on Enter.
-#   box_xvfb.sh <the game> <oz_box_check> <work folder>
+# ends with 1. Each box's window, dumped by xwd, must be its reference
+# picture in the fixtures folder (box_open.png, box_exit.png: made once from
+# a good run with Unifont's glyphs, and looked at), within a few levels of
+# colour (oz_box_check; the dumps are kept as PNG in the work folder to look
+# at). The first box closes on a click on OK, the second on Enter.
+# When the box is meant to look otherwise (its layout, a new Unifont), make
+# the references again from such a run: look at every glyph of the text, the
+# icon and OK in the dumps, then copy them over the fixtures.
+#   box_xvfb.sh <the game> <oz_box_check> <fixtures folder> <work folder>
 # Skipped (77) where the X tools of packages.txt are not installed.
 set -u
-program=$(realpath "${1:?the game}") check=$(realpath "${2:?oz_box_check}") work=${3:?a work folder}
+program=$(realpath "${1:?the game}") check=$(realpath "${2:?oz_box_check}")
+fixtures=$(realpath "${3:?the fixtures folder}") work=${4:?a work folder}
 for tool in Xvfb xwd xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (packages.txt lists it)"
@@ -43,10 +48,11 @@ env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$program" >game
 game=$!
 
 # The box of the window that shows up next (a new one after <previous>):
-# its picture checked, then answered with Enter.
+# its picture checked against fixtures/box_<name>.png, then answered with a
+# click on OK or with Enter.
 previous=
 answer_box() {
-  local name=$1 icon=$2 text=$3 id= tries
+  local name=$1 answer=$2 text=$3 id= tries
   for tries in $(seq 1 300); do
     id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${previous:-none}" | head -n 1)
     [ -n "$id" ] && break
@@ -59,7 +65,7 @@ answer_box() {
   # The window is drawn once it is shown: a few tries for the first picture.
   local ok=
   for tries in $(seq 1 20); do
-    if xwd -silent -id "$id" -out "$name.xwd" && "$check" "$name.xwd" "$name.png" "$icon" "$text" 2>"$name.check"; then
+    if xwd -silent -id "$id" -out "$name.xwd" && "$check" "$name.xwd" "$name.png" "$fixtures/box_$name.png" 2>"$name.check"; then
       ok=1
       break
     fi
@@ -69,12 +75,20 @@ answer_box() {
     echo "the box '$text' does not show its picture: $(cat "$name.check") (see $work/$name.png)"
     exit 1
   fi
-  xdotool windowfocus --sync "$id" key Return
+  if [ "$answer" = click ]; then
+    # OK's middle: half the box's width, 30 pixels above its foot (a button
+    # 28 high over a margin of 16).
+    local WIDTH= HEIGHT=
+    eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+    xdotool mousemove --sync --window "$id" $((WIDTH / 2)) $((HEIGHT - 30)) click 1
+  else
+    xdotool windowfocus --sync "$id" key Return
+  fi
   previous=$id
 }
 
-answer_box open stop "データファイル(game.txt)を開けませんでした"
-answer_box exit stop "ゲーム中なんらかのエラー(ff000001)が発生しました"
+answer_box open click "データファイル(game.txt)を開けませんでした"
+answer_box exit Return "ゲーム中なんらかのエラー(ff000001)が発生しました"
 
 for tries in $(seq 1 300); do
   kill -0 "$game" 2>/dev/null || break

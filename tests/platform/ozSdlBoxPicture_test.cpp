@@ -91,18 +91,46 @@ TEST(BoxPicture, BreaksLinesAtLineFeedsBlanksAndTheWidthOfTheBox) {
 }
 
 TEST(BoxPicture, DrawsTheGlyphsInkOnTheBoxAndTheButtonBelowTheText) {
+    // A kana of the fixture's font: the built-in glyphs have none (they
+    // would draw an empty frame in its place).
     ozBoxFont font;
-    ASSERT_TRUE(font.load(kFixture.c_str(), U"A"));
-    const ozBoxPicture picture = oz_box_picture("A", false, font);
+    ASSERT_TRUE(font.load(kFixture.c_str(), U"\u3042"));
+    const ozBoxPicture picture = oz_box_picture("\xe3\x81\x82", false, font);
     ASSERT_EQ(size_t(picture.width) * size_t(picture.height), picture.pixels.size());
+    EXPECT_EQ(0, picture.missing);
     // The text starts right of the icon: 16 + 32 + 16 pixels in, and a line
     // of 16 pixels stands in the middle of the icon's 32.
     const int left = 64, top = 16 + 8;
+    const char* const kHiragana[16] = {
+        "................",
+        "......#.........",
+        "......#.........",
+        "......#.........",
+        "..###########...",
+        "......#.........",
+        "......#.........",
+        "......#####.....",
+        ".....##...#.##..",
+        "....#..#..#..#..",
+        "...#..#...#.#...",
+        "...#..#...#..#..",
+        "...#..#...#..#..",
+        "....##...#..#...",
+        "..........##....",
+        "................",
+    };
     auto at = [&](int x, int y) { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; };
     const uint32_t background = at(0, 0);
-    EXPECT_NE(background, at(left + 3, top + 4));  // the apex of the A
-    EXPECT_EQ(background, at(left, top + 4));
-    EXPECT_NE(background, at(left + 1, top + 9));  // its bar
+    std::string drawn;
+    for (int row = -1; row <= 16; ++row) {  // and a row of background above and below
+        for (int column = -1; column <= 16; ++column)
+            drawn += at(left + column, top + row) == background ? '.' : '#';
+        drawn += '\n';
+    }
+    std::string glyph = std::string(18, '.') + "\n";
+    for (const char* row : kHiragana) glyph += std::string(".") + row + ".\n";
+    glyph += std::string(18, '.') + "\n";
+    EXPECT_EQ(glyph, drawn);
     EXPECT_GT(picture.button.y, top + 16);
     EXPECT_LE(picture.button.y + picture.button.height, picture.height);
     EXPECT_TRUE(picture.button.holds(picture.width / 2, picture.button.y + 1));

@@ -1,17 +1,18 @@
-// Checks the picture of a message box's window, dumped by xwd, against the
-// picture the box draws for its text with the system's font, and writes it
-// as PNG to look at. Exit 0 when they agree pixel for pixel and the font had
-// a glyph for every character; 1 when not; 2 when the dump cannot be read.
-//   oz_box_check window.xwd window.png stop|information text
+// Checks the picture of a message box's window, dumped by xwd, against a
+// reference picture of that box (a PNG made once from a good run, looked at
+// glyph by glyph, and kept with the tests), and writes the window's picture
+// as PNG to look at. Exit 0 when they have the same size and no pixel's
+// colour is more than a few levels off; 1 when not; 2 when the dump or the
+// reference cannot be read.
+//   oz_box_check window.xwd window.png reference.png
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "platform/ozSysDevice.h"
-#include "platform/sdl/ozSdlBoxPicture.h"
+#include "support/ozPictureCompare.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ bool read_xwd(const char* path, int* width, int* height, std::vector<uint32_t>* 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s window.xwd window.png stop|information text\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s window.xwd window.png reference.png\n", argv[0]);
         return 2;
     }
     int width = 0, height = 0;
@@ -74,27 +75,22 @@ int main(int argc, char** argv) {
     }
     oz_sys_write_png(argv[2], uint32_t(width), uint32_t(height), window.data());
 
-    const char* text = argv[4];
-    ozBoxFont font;
-    if (!font.load_system(oz_utf8_decode(text) + U"OK")) {
-        std::fprintf(stderr, "no font file for the boxes (%s)\n", oz_box_font_files()[0]);
+    ozSysImage reference;
+    if (oz_sys_load_image(argv[3], &reference) != oz_dev_ok) {
+        std::fprintf(stderr, "cannot read the reference picture %s\n", argv[3]);
+        return 2;
+    }
+    if (reference.width != uint32_t(width) || reference.height != uint32_t(height)) {
+        std::fprintf(stderr, "the window is %dx%d, the reference %ux%u\n", width, height, reference.width,
+                     reference.height);
         return 1;
     }
-    const ozBoxPicture picture = oz_box_picture(text, std::strcmp(argv[3], "stop") == 0, font);
-    if (picture.missing > 0) {
-        std::fprintf(stderr, "%s has no glyph for %d characters of the text\n", font.path().c_str(), picture.missing);
-        return 1;
-    }
-    if (picture.width != width || picture.height != height) {
-        std::fprintf(stderr, "the window is %dx%d, the box's picture %dx%d\n", width, height, picture.width,
-                     picture.height);
-        return 1;
-    }
-    size_t differ = 0;
-    for (size_t i = 0; i < window.size(); ++i)
-        if ((window[i] & 0xFFFFFFu) != (picture.pixels[i] & 0xFFFFFFu)) ++differ;
-    if (differ) {
-        std::fprintf(stderr, "%zu of %zu pixels differ from the box's picture\n", differ, window.size());
+    // The box is copied to the window as it is drawn: no pixel may be off,
+    // not even a cluster too small for the pictures of the game's frames.
+    const ozPictureDifference difference =
+        compare_pictures(reference.pixels.get(), window.data(), reference.width, reference.height);
+    if (difference.off > 0) {
+        std::fprintf(stderr, "the window differs from the reference: %s\n", difference.describe().c_str());
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -343,13 +344,17 @@ TEST_F(GameLoop, AGameFileWithoutAMenuEndsTheStartOnItsBox) {
     struct Case {
         const char* what;
         const char* game_file;
-        const char* logged;  // the report of the cause in the game log
+        // The reports of the cause in the game log, line by line between the
+        // start's first line and the box's own report.
+        std::vector<std::string> logged;
     };
     const Case cases[] = {
-        {"no menu file named", "game_log:\tgame.log\ninput_filename:\tinput.txt\n", ""},
+        // Nothing named, nothing opened: the box's report follows the start's.
+        {"no menu file named", "game_log:\tgame.log\ninput_filename:\tinput.txt\n", {}},
         {"a menu file that is not there", "game_log:\tgame.log\nmenu_filename:\tmenu.txt\n",
-         "メニュー・ファイル(,menu.txt)を開けません"},
-        {"a menu without a font", "game_log:\tgame.log\nmenu_filename:\tbare.txt\n", "ステンシル"},
+         {"のファイル(menu.txt)をモード(r)で開けません", "メニュー・ファイル(,menu.txt)を開けません"}},
+        {"a menu without a font", "game_log:\tgame.log\nmenu_filename:\tbare.txt\n",
+         {"のステンシルを読めません", "メニュー用スプライトデータがNULLです", "メニューの生成に失敗しました"}},
     };
     dir.write("data/public/bare.txt", "menu:\t1\n\tQUIT 0 @quit\n");
     for (const Case& c : cases) {
@@ -365,8 +370,16 @@ TEST_F(GameLoop, AGameFileWithoutAMenuEndsTheStartOnItsBox) {
         EXPECT_EQ(0, recorder().count("present")) << c.what;
         game.reset();
         const std::string log = game_log();
-        EXPECT_NE(std::string::npos, log.find("のメニューを表示できません")) << c.what;
-        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.what;
+        std::istringstream read(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(read, line);) {
+            if (line.find("]game start") != std::string::npos) lines.clear();
+            else if (line.find("]データファイル(game.txt)のメニューを表示できません") != std::string::npos) break;
+            else lines.push_back(line);
+        }
+        ASSERT_EQ(c.logged.size(), lines.size()) << c.what << ": " << log;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_NE(std::string::npos, lines[i].find(c.logged[i])) << c.what << ": " << lines[i];
         doubles.reset();
         g_failure = oz_ok;
         g_over().clear();

@@ -60,3 +60,8 @@ struct ozBoxPicture {
 // wider than the box allows) and draws the box. A character without a
 // glyph is drawn as an empty frame and counted in `missing`.
 ozBoxPicture oz_box_picture(const char* text, bool stop_icon, const ozBoxFont& font);
+
+// The box itself (ozSysDialogSdl.cpp): a window of its own that shows the
+// picture with the caption and waits until the player answers OK; false
+// when SDL could not show one.
+bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon);

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/ozSdlClick.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlInput.h"
 #include "platform/sdl/ozSdlKeys.h"
@@ -275,10 +276,8 @@ private:
 
     // A click acts when it is let go over what it was pressed on.
     void on_click(int x, int y) {
-        const int target = target_at(x, y);
-        const bool pressed_here = pressed_target_ == target;
-        pressed_target_ = kUnpressed;
-        if (!pressed_here || target == kNothing) return;
+        const int target = click_.release(target_at(x, y));
+        if (target == ozSdlClick::none || target == kNothing) return;
         if (target >= 0) {
             row_ = size_t(target);
             listening_ = false;
@@ -311,7 +310,7 @@ private:
                     take(oz_sys_object_button | (oz_sys_mouse_button0 + uint32_t(n)));
                     listened_click_ = true;
                 } else if (event.button.button == SDL_BUTTON_LEFT && in_window(event.button.windowID)) {
-                    pressed_target_ = target_at(event.button.x, event.button.y);
+                    click_.press(target_at(event.button.x, event.button.y));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
@@ -319,7 +318,7 @@ private:
                 // The release of a click that mapped a mouse button is that click's.
                 if (listened_click_) {
                     listened_click_ = false;
-                    pressed_target_ = kUnpressed;
+                    click_.forget();
                 } else if (in_window(event.button.windowID)) {
                     on_click(event.button.x, event.button.y);
                 }
@@ -447,9 +446,8 @@ private:
     std::string status_;
     // The key whose release ends the dialog, once its press has come.
     SDL_Scancode closing_key_ = SDL_SCANCODE_UNKNOWN;
-    // Where the left button was pressed (kUnpressed: no press came).
-    static constexpr int kUnpressed = -100;
-    int pressed_target_ = kUnpressed;
+    // Where the left button was pressed.
+    ozSdlClick click_;
     bool listened_click_ = false;
     // The pointer over the window, in its pixels.
     bool pointer_in_ = false;

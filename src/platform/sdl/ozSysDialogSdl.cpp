@@ -1,6 +1,6 @@
 // The message box of the real backend: a small window of its own that shows
-// the picture of ozSdlBoxPicture and waits for OK (a click on the button,
-// Enter, Space or Escape, or the window closed).
+// the picture of ozSdlBoxPicture and waits for OK (a click pressed and let go
+// on the button, Enter, Space or Escape, or the window closed).
 //
 // SDL's own box is not used: on X11 it draws with the X server's core fonts
 // through a font set of the process's locale, which turns the text into the
@@ -15,6 +15,7 @@
 
 #include "platform/ozSysDialog.h"
 #include "platform/sdl/ozSdlBoxPicture.h"
+#include "platform/sdl/ozSdlClick.h"
 #include "platform/sdl/ozSdlWindow.h"
 
 namespace {
@@ -33,6 +34,12 @@ Uint32 window_of(const SDL_Event& event) {
     case SDL_MOUSEWHEEL: return event.wheel.windowID;
     default: return 0;
     }
+}
+
+// What lies under a point of the box: its OK button, or nothing.
+constexpr int kOkButton = 0;
+int target_at(const ozBoxPicture& picture, int x, int y) {
+    return picture.button.holds(x, y) ? kOkButton : ozSdlClick::none;
 }
 
 void show(SDL_Window* window, const ozBoxPicture& picture) {
@@ -54,7 +61,7 @@ void show(SDL_Window* window, const ozBoxPicture& picture) {
 void wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
     const Uint32 id = SDL_GetWindowID(window);
     std::vector<SDL_Event> kept;
-    bool pressed = false;
+    ozSdlClick click;
     for (bool answered = false; !answered;) {
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 200)) continue;
@@ -83,12 +90,12 @@ void wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) pressed = picture.button.holds(event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT) click.press(target_at(picture, event.button.x, event.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && pressed && picture.button.holds(event.button.x, event.button.y))
+            if (event.button.button == SDL_BUTTON_LEFT &&
+                click.release(target_at(picture, event.button.x, event.button.y)) == kOkButton)
                 answered = true;
-            pressed = false;
             break;
         default: break;
         }
