@@ -505,22 +505,18 @@ ozResult ozAssign::write(ozHandle& handle) const {
 // ---- the receptor ----
 
 ozResult ozReceptor::receive(uint32_t reason, uint32_t value, int32_t selector) {
-    // A forwarding receptor hands the event on; binding refuses forwards
-    // that would come back, and the walk is bounded all the same.
+    // A forwarding receptor hands the event on and does nothing else, even
+    // with a handler or a cell of its own; binding refuses forwards that
+    // would come back, and the walk is bounded all the same.
     ozReceptor* target = this;
-    // The key pair of the key that was pressed, when the function has more
-    // than one: each pair moves by its own step.
-    ozAssign* pair = nullptr;
     for (int hops = 0; target->forward_; ++hops) {
         if (hops >= oz_input_codes) return oz_inactive;
-        if (!pair) pair = target->forward_pair_;
         selector = target->forward_selector_;
         target = target->forward_;
     }
     ozResult result = oz_ok;
     uint32_t out = value;
-    ozAssign* assign = target->assign_ && pair ? pair : target->assign_;
-    if (assign) {
+    if (ozAssign* assign = target->assign_) {
         if (selector == oz_select_own) selector = target->selector_;
         result = assign->apply(reason, selector, value);
         if (result == oz_ok) {
@@ -545,7 +541,6 @@ void ozReceptor::clear() {
     callback_ = nullptr;
     forward_selector_ = oz_select_direct;
     forward_ = nullptr;
-    forward_pair_ = nullptr;
 }
 
 void ozReceptor::take_assign_value() {

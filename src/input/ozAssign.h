@@ -286,12 +286,12 @@ public:
         callback_ = handler;
         return oz_ok;
     }
-    // A key's receptor hands its events to the function's receptor; the key
-    // pair it belongs to (none: the function's own assignment) takes them.
-    ozResult set_forward(int32_t selector, ozReceptor* receptor, ozAssign* pair = nullptr) {
+    // A key's receptor hands its events to the function's receptor, whose
+    // assignment takes them with this selector (0 the decrease key, 1 the
+    // increase key).
+    ozResult set_forward(int32_t selector, ozReceptor* receptor) {
         forward_selector_ = selector;
         forward_ = receptor;
-        forward_pair_ = pair;
         return oz_ok;
     }
     uint32_t value() const { return last_; }
@@ -304,7 +304,6 @@ public:
     float output_value() const { return assign_ && assign_->actuator() ? assign_->value() : 0.0f; }
     ozReceptor* forward() const { return forward_; }
     int32_t forward_selector() const { return forward_selector_; }
-    ozAssign* forward_pair() const { return forward_pair_; }
     ozInputHandler callback() const { return callback_; }
     void reset();
 
@@ -316,7 +315,6 @@ private:
     ozInputHandler callback_ = nullptr;
     int32_t forward_selector_ = oz_select_direct;
     ozReceptor* forward_ = nullptr;
-    ozAssign* forward_pair_ = nullptr;
 };
 
 // ---- the records of the input file ----

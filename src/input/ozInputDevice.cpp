@@ -229,7 +229,7 @@ ozResult ozInputDevice::bind(int32_t code, ozAssignArray& assigns, ozInputHandle
     // A key forwards to the function's receptor, unless the function's
     // receptor leads back to the key: such a pair would pass an event round
     // for ever.
-    auto forward_key = [&](int32_t key, int32_t selector, ozAssign* pair) -> ozResult {
+    auto forward_key = [&](int32_t key, int32_t selector) -> ozResult {
         if (key == oz_input_none) return oz_ok;
         if (key < 0 || key >= oz_input_codes) {
             report_errorf(kSource, __LINE__, "不正な種別(%d,%s)", int(key), input_function_keyword(key));
@@ -243,27 +243,25 @@ ozResult ozInputDevice::bind(int32_t code, ozAssignArray& assigns, ozInputHandle
                 return oz_ok;
             }
         }
-        return source->set_forward(selector, &target, pair);
+        return source->set_forward(selector, &target);
     };
     for (int32_t i = 0; i < assigns.count(); ++i) {
         ozAssign* assign = assigns.at(i);
         if (assign->function() != code) continue;
         ++found;
+        // One assignment a function: a later one replaces an earlier one,
+        // and every key that forwards here moves the one that stays.
         target.set_assign(assign);
         target.take_assign_value();
-        // Each pair's keys move that pair, so that two pairs of one function
-        // keep their own steps; the function's receptor keeps the last one.
-        ozResult r = forward_key(assign->primary_key(), oz_select_primary, assign);
+        ozResult r = forward_key(assign->primary_key(), oz_select_primary);
         if (oz_failed(r)) return r;
-        r = forward_key(assign->secondary_key(), oz_select_secondary, assign);
+        r = forward_key(assign->secondary_key(), oz_select_secondary);
         if (oz_failed(r)) return r;
     }
     if (found == 0) target.set_actuator(actuator);
+    // A key that forwards keeps forwarding: its events go to the function,
+    // never to a handler bound to the key itself.
     target.set_callback(oz_select_direct, handler);
-    // A key of a pair that gets a handler of its own is the handler's: its
-    // events no longer go on to the pair (a key bound twice does one thing,
-    // the last binding's).
-    if (handler && target.forward()) target.set_forward(oz_select_direct, nullptr);
     return oz_ok;
 }
 

@@ -131,9 +131,16 @@ TEST_F(InputTest, TheSampleInputFileReadsWithoutAReport) {
     ASSERT_FALSE(text.str().empty());
     make(text.str());
     ASSERT_EQ(local().built(), oz_ok);
-    EXPECT_EQ(local().input_assigns.count(), 16);
-    for (int32_t i = 0; i < local().input_assigns.count(); ++i)
-        EXPECT_NE(local().input_assigns.at(i)->mode(), oz_mode_unset) << i;
+    EXPECT_EQ(local().input_assigns.count(), 15);
+    for (int32_t i = 0; i < local().input_assigns.count(); ++i) {
+        const ozAssign& a = *local().input_assigns.at(i);
+        EXPECT_NE(a.mode(), oz_mode_unset) << i;
+        // A key of a pair does nothing else: the pairs keep off the digits
+        // (the development layers), F1 to F6 (the edit missions' mode keys)
+        // and the keys the editor's modes and Escape bind.
+        for (int32_t key : {a.primary_key(), a.secondary_key()})
+            EXPECT_TRUE(key == oz_input_none || !((key >= 51 && key <= 66) || (key >= 73 && key <= 83))) << i;
+    }
     EXPECT_FALSE(log.has("[ozAssign:"));
 }
 
@@ -269,41 +276,63 @@ TEST_F(InputTest, TheMappedKeysTellTheirChangesOnly) {
     }
 }
 
-// Two key pairs of one function: each moves by its own step, and each goes
-// on from where the value stands, whichever of them (or another input on
-// the cell) moved it last. The function's receptor keeps the last pair.
-TEST_F(InputTest, TwoPairsOfOneFunctionKeepTheirStepsAndOneValue) {
-    make(
-        "input_assigns:\t3\n"
-        "\t@digital_throttle\t@throttle_down @throttle_up\t0 32767 32767 65535  8000 0\n"
-        "\t@digital_throttle\t@page-down @page-up\t0 32767 32767 65535  100 0\n"
-        "\t@mouse_throttle\t@R\t-1200 0 0 1200\n");
-    ozActuator throttle;
-    for (int32_t code : {11, 21}) ASSERT_EQ(input->bind(code, nullptr, &throttle), oz_ok);
-    EXPECT_EQ(local().keyboard().receptor(21)->assign(), local().input_assigns.at(1));
-    const float step = 8000.0f / 32768.0f, held = 100.0f / 32768.0f;
-    devices->key(ozkey_r, true);
-    frame();
-    devices->key(ozkey_r, false);
-    EXPECT_NEAR(throttle.value(), step, 1e-4f);
-    devices->key(ozkey_prior, true);  // Page Up, three frames
-    for (int i = 0; i < 3; ++i) frame();
-    devices->key(ozkey_prior, false);
-    frame();
-    EXPECT_NEAR(throttle.value(), step + 3 * held, 1e-4f);
-    devices->key(ozkey_r, true);
-    frame();
-    devices->key(ozkey_r, false);
-    EXPECT_NEAR(throttle.value(), 2 * step + 3 * held, 1e-4f);
-    // The wheel goes on from there, and a key from where the wheel left it.
-    devices->mouse_wheel(-oz_sys_wheel_notch);
-    frame();
-    const float wheeled = throttle.value();
-    EXPECT_NEAR(wheeled, 2 * step + 3 * held - 0.1f, 1e-3f);
-    devices->key(ozkey_f, true);
-    frame();
-    devices->key(ozkey_f, false);
-    EXPECT_NEAR(throttle.value(), wheeled - step, 1e-3f);
+// A function has one assignment: of two lines for one function the later
+// one stays, and every key that forwards to the function moves it by its
+// step (an input file made for two throttle pairs gets the later pair on
+// all four keys). A key that forwards keeps forwarding whatever handler is
+// bound to it, before or after, and binding the function again (as the
+// view-shift key rebinds the axes in every mode) changes neither that nor
+// a handler on a key that no pair names.
+TEST_F(InputTest, AFunctionHasOneAssignmentAndEveryKeyForwardsToIt) {
+    const std::string throttle_keys = "\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  8192 0\n";
+    const std::string page_keys = "\t@digital_throttle\t@page-down @page-up\t0 30720 34815 65535  683 0\n";
+    const std::string function_keys = "\t@digital_throttle\t@f7 @f8\t0 30720 34815 65535  683 0\n";
+    const std::string two_pairs = "input_assigns:\t2\n" + throttle_keys + page_keys;
+    const std::string two_pairs_reversed = "input_assigns:\t2\n" + page_keys + throttle_keys;
+    const std::string page_pair = "input_assigns:\t1\n" + page_keys;
+    const std::string function_pair = "input_assigns:\t1\n" + function_keys;
+    // What is bound, in order: the throttle's function with its cell, or
+    // a handler on Page Up.
+    enum Bind { function, handler };
+    const struct {
+        const char* what;
+        const std::string& assigns;
+        std::vector<Bind> binds;
+        uint8_t key;
+        int moved;  // the assignment that moves
+        int32_t step;
+        int calls;  // of the handler, for the press and the release
+    } cases[] = {
+        {"two pairs, R", two_pairs, {function}, ozkey_r, 1, 683, 0},
+        {"two pairs, F", two_pairs, {function}, ozkey_f, 1, -683, 0},
+        {"two pairs, Page Up", two_pairs, {function}, ozkey_prior, 1, 683, 0},
+        {"two pairs, Page Down", two_pairs, {function}, ozkey_next, 1, -683, 0},
+        {"two pairs the other way, Page Down", two_pairs_reversed, {function}, ozkey_next, 1, -8192, 0},
+        {"two pairs the other way, F", two_pairs_reversed, {function}, ozkey_f, 1, -8192, 0},
+        {"a handler bound after the forward", page_pair, {function, handler}, ozkey_prior, 0, 683, 0},
+        {"a handler bound before the forward", page_pair, {handler, function}, ozkey_prior, 0, 683, 0},
+        {"the function bound again", page_pair, {function, handler, function}, ozkey_prior, 0, 683, 0},
+        {"a key of no pair, the function bound again", function_pair, {function, handler, function}, ozkey_prior,
+         0, 0, 2},
+        {"the pair's own key beside it", function_pair, {function, handler, function}, ozkey_f8, 0, 683, 0},
+    };
+    for (const auto& c : cases) {
+        make(c.assigns);
+        g_seen = Seen{};
+        ozActuator throttle;
+        for (Bind b : c.binds)
+            ASSERT_EQ(b == function ? input->bind(21, nullptr, &throttle) : input->bind(77, count_call, nullptr), oz_ok)
+                << c.what;
+        devices->key(c.key, true);
+        frame();
+        devices->key(c.key, false);
+        frame();
+        for (int32_t i = 0; i < local().input_assigns.count(); ++i)
+            EXPECT_EQ(local().input_assigns.at(i)->raw(), 32767 + (i == c.moved ? c.step : 0)) << c.what << ", " << i;
+        EXPECT_EQ(local().keyboard().receptor(21)->assign(), local().input_assigns.at(c.moved)) << c.what;
+        EXPECT_EQ(g_seen.calls, c.calls) << c.what;
+        EXPECT_EQ(input->keyboard_value(77), 0u) << c.what;
+    }
 }
 
 // A key named by two pairs of two functions moves only the pair bound last
@@ -321,38 +350,6 @@ TEST_F(InputTest, AKeyOfTwoPairsMovesTheOneBoundLast) {
     EXPECT_GT(throttle.value(), 0.0f);
     EXPECT_FLOAT_EQ(aileron.value(), 0.0f);
     EXPECT_EQ(local().input_assigns.at(1)->raw(), 32767);
-}
-
-// A key of a pair that is bound to a handler of its own (the editor's Page
-// keys) is the handler's: it calls the handler once a change and no longer
-// moves the pair; binding the pair's function again gives it back.
-TEST_F(InputTest, AKeyBoundToAHandlerLeavesItsPair) {
-    make(
-        "input_assigns:\t1\n"
-        "\t@digital_throttle\t@page-down @page-up\t0 32767 32767 65535  100 0\n");
-    ozActuator throttle;
-    ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
-    ASSERT_EQ(input->bind(77, count_call, nullptr), oz_ok);
-    const ozAssign& pair = *local().input_assigns.at(0);
-    devices->key(ozkey_prior, true);
-    for (int i = 0; i < 3; ++i) frame();
-    EXPECT_EQ(g_seen.calls, 1);
-    EXPECT_EQ(pair.raw(), 32767);
-    devices->key(ozkey_next, true);  // Page Down still steps the pair
-    frame();
-    EXPECT_EQ(pair.raw(), 32767 - 100);
-    devices->key(ozkey_next, false);
-    devices->key(ozkey_prior, false);
-    frame();
-    EXPECT_EQ(g_seen.calls, 2);  // and the release
-    // Bound afresh (the panel's next mode), the key is the pair's again.
-    ASSERT_EQ(input->bind_pseud(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), oz_ok);
-    ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
-    const int32_t from = pair.raw();
-    devices->key(ozkey_prior, true);
-    frame();
-    EXPECT_EQ(g_seen.calls, 2);
-    EXPECT_EQ(pair.raw(), from + 100);
 }
 
 TEST_F(InputTest, ForwardsThatWouldComeBackAreRefused) {
@@ -734,14 +731,24 @@ TEST_F(DefaultsTest, TheStickKeysAnswerATapAndReachTheEndInAQuarterSecond) {
     // handler: what it sees is what the aircraft gets.
     g_aileron_cell = &aileron;
     input->bind(84, see_aileron, nullptr);
-    // Held, the key takes the stick to its end within eight frames (a
-    // quarter of a second), not in the first few.
+    // Held, the key takes the stick to its end in the frame its press step
+    // and the repeats after it reach the maximum: the press's frame sees
+    // the step alone, each frame after one repeat more. With the shipped
+    // steps that is frame 8, a quarter of a second.
+    const ozAssign* stick = nullptr;
+    for (int32_t i = 0; i < local().input_assigns.count(); ++i)
+        if (local().input_assigns.at(i)->function() == 18) stick = local().input_assigns.at(i);
+    ASSERT_NE(stick, nullptr);
+    ASSERT_GT(stick->repeat(), 0);
+    int full = 1;
+    while (int64_t(stick->centre()) + stick->step() + int64_t(full - 1) * stick->repeat() < stick->maximum()) ++full;
+    EXPECT_EQ(full, 8);
     g_aileron_seen.clear();
     devices->key(ozkey_d, true);
-    frames(8);
-    ASSERT_EQ(g_aileron_seen.size(), 8u);
-    EXPECT_LT(g_aileron_seen[4], 1.0f);
-    EXPECT_FLOAT_EQ(g_aileron_seen[7], 1.0f);
+    frames(full);
+    ASSERT_EQ(g_aileron_seen.size(), size_t(full));
+    for (int i = 0; i + 1 < full; ++i) EXPECT_LT(g_aileron_seen[i], 1.0f) << "frame " << i + 1;
+    EXPECT_FLOAT_EQ(g_aileron_seen[full - 1], 1.0f);
     devices->key(ozkey_d, false);
     frame();
     // A tap of a tenth of a second (three frames) moves the stick out in
@@ -761,58 +768,61 @@ TEST_F(DefaultsTest, TheStickKeysAnswerATapAndReachTheEndInAQuarterSecond) {
     input->bind(84, nullptr, nullptr);
 }
 
-// R and F move the throttle an eighth of its range a press, however long
-// they are held; Page Up and Page Down move it in every frame they are
-// held, across the whole range in about three seconds. It stays where it
-// is left, and each key goes on from where the other left it.
-TEST_F(DefaultsTest, TheThrottleKeysStepAPressAndThePageKeysMoveWhileHeld) {
-    const float eighth = 8192.0f / 30720.0f;  // beyond the dead zone
-    auto press = [&](uint8_t key) {
-        devices->key(key, true);
-        frame();
-        devices->key(key, false);
-        frame();
+// F7 takes the throttle back and F8 opens it in every frame they are held,
+// across the whole range in three seconds (96 frames) with six frames in
+// the middle's dead zone; it stays where it is let go, and a key goes on
+// from where the wheel left it. R and F, and a joystick's throttle
+// buttons, leave it alone.
+TEST_F(DefaultsTest, TheFunctionKeysMoveTheThrottleWhileHeld) {
+    const uint32_t stick = devices->add_joystick("stick", 0x0217, 2, 16, 0);
+    const int throttle_down_button = 14, throttle_up_button = 15;
+    SetUp();
+    throttle.set_value(1.0f);
+    input->bind(21, nullptr, &throttle);
+    const std::function<void(bool)> untouched[] = {
+        [&](bool down) { devices->key(ozkey_r, down); },
+        [&](bool down) { devices->key(ozkey_f, down); },
+        [&](bool down) { devices->joystick_button(stick, throttle_down_button, down); },
+        [&](bool down) { devices->joystick_button(stick, throttle_up_button, down); },
     };
-    // F held for 100 frames, and F pressed once: the same throttle.
-    float after[2] = {};
-    for (int held : {100, 1}) {
-        throttle.set_value(1.0f);
-        input->bind(21, nullptr, &throttle);
-        devices->key(ozkey_f, true);
-        frames(held);
-        devices->key(ozkey_f, false);
+    for (const auto& press : untouched) {
+        press(true);
         frames(10);
-        after[held == 1] = throttle.value();
-    }
-    EXPECT_FLOAT_EQ(after[0], after[1]);
-    EXPECT_NEAR(after[0], 1.0f - eighth, 1e-4f);
-    // Eight presses from full reach idle.
-    for (int i = 0; i < 7; ++i) press(ozkey_f);
-    EXPECT_FLOAT_EQ(throttle.value(), -1.0f);
-    // Page Up held: across the whole range in about three seconds (96
-    // frames), and it stays where it is let go.
-    int frames_to_full = 0;
-    devices->key(ozkey_prior, true);
-    while (throttle.value() < 1.0f && frames_to_full < 200) {
+        press(false);
         frame();
-        ++frames_to_full;
+        EXPECT_FLOAT_EQ(throttle.value(), 1.0f);
     }
-    devices->key(ozkey_prior, false);
+    // F7 held: to idle in 96 frames, six of them at the middle.
+    int frames_to_idle = 0, in_the_middle = 0;
+    devices->key(ozkey_f7, true);
+    while (throttle.value() > -1.0f && frames_to_idle < 200) {
+        frame();
+        ++frames_to_idle;
+        in_the_middle += throttle.value() == 0.0f;
+    }
+    devices->key(ozkey_f7, false);
     frames(10);
-    EXPECT_GE(frames_to_full, 90);
-    EXPECT_LE(frames_to_full, 100);
-    EXPECT_FLOAT_EQ(throttle.value(), 1.0f);
-    // Page Down held for about a second takes it back a third of the way.
-    devices->key(ozkey_next, true);
+    EXPECT_EQ(frames_to_idle, 96);
+    EXPECT_EQ(in_the_middle, 6);
+    EXPECT_FLOAT_EQ(throttle.value(), -1.0f);
+    // F8 held for about a second opens it a third of the way, and there it
+    // stays.
+    devices->key(ozkey_f8, true);
     frames(30);
-    devices->key(ozkey_next, false);
+    devices->key(ozkey_f8, false);
     frames(10);
-    const float middle = throttle.value();
-    EXPECT_NEAR(middle, 1.0f - 30 * 683.0f / 30720.0f, 1e-4f);
-    // R goes on from there.
-    press(ozkey_r);
-    frames(10);
-    EXPECT_NEAR(throttle.value(), middle + eighth, 1e-4f);
+    const float opened = throttle.value();
+    EXPECT_NEAR(opened, -1.0f + 30 * 683.0f / 30720.0f, 1e-4f);
+    // A notch of the wheel, then F8 for a frame from where it left it.
+    devices->mouse_wheel(oz_sys_wheel_notch);
+    frame();
+    const float wheeled = throttle.value();
+    EXPECT_NEAR(wheeled, opened + 0.1f, 1e-3f);
+    devices->key(ozkey_f8, true);
+    frame();
+    devices->key(ozkey_f8, false);
+    frame();
+    EXPECT_NEAR(throttle.value(), wheeled + 683.0f / 30720.0f, 1e-4f);
 }
 
 TEST_F(DefaultsTest, TheKeyboardAloneFliesAndFights) {
@@ -841,15 +851,15 @@ TEST_F(DefaultsTest, TheKeyboardAloneFliesAndFights) {
     // where it was left.
     throttle.set_value(0.0f);
     input->bind(21, nullptr, &throttle);
-    devices->key(ozkey_r, true);
-    frames(4);
-    devices->key(ozkey_r, false);
+    devices->key(ozkey_f8, true);
+    frames(10);
+    devices->key(ozkey_f8, false);
     frames();
     const float opened = throttle.value();
     EXPECT_GT(opened, 0.0f);
-    devices->key(ozkey_f, true);
+    devices->key(ozkey_f7, true);
     frame();
-    devices->key(ozkey_f, false);
+    devices->key(ozkey_f7, false);
     frames();
     EXPECT_LT(throttle.value(), opened);
 

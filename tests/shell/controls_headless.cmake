@@ -1,9 +1,13 @@
 # The real program headless, as a player uses its keys and dialogs. One
 # input does one thing, each run with the real clock as well as the virtual
 # one:
-#   keys     the throttle: F held for 100 frames moves it as far as one press
-#            of F; Page Down held for 100 frames takes the thrust to idle,
-#            and it stays. The stick: A pressed and held rolls the jet left
+#   keys     the throttle: F held for 100 frames leaves it full; F7 held for
+#            100 frames takes it to idle and the thrust below 0.6 of full,
+#            and it stays. A private input file made for the throttle's two
+#            pairs of earlier versions (R and F a step of 8192, then Page Up
+#            and Page Down 683 a frame) gets the later pair on all four keys:
+#            one press of F takes the throttle 683 back. The stick: A
+#            pressed and held rolls the jet left
 #            and D right, and let go the stick is back in the centre.
 #   click    the click on "no" of "MISSION ABORT?", its button held over the
 #            dialog's close with a bunker in the gun sight, fires nothing
@@ -29,13 +33,21 @@ endfunction()
 
 # One run in a fresh copy of the data with the clock given: its trace and
 # mission log, and the picture of one frame. RECORDED: the stick keys of
-# the recorded pilots.
+# the recorded pilots; TWO_PAIRS: a private input file with the throttle's
+# two pairs of earlier versions.
 function(run name clock script shot_frame)
   set(work ${WORK}/${name}_${clock})
   file(REMOVE_RECURSE ${work})
   copy_sample_data(${work})
   if("${ARGN}" STREQUAL "RECORDED")
     use_recorded_key_steps(${work} 8192 2048)
+  elseif("${ARGN}" STREQUAL "TWO_PAIRS")
+    file(READ ${work}/data/public/input.txt text)
+    string(REGEX REPLACE "\t@digital_throttle\t[^\n]*\n"
+           "\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  8192 0\n\t@digital_throttle\t@page-down @page-up\t0 30720 34815 65535  683 0\n"
+           text "${text}")
+    string(REGEX REPLACE "input_assigns:\t([0-9]+)" "input_assigns:\t16" text "${text}")
+    file(WRITE ${work}/data/private/input.txt "${text}")
   endif()
   file(WRITE ${work}/script.txt "${script}")
   run_headless(${work} script.txt 1200 240 OZ_CLOCK=${clock} OZ_TRACE=trace.txt XDG_CONFIG_HOME=${work}/config
@@ -72,19 +84,21 @@ foreach(clock virtual real)
     # LANCE's throttle and thrust run from 0 to 80000 and start full.
     abort_at(300 end)
     run(f_held ${clock} "${engage_training}40 key KF down\n140 key KF up\n${end}" 120)
-    run(f_pressed ${clock} "${engage_training}40 key KF down\n42 key KF up\n${end}" 120)
-    run(page_down ${clock} "${engage_training}40 key page_down down\n140 key page_down up\n${end}" 290)
-    report(f_held ${clock} held_throttle held_thrust aileron x)
-    report(f_pressed ${clock} pressed_throttle pressed_thrust aileron x)
-    if(NOT held_throttle EQUAL pressed_throttle)
-      fail("${clock} clock: F held for 100 frames left the throttle at ${held_throttle}, one press at ${pressed_throttle}")
+    run(f7_held ${clock} "${engage_training}40 key f7 down\n140 key f7 up\n${end}" 290)
+    report(f_held ${clock} throttle thrust aileron x)
+    if(NOT throttle EQUAL 80000)
+      fail("${clock} clock: F held for 100 frames moved the throttle to ${throttle}")
     endif()
-    if(NOT held_throttle LESS 80000 OR NOT held_throttle GREATER 60000)
-      fail("${clock} clock: one press of F left the throttle at ${held_throttle}, not an eighth down")
-    endif()
-    report(page_down ${clock} throttle thrust aileron x)
+    report(f7_held ${clock} throttle thrust aileron x)
     if(NOT throttle EQUAL 0 OR NOT thrust LESS 48000)
-      fail("${clock} clock: Page Down held for 100 frames left the throttle at ${throttle} and the thrust at ${thrust}")
+      fail("${clock} clock: F7 held for 100 frames left the throttle at ${throttle} and the thrust at ${thrust}")
+    endif()
+    run(two_pairs ${clock} "${engage_training}40 key KF down\n42 key KF up\n${end}" 120 TWO_PAIRS)
+    report(two_pairs ${clock} throttle thrust aileron x)
+    # 683 of the 30720 above the dead zone is 1032 of the 46400 above
+    # LANCE's middle throttle (78968); the R/F pair's 8192 would be 12373.
+    if(NOT throttle GREATER 78900 OR NOT throttle LESS 79050)
+      fail("${clock} clock: with the two pairs one press of F left the throttle at ${throttle}, not 683 back")
     endif()
     # The stick: A rolls left, D right, each held 40 frames and let go 20
     # frames before the end; the jet turns off the straight flight's line.

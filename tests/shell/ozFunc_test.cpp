@@ -2,7 +2,11 @@
 // pause counter, the labels, the hook and the handlers.
 #include "ozMenuTest.h"
 
+#include "actors/ozSubj.h"
+#include "editor/ozEdit.h"
+#include "foundation/ozObj.h"
 #include "graphics/ozEffect.h"
+#include "platform/ozSysKeys.h"
 
 namespace {
 
@@ -114,6 +118,53 @@ TEST_F(Panel, TheViewShiftKeyTurnsTheStickToTheView) {
     EXPECT_FLOAT_EQ(-1.0f, g_func.flight.glance.hat.value());
     view_shift(&up);
     EXPECT_EQ(0u, g_func.flags() & 2u);
+}
+
+// With the shipped input file the editor's Page keys are its own in its
+// modes: in SUBJECT, Page Up chooses the next subject and Page Down the
+// one before, also once the view-shift key has turned the stick to the
+// view and back (which binds the axes again); F8 and F7 move the throttle.
+TEST_F(Panel, TheEditorsPageKeysAreItsOwnInItsModes) {
+    dir.write("data/public/input.txt", sample("input.txt"));
+    input_delete();
+    {
+        ozHandle file("", "input.txt", "r");
+        ASSERT_EQ(oz_ok, input_create(file));
+    }
+    ozGeometrys geometries;
+    ozObjectLink objects;
+    struct Closed {
+        ~Closed() {
+            g_edit.end(nullptr);
+            g_subject.release();
+        }
+    } closed;
+    for (const std::string name : {"A", "B"}) {
+        dir.write("data/public/" + name + ".txt", "name: " + name + "\nflag: @develop\n");
+        ozHandle handle("", (name + ".txt").c_str(), "r");
+        g_subject.subjects.append(new ozSubject(handle, ""));
+        objects.append(new ozObject(name.c_str(), 1, 3, 3, geometries));
+    }
+    ASSERT_EQ(oz_ok, g_edit.begin(input()->edit_assigns(), 5, &g_subject, &objects));
+    ozEditIndex& idx = g_edit_work.index();
+    ASSERT_EQ(2, idx.subject_count);
+    ASSERT_EQ(oz_ok, g_func.mode(input(), 6, true));
+    auto tap = [&](uint8_t key) {
+        devices->key(key, true);
+        input_exec(input());
+        devices->key(key, false);
+        input_exec(input());
+    };
+    tap(ozkey_prior);
+    EXPECT_EQ(1, idx.subject_index);
+    tap(ozkey_prior);  // there is no third
+    EXPECT_EQ(1, idx.subject_index);
+    for (int32_t shift : {3, 4}) EXPECT_EQ(oz_ok, g_func.mode(input(), shift, false));
+    tap(ozkey_next);
+    EXPECT_EQ(0, idx.subject_index);
+    const float throttle = g_func.flight.throttle.value();
+    tap(ozkey_f7);
+    EXPECT_LT(g_func.flight.throttle.value(), throttle);
 }
 
 TEST_F(Panel, RadarKeysStepThroughTheMenusRanges) {

@@ -8,6 +8,8 @@
 
 #include "ozMenuTest.h"
 
+#include "actors/ozActi.h"
+
 namespace {
 
 std::string read_file(const std::string& name) {
@@ -504,6 +506,30 @@ TEST_F(MenuWorld, ClosingADialogPutsTheCursorBack) {
     EXPECT_EQ(oz_abort, g_over().get());
     EXPECT_EQ(0, g_controll.pause_count());
     EXPECT_EQ(123, input()->local()->pseud.cursor.x);
+}
+
+// The press that answers a dialog is the dialog's: as it closes, the gun,
+// missile and auxiliary cells are let go and the player's trigger switches
+// no longer hold, so a button still down fires nothing in the flight that
+// goes on.
+TEST_F(MenuWorld, ClosingADialogLetsGoOfTheTriggers) {
+    ASSERT_EQ(oz_ok, load(kTree));
+    ozActive player;
+    g_registry.player.set(&player);
+    ozFunctionFlight& f = g_func.flight;
+    g_menu.open_sub_menu(oz_abort_check, "MISSION ABORT?", 2, nullptr, "yes", 5, nullptr, "no");
+    for (ozActuator* cell : {&f.gun, &f.missile, &f.auxiliary}) cell->set_value(1.0f);
+    for (ozSwitch* held : {&player.gun_switch, &player.missile_switch, &player.first_switch}) {
+        held->set(1);
+        held->set(1);
+        ASSERT_TRUE(held->is_held());
+    }
+    EXPECT_EQ(oz_ok, g_menu.close_sub_menu());
+    g_registry.player.clear();
+    for (ozActuator* cell : {&f.gun, &f.missile, &f.auxiliary}) EXPECT_FLOAT_EQ(0.0f, cell->value());
+    EXPECT_FALSE(player.gun_switch.is_held());
+    EXPECT_FALSE(player.missile_switch.is_held());
+    EXPECT_FALSE(player.first_switch.is_held());
 }
 
 TEST_F(MenuWorld, DialogsWithoutAFontStayEmpty) {
