@@ -27,8 +27,9 @@ function(abort_at frame out)
   math(EXPR c "${frame} + 8")
   math(EXPR d "${frame} + 9")
   math(EXPR e "${frame} + 40")
-  set(${out} "${frame} key KESCAPE down\n${frame} key KESCAPE up\n${b} ${yes}\n${c} mouse button 0 down\n"
-             "${d} mouse button 0 up\n${e} close\n" PARENT_SCOPE)
+  string(CONCAT script "${frame} key KESCAPE down\n${frame} key KESCAPE up\n${b} ${yes}\n${c} mouse button 0 down\n"
+         "${d} mouse button 0 up\n${e} close\n")
+  set(${out} "${script}" PARENT_SCOPE)
 endfunction()
 
 # One run in a fresh copy of the data with the clock given: its trace and
