@@ -171,6 +171,11 @@ ozResult ozSubject::resolve_relation() {
 
 const ozPosition& ozSubject::position() const { return is_entered() ? active.position : start_position; }
 
+float ozSubject::object_life() const {
+    const ozObject* object = active.object();
+    return object ? object->aircraft.life.get() : 0.0f;
+}
+
 bool ozSubject::is_locking(const ozAviate* body) const {
     return active.armaments && active.armaments->is_locking(body) != 0;
 }

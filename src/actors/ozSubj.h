@@ -155,6 +155,17 @@ public:
     void get_report(ozAviateResult& out) const { active.report.get(out); }
     void restore_report(const ozAviateResult& record) { active.report.restore(flag.get(), record); }
     void clear_restored_life() { active.report.clear_restored_life(); }
+    // The life its object gives it as it enters play (0 without an object).
+    float object_life() const;
+    // The trigger whose action brought it into play last (none while no
+    // trigger has), and whether it was destroyed since.
+    ozTrigger* entering_trigger() const { return entered_by_; }
+    bool destroyed_since_entered() const { return active.report.destructions > destructions_when_entered_; }
+    // A trigger's action has brought it into play.
+    void entered_by(ozTrigger* trigger) {
+        entered_by_ = trigger;
+        destructions_when_entered_ = active.report.destructions;
+    }
     bool is_kind(int32_t kind) const { return kind == ozk_default || kind == ozk_subject; }
     bool is_locking(const ozAviate* body) const;
     int32_t serial() const { return serial_; }
@@ -178,6 +189,8 @@ public:
 private:
     ozLogic* logic_ = nullptr;
     int32_t serial_ = 0;
+    ozTrigger* entered_by_ = nullptr;
+    int32_t destructions_when_entered_ = 0;
     char file_name_[128] = {};
 };
 

@@ -283,6 +283,8 @@ ozTrigger::~ozTrigger() {
 void ozTrigger::reset() {
     done = 0;
     fired_ = 0;
+    entries_ = 0;
+    destroyed_entries_ = 0;
     condition.code = oz_condition_none;
     action.code = oz_action_none;
 }

@@ -235,6 +235,12 @@ public:
     ozResult add_fired(int32_t n) { return set_fired(fired_ + n); }
     // The firings less the action subjects that are in play and whole.
     int32_t count_pending() const;
+    // The firings the next attempt goes on from, for a trigger that enters
+    // subjects: every firing but the entries it made in this attempt that
+    // the next attempt makes again, which are all but those of opponents
+    // destroyed in play. An opponent entered by two triggers is charged to
+    // the one whose action brought it in.
+    int32_t count_kept() const;
     int32_t fired() const { return fired_; }
     int32_t action_code() const { return action.code; }
     int32_t repeat_count() const { return int32_t(repeat.get()); }
@@ -254,9 +260,17 @@ private:
     // play.
     ozResult sound_step();
     void reset();
+    // The subject has entered play by this trigger's action: the entry it
+    // had before is settled with the trigger that made it.
+    void note_entry(ozSubject* subject);
 
     ozTriggerLink* link_;
     int32_t fired_ = 0;
+    // The entries its action made in this attempt, and those of them that
+    // ended with an opponent destroyed (the subject's own entry while it
+    // lasts is not among these yet).
+    int32_t entries_ = 0;
+    int32_t destroyed_entries_ = 0;
     // The file the trigger was read from, for the reports of its passes.
     char file_name_[128] = {};
 };

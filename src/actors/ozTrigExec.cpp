@@ -344,6 +344,7 @@ ozResult ozTrigger::exec_action(ozSubject* a) {
             entered = a->enter(0, at);
         }
         if (entered != oz_ok) return report_result(__LINE__, entered);
+        note_entry(a);
         return oz_hit;
     }
     case oz_action_leave: {
@@ -379,6 +380,27 @@ ozResult ozTrigger::exec_action(ozSubject* a) {
         return oz_ng;
     }
     return answer;
+}
+
+namespace {
+// An entry that the next attempt does not make again: an opponent's, which
+// stays destroyed.
+bool keeps_down(const ozSubject* s) {
+    return (s->flag.get() & oz_side_bit) != 0 && s->destroyed_since_entered();
+}
+}  // namespace
+
+void ozTrigger::note_entry(ozSubject* subject) {
+    if (ozTrigger* before = subject->entering_trigger(); before && keeps_down(subject)) ++before->destroyed_entries_;
+    subject->entered_by(this);
+    ++entries_;
+}
+
+int32_t ozTrigger::count_kept() const {
+    int64_t kept = int64_t(fired_) - entries_ + destroyed_entries_;
+    for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s))
+        if (s->entering_trigger() == this && keeps_down(s)) ++kept;
+    return kept < INT32_MIN ? INT32_MIN : kept > INT32_MAX ? INT32_MAX : int32_t(kept);
 }
 
 int32_t ozTrigger::count_pending() const {

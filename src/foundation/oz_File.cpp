@@ -115,10 +115,14 @@ bool text_after_fields(const char* line, const char* format, char* out, size_t s
 }
 
 void report_text_after(ozStoreable& record, const char* line) {
+    report_text_after(record.format(0), line);
+}
+
+void report_text_after(const char* format, const char* line) {
     char rest[64];
-    if (!text_after_fields(line, record.format(0), rest, sizeof rest)) return;
+    if (!text_after_fields(line, format, rest, sizeof rest)) return;
     char keyword[64];
-    string_copy(keyword, record.format(0), sizeof keyword);
+    string_copy(keyword, format, sizeof keyword);
     if (char* colon = std::strchr(keyword, ':')) *colon = 0;
     report_errorf(kSource, __LINE__, "%s:の行の値の後に読めない文字列(%s)があります", keyword, rest);
 }

@@ -359,6 +359,10 @@ bool text_after_fields(const char* line, const char* format, char* out, size_t s
 // with the record's keyword and that text (the place names the file and
 // line); the values read stay.
 void report_text_after(ozStoreable& record, const char* line);
+// The same for a line read with the format (its keyword is the format's
+// text before the colon), reported while the line is the current one of
+// the file that is read.
+void report_text_after(const char* format, const char* line);
 
 // ===========================================================================
 // Value records

@@ -16,7 +16,9 @@
 // as outside input: a record that holds what no attempt leaves behind is
 // reported with its line and not taken at all, and the attempt starts
 // fresh. Triggers or subjects that share a name each have their own line,
-// taken in order.
+// taken in order; a trigger without a budget and a subject without a
+// category have none. Text after a line's values is reported and the
+// values are taken.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -85,49 +87,44 @@ bool is_opponent(const ozSubject* s) {
     return s && (s->flag.get() & oz_side_bit) != 0;
 }
 
-int32_t destructions_of(const ozSubject* s) {
-    ozAviateResult result;
-    s->get_report(result);
-    return result.destructions;
-}
-
 // The count a record keeps of a trigger, which the next attempt goes on
-// from. A trigger that enters subjects keeps the entries of the opponents
-// it brought in that were destroyed: those stay destroyed (as far as the
-// menu's share says; the reader gives the rest back). Everything else it
+// from. A trigger that enters subjects keeps the entries it made of the
+// opponents that were destroyed: those stay destroyed (as far as the
+// menu's share says; the reader gives the rest back). An opponent that two
+// triggers enter is kept by the one that brought it in. Everything else it
 // entered is entered again by the next attempt: what stands, what left
 // play, and the player's side, which comes back whole. Any other trigger
 // keeps its firings less its subjects that stand. The count stays within 0
 // and the budget; a trigger whose budget is spent before it starts (below
 // 0) keeps 0.
-int32_t recorded_count(ozTrigger& trigger) {
+int32_t recorded_count(const ozTrigger& trigger) {
     const int32_t sigma = trigger.sigma_count();
     if (sigma <= 0) return 0;
-    int64_t kept = 0;
-    if (is_entering(&trigger)) {
-        ozSubjectPointer* first = trigger.action.subjects.first();
-        // An empty chain enters the player.
-        if (!first && is_opponent(g_subject.player())) kept = destructions_of(g_subject.player());
-        for (ozSubjectPointer* p = first; p; p = ozSubjectPointerLink::next_of(p)) {
-            if (!is_opponent(p->subject)) continue;
-            // A subject that names the trigger twice is still one subject.
-            bool again = false;
-            for (ozSubjectPointer* q = first; q != p && !again; q = ozSubjectPointerLink::next_of(q))
-                again = q->subject == p->subject;
-            if (!again) kept += destructions_of(p->subject);
-        }
-        if (kept > trigger.fired()) kept = trigger.fired();
-    } else {
-        kept = trigger.count_pending();
-    }
-    return kept < 0 ? 0 : kept > sigma ? sigma : int32_t(kept);
+    const int32_t kept = is_entering(&trigger) ? trigger.count_kept() : trigger.count_pending();
+    return kept < 0 ? 0 : kept > sigma ? sigma : kept;
 }
+
+// The triggers and subjects the writer gives a line: a trigger with a
+// budget, a subject with a category, each with a name.
+bool has_count_line(const ozTrigger* t) {
+    return t->sigma_count() != 0 && t->name.is_set();
+}
+bool has_life_line(const ozSubject* s) {
+    return s->category() != 0 && s->name.is_set();
+}
+
+// The formats of the record's lines.
+const char kDifficultyFormat[] = "difficulty:\t%s\n";
+const char kStatusFormat[] = "status: %s\n";
+const char kTimeFormat[] = "record:\t%d\n";
+const char kCountFormat[] = "sigma_count:\t%s\t%d\n";
+const char kLifeFormat[] = "life:\t%s\t%f\t%d\t%d\n";
 
 // A "sigma_count" line of the record.
 struct CountLine {
     char trigger[64] = {};
     int32_t count = 0;
-    bool scan(const char* line) { return scan_fields(line, "sigma_count:\t%s\t%d\n", trigger, count) == 2; }
+    bool scan(const char* line) { return scan_fields(line, kCountFormat, trigger, count) == 2; }
 };
 
 // A "life" line of the record.
@@ -136,9 +133,7 @@ struct LifeLine {
     float life = 0.0f;
     int32_t hits = 0;
     int32_t destructions = 0;
-    bool scan(const char* line) {
-        return scan_fields(line, "life:\t%s\t%f\t%d\t%d\n", subject, life, hits, destructions) == 4;
-    }
+    bool scan(const char* line) { return scan_fields(line, kLifeFormat, subject, life, hits, destructions) == 4; }
 };
 
 // The lines of a record after its head, given to the triggers and subjects
@@ -186,6 +181,7 @@ public:
             if (keyword_is(line, "sigma_count")) {
                 CountLine c;
                 if (!c.scan(line)) return damaged(__LINE__, number, line);
+                report_text_after(kCountFormat, line);
                 const int32_t i = next_trigger(c.trigger);
                 if (i == kNone) {
                     const RecordPlace place(file_, number);
@@ -195,10 +191,12 @@ public:
                 }
                 // More counts than triggers of the name, or a count above
                 // the budget, which would leave the attempt without what the
-                // trigger enters. A count below 0 changes nothing.
+                // trigger enters. A count below 0 changes nothing, nor does
+                // any count of a trigger without a budget or with one spent
+                // before it starts.
                 TriggerTally* t = i >= 0 ? &triggers_tally_[size_t(i)] : nullptr;
                 const int32_t sigma = t ? t->trigger->sigma_count() : 0;
-                if (!t || c.count > (sigma > 0 ? sigma : 0)) return damaged(__LINE__, number, line);
+                if (!t || (sigma > 0 && c.count > sigma)) return damaged(__LINE__, number, line);
                 t->taken = true;
                 t->count = c.count;
                 t->blame(number, line);
@@ -209,6 +207,7 @@ public:
                 report_format(__LINE__, file_, number, line);
                 continue;
             }
+            report_text_after(kLifeFormat, line);
             const int32_t j = next_subject(l.subject);
             if (j == kNone) {
                 const RecordPlace place(file_, number);
@@ -218,6 +217,11 @@ public:
             }
             if (j < 0 || l.hits < 0 || l.destructions < 0) return damaged(__LINE__, number, line);
             SubjectTally& s = subjects_tally_[size_t(j)];
+            // A life below 0 comes with a destruction, unless the object
+            // itself gives one below 0: nothing else takes a life that
+            // starts above 0 below it.
+            if (l.life < 0.0f && l.destructions == 0 && s.subject->object_life() > 0.0f)
+                return damaged(__LINE__, number, line);
             s.taken = true;
             // Only an opponent's destructions stay: each is an entry that its
             // entering triggers made, at most once for every entry they
@@ -331,25 +335,36 @@ private:
                 if (!triggers_tally_[size_t(t)].named && is_entering(triggers_tally_[size_t(t)].trigger)) add(t);
         s.only = count == 1 ? first : -1;
     }
+    // The lines of a name go to the triggers or subjects of that name that
+    // the writer gives one; a name that has none of those has its first
+    // trigger or subject take one line.
     int32_t next_trigger(const char* name) const {
         int32_t answer = kNone;
+        int32_t first = kNone;
         for (int32_t i = 0; i < trigger_count_; ++i) {
             const ozTrigger* t = triggers_tally_[size_t(i)].trigger;
             if (!t->name.is_set() || string_compare(t->name.text(), name) != 0) continue;
+            if (first == kNone) first = i;
+            if (!has_count_line(t)) continue;
             if (!triggers_tally_[size_t(i)].taken) return i;
             answer = kAllTaken;
         }
-        return answer;
+        if (answer != kNone || first == kNone) return answer;
+        return triggers_tally_[size_t(first)].taken ? kAllTaken : first;
     }
     int32_t next_subject(const char* name) const {
         int32_t answer = kNone;
+        int32_t first = kNone;
         for (int32_t j = 0; j < subject_count_; ++j) {
             const ozSubject* s = subjects_tally_[size_t(j)].subject;
             if (!s->name.is_set() || string_compare(s->name.text(), name) != 0) continue;
+            if (first == kNone) first = j;
+            if (!has_life_line(s)) continue;
             if (!subjects_tally_[size_t(j)].taken) return j;
             answer = kAllTaken;
         }
-        return answer;
+        if (answer != kNone || first == kNone) return answer;
+        return subjects_tally_[size_t(first)].taken ? kAllTaken : first;
     }
     ozResult damaged(int at, int32_t number, const char* line) {
         report_format(at, file_, number, line);
@@ -410,12 +425,14 @@ ozResult ozMission::restore_record(const char* file) {
         return oz_ok;
     }
     char difficulty[64] = {};
-    if (scan_fields(line, "difficulty:\t%s\n", difficulty) != 1) {
+    if (scan_fields(line, kDifficultyFormat, difficulty) != 1) {
         report_format(__LINE__, file, handle.line_number(), line);
         return oz_ok;
     }
     // Another difficulty: the record is not this attempt's.
     if (result_from_name(difficulty) != g_controll.difficulty) return oz_ok;
+    // Text after a line's values is reported and the values are taken.
+    report_text_after(kDifficultyFormat, line);
 
     // Another mission: not this attempt's either. A record without a name
     // line is taken as another mission's, so that a nameless mission can be
@@ -437,6 +454,7 @@ ozResult ozMission::restore_record(const char* file) {
         return oz_ok;
     }
     if (!name.is_set() || string_compare(recorded.text(), name.text()) != 0) return oz_ok;
+    report_text_after(recorded, line);
 
     ozStatus status;
     if (status.load(handle) == oz_ng) {
@@ -445,17 +463,18 @@ ozResult ozMission::restore_record(const char* file) {
     }
     const float ratio = g_menu.air_superiority(status.get());
     if (!(ratio > 0.0f)) return oz_ok;
+    report_text_after(status, line);
 
     if (handle.read() != oz_ok) {
         report_format(__LINE__, file, 0, "");
         return oz_ok;
     }
     int32_t recorded_time = 0;
-    if (scan_fields(line, "record:\t%d\n", recorded_time) != 1 || recorded_time < 0 ||
-        recorded_time > kLongestRecordTime) {
+    if (scan_fields(line, kTimeFormat, recorded_time) != 1 || recorded_time < 0 || recorded_time > kLongestRecordTime) {
         report_format(__LINE__, file, handle.line_number(), line);
         return oz_ok;
     }
+    report_text_after(kTimeFormat, line);
 
     // Nothing is taken before every line has been checked.
     RecordLines lines(triggers, file);
@@ -469,10 +488,10 @@ ozResult ozMission::restore_record(const char* file) {
         if (keyword_is(line, "sigma_count")) {
             CountLine c;
             ozTrigger* trigger = c.scan(line) ? lines.take_trigger(c.trigger) : nullptr;
-            // A trigger without a budget, or with one spent before it
-            // starts, has no count to carry over; a count below 0 changes
-            // nothing.
-            if (trigger && trigger->sigma_count() > 0) trigger->set_fired(c.count);
+            // A count below 0 changes nothing, and one of a trigger without
+            // a budget leaves it at 0. A trigger whose budget is spent
+            // before it starts never fires, whatever its count: it keeps 0.
+            if (trigger && trigger->sigma_count() >= 0) trigger->set_fired(c.count);
             continue;
         }
         LifeLine l;
@@ -525,24 +544,24 @@ ozResult ozMission::store_record(uint32_t mark, const char* file) {
         report_errorf(kSource, __LINE__, "記録ファイル(%s)を作成できません", file);
         return oz_ok;
     }
-    bool written = handle.write_fields("difficulty:\t%s\n", result_name(g_controll.difficulty)) == oz_ok;
+    bool written = handle.write_fields(kDifficultyFormat, result_name(g_controll.difficulty)) == oz_ok;
     if (written) written = name.save(handle) == oz_ok;
-    if (written) written = handle.write_fields("status: %s\n", result_name(status)) == oz_ok;
+    if (written) written = handle.write_fields(kStatusFormat, result_name(status)) == oz_ok;
     const uint32_t time = g_controll.mission_time();
     const int32_t kept_time = time > uint32_t(kLongestRecordTime) ? kLongestRecordTime : int32_t(time);
-    if (written) written = handle.write_fields("record:\t%d\n", kept_time) == oz_ok;
+    if (written) written = handle.write_fields(kTimeFormat, kept_time) == oz_ok;
     // Lines that name nothing could not be read back: they are left out.
     for (ozTrigger* t = triggers.first(); written && t; t = ozTriggerLink::next_of(t)) {
-        if (t->sigma.get() == 0 || !t->name.is_set()) continue;
-        written = handle.write_fields("sigma_count:\t%s\t%d\n", t->name.text(), recorded_count(*t)) == oz_ok;
+        if (!has_count_line(t)) continue;
+        written = handle.write_fields(kCountFormat, t->name.text(), recorded_count(*t)) == oz_ok;
     }
     for (ozSubject* s = g_subject.subjects.first(); written && s; s = ozSubjectLink::next_of(s)) {
-        if (s->category() == 0 || !s->name.is_set()) continue;
+        if (!has_life_line(s)) continue;
         ozAviateResult result;
         s->get_report(result);
         const float life = s->life() == 0.0f ? result.restored_life : s->life();
-        written = handle.write_fields("life:\t%s\t%f\t%d\t%d\n", s->name.text(), life, result.hits_scored,
-                                      result.destructions) == oz_ok;
+        written =
+            handle.write_fields(kLifeFormat, s->name.text(), life, result.hits_scored, result.destructions) == oz_ok;
     }
     const bool closed = handle.close() == oz_ok;
     if (!written || !closed || !ozSysFile::rename(temporary, file)) {

@@ -69,7 +69,8 @@ endfunction()
 #    four lines, its counts lines 5 and 6, its lives from line 7).
 string(REPEAT "N" 200 long_name)
 set(body "${counts}${lives}")
-foreach(CASE past_budget twice negative no_trigger count_zz count_nan count_huge count_cut name_empty name_long)
+foreach(CASE past_budget twice negative no_kill no_trigger count_zz count_nan count_huge count_cut name_empty
+             name_long)
   fresh()
   set(damaged "${head}record:\t41216\n${body}")
   if(CASE STREQUAL "past_budget")
@@ -81,6 +82,10 @@ foreach(CASE past_budget twice negative no_trigger count_zz count_nan count_huge
   elseif(CASE STREQUAL "negative")
     string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t-5" damaged "${damaged}")
     set(said "\\(8\\):result.txtの書式異常\\(life:\tTARGET_1\t-1\t0\t-5\\)")
+  elseif(CASE STREQUAL "no_kill")
+    # A bunker's life starts at 20: only a kill takes it below 0.
+    string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t0" damaged "${damaged}")
+    set(said "\\(8\\):result.txtの書式異常\\(life:\tTARGET_1\t-1\t0\t0\\)")
   elseif(CASE STREQUAL "no_trigger")
     string(REPLACE "sigma_count:\tSTART\t1" "sigma_count:\tNOPE\t1" damaged "${damaged}")
     set(said "\\(5\\):result.txtに存在しないtrigger名\\(NOPE\\)")

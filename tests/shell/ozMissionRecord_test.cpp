@@ -186,6 +186,9 @@ TEST_F(RecordWorld, ARecordNoAttemptCanLeaveIsReportedAndTheAttemptStartsFresh) 
          "(6):result.txtの書式異常(life:\tTARGET\t9\t0\t-5)"},
         {"negative hits", record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t-1\t1\n"),
          "(6):result.txtの書式異常(life:\tTARGET\t-1\t-1\t1)"},
+        // The jet's life is 100: only a destruction takes it below 0.
+        {"a life below 0 without a destruction", record("@abort", "sigma_count:\tSTART\t0\nlife:\tTARGET\t-1\t0\t0\n"),
+         "(6):result.txtの書式異常(life:\tTARGET\t-1\t0\t0)"},
         // The count is the damaged line: the player's destruction is not
         // one of the entries it keeps, the target's two are.
         {"more destructions than the entries kept",
@@ -216,8 +219,7 @@ TEST_F(RecordWorld, ARecordNoAttemptCanLeaveIsReportedAndTheAttemptStartsFresh) 
          record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t1\n", "TRAINING", "@rookie", "-1"),
          "(4):result.txtの書式異常(record:\t-1)"},
         {"a time past the clock's reach",
-         record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t1\n", "TRAINING", "@rookie",
-                "2147483000"),
+         record("@abort", "sigma_count:\tSTART\t1\nlife:\tTARGET\t-1\t0\t1\n", "TRAINING", "@rookie", "2147483000"),
          "(4):result.txtの書式異常(record:\t2147483000)"},
         {"a record cut after its status", "difficulty:\t@rookie\nname: TRAINING\nstatus: @abort\n",
          ":result.txtの書式異常()"},
@@ -258,35 +260,163 @@ TEST_F(RecordWorld, ARecordNoAttemptCanLeaveIsReportedAndTheAttemptStartsFresh) 
 }
 
 TEST_F(RecordWorld, RecordsAnAttemptCanLeaveAreTakenAsTheyRead) {
+    // WRECK's object gives it a life below 0 as it enters.
+    std::string wreck = dir.read("data/public/jet.txt");
+    wreck.replace(wreck.find("name: JET"), 9, "name: WRECKED");
+    wreck.replace(wreck.find("life: 100"), 9, "life: -1");
+    write("wreck.txt", wreck);
+    write("wreck_site.txt", "name: WRECK\nflag: @gold\nobject_name: WRECKED\ntexture_name: JET_TEX\n");
+    const std::string mission_text =
+        std::string(kMissionFile) + "object_filename: wreck.txt\nsubject_filename: wreck_site.txt\n";
     const struct {
         const char* why;
         std::string lines;
         int32_t start;  // START's count taken
-        float target_life;
-        int32_t target_destructions;
+        const char* subject;
+        float life;
+        int32_t destructions;
     } cases[] = {
         // A count below 0 changes nothing, as earlier records hold it.
-        {"a negative count", "sigma_count:\tSTART\t-1\nlife:\tTARGET\t9\t0\t0\n", 0, 9.0f, 0},
+        {"a negative count", "sigma_count:\tSTART\t-1\nlife:\tTARGET\t9\t0\t0\n", 0, "TARGET", 9.0f, 0},
+        // A trigger without a budget stays at 0 whatever its count.
+        {"a count of a trigger without a budget", "sigma_count:\tSTART\t0\nsigma_count:\tFINISH\t3\n", 0, "TARGET",
+         0.0f, 0},
         // An object whose life is below 0 is written so, without a kill.
-        {"a negative life without a destruction", "sigma_count:\tSTART\t0\nlife:\tTARGET\t-1\t0\t0\n", 0, -1.0f, 0},
+        {"a negative life from the object", "sigma_count:\tSTART\t0\nlife:\tWRECK\t-1\t0\t0\n", 0, "WRECK", -1.0f, 0},
         // The player's side comes back whole: its destruction is no entry
         // the record keeps.
         {"the player destroyed", "sigma_count:\tSTART\t1\nlife:\tPLAYER\t-1\t2\t1\nlife:\tTARGET\t-1\t0\t1\n", 1,
-         -1.0f, 1},
-        {"the player destroyed, nothing else", "sigma_count:\tSTART\t0\nlife:\tPLAYER\t-1\t0\t1\n", 0, 0.0f, 0},
+         "TARGET", -1.0f, 1},
+        {"the player destroyed, nothing else", "sigma_count:\tSTART\t0\nlife:\tPLAYER\t-1\t0\t1\n", 0, "TARGET", 0.0f,
+         0},
     };
     for (const auto& c : cases) {
         const size_t mark = logged().size();
-        ASSERT_EQ(oz_ok, start(record("@abort", c.lines))) << c.why;
+        ASSERT_EQ(oz_ok, start(record("@abort", c.lines), mission_text)) << c.why;
         EXPECT_EQ(std::string::npos, logged_since(mark).find("result.txt")) << c.why << "\n" << logged_since(mark);
         EXPECT_EQ(c.start, fired("START")) << c.why;
-        EXPECT_EQ(c.target_life, result_of("TARGET").restored_life) << c.why;
-        EXPECT_EQ(c.target_destructions, result_of("TARGET").destructions) << c.why;
+        EXPECT_EQ(0, fired("FINISH")) << c.why;
+        EXPECT_EQ(c.life, result_of(c.subject).restored_life) << c.why;
+        EXPECT_EQ(c.destructions, result_of(c.subject).destructions) << c.why;
         EXPECT_EQ(0.0f, result_of("PLAYER").restored_life) << c.why;
         EXPECT_EQ(0, result_of("PLAYER").destructions) << c.why;
         mission->setdown(nullptr);
         mission.reset();
     }
+}
+
+TEST_F(RecordWorld, TextAfterALinesValuesIsReportedAndTheValuesAreTaken) {
+    const std::string counts = "sigma_count:\tSTART\t2\n";
+    const std::string lives = "life:\tTARGET\t-1\t4\t2\n";
+    const struct {
+        std::string text;
+        std::string said;  // after "ファイルresult.txt"
+    } cases[] = {
+        {record("@abort", "sigma_count:\tSTART\t2 zz\n" + lives),
+         "(5):sigma_count:の行の値の後に読めない文字列(zz)があります"},
+        {record("@abort", counts + "life:\tTARGET\t-1\t4\t2 zz\n"),
+         "(6):life:の行の値の後に読めない文字列(zz)があります"},
+        {record("@abort", counts + lives, "TRAINING", "@rookie", "41216 77"),
+         "(4):record:の行の値の後に読めない文字列(77)があります"},
+        {record("@abort", counts + lives, "TRAINING", "@rookie", "41216.5"),
+         "(4):record:の行の値の後に読めない文字列(.5)があります"},
+        {record("@abort zz", counts + lives), "(3):status:の行の値の後に読めない文字列(zz)があります"},
+    };
+    for (const auto& c : cases) {
+        const size_t mark = logged().size();
+        ASSERT_EQ(oz_ok, start(c.text)) << c.said;
+        const std::string said = logged_since(mark);
+        EXPECT_NE(std::string::npos, said.find("ファイルresult.txt" + c.said)) << said;
+        EXPECT_EQ(std::string::npos, said.find("書式異常")) << said;
+        EXPECT_EQ(2, fired("START")) << c.said;
+        EXPECT_EQ(4, result_of("TARGET").hits_scored) << c.said;
+        EXPECT_EQ(2, result_of("TARGET").destructions) << c.said;
+        EXPECT_EQ(41216u, g_controll.mission_time()) << c.said;
+        mission->setdown(nullptr);
+        mission.reset();
+    }
+}
+
+// E1 (START) enters the player and T; E2 finds T in play and enters U; then
+// T is destroyed. T's entry is E1's: the record keeps E2 at 0, and the retry
+// enters U again while T stays down.
+TEST_F(RecordWorld, AnOpponentTwoTriggersEnterIsKeptByTheOneThatEnteredIt) {
+    write("start.txt", "name: START\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 2\n");
+    write("second.txt", "name: SECOND\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 1\n");
+    write("target.txt",
+          "name: TARGET\nflag: @gold\ntrigger_name: 2\n\tSTART\n\tSECOND\nobject_name: JET\n"
+          "texture_name: JET_TEX\n");
+    write("other.txt",
+          "name: OTHER\nflag: @gold\nposition:\t50 0 50\t\t0 0 0\t\t0 0 1\t\t0 1 0\n"
+          "trigger_name: 1\n\tSECOND\nobject_name: JET\ntexture_name: JET_TEX\n");
+    const std::string text = std::string(kMissionFile) + "trigger_filename: second.txt\nsubject_filename: other.txt\n";
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    ASSERT_EQ(oz_ok, mission->trigger());
+    ASSERT_TRUE(subject("TARGET")->is_entered());
+    ASSERT_TRUE(subject("OTHER")->is_entered());
+    ASSERT_EQ(1, fired("SECOND"));
+    subject("TARGET")->active.destroy();
+    subject("TARGET")->active.report.count_third(subject("TARGET")->flag.get());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        g_over().set(oz_abort);
+        mission->setdown("result.txt");
+        mission.reset();
+        g_over().clear();
+        const std::string written = dir.read("result.txt");
+        EXPECT_NE(std::string::npos, written.find("sigma_count:\tSTART\t1\nsigma_count:\tSECOND\t0\n"))
+            << attempt << "\n"
+            << written;
+        EXPECT_NE(std::string::npos, written.find("life:\tTARGET\t-1\t0\t1\n")) << attempt << "\n" << written;
+
+        const size_t mark = logged().size();
+        ASSERT_EQ(oz_ok, load_mission(text));
+        ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+        EXPECT_EQ(std::string::npos, logged_since(mark).find("result.txt")) << logged_since(mark);
+        ASSERT_EQ(oz_ok, mission->trigger());
+        EXPECT_TRUE(subject("PLAYER")->is_entered()) << attempt;
+        EXPECT_FALSE(subject("TARGET")->is_entered()) << attempt;
+        EXPECT_TRUE(subject("OTHER")->is_entered()) << attempt;
+        EXPECT_EQ(1, g_total_report.counter(10)) << attempt;
+    }
+}
+
+// A trigger without a budget and a subject without a category have no line
+// in the record: the lines of their names go to the namesakes after them.
+TEST_F(RecordWorld, LinesPassOverTheNamesakesTheWriterPassesOver) {
+    write("mark.txt", "name: MARK\ncondition: @timer\t\t\t100\naction: @sing a b 0\n");
+    write("mark2.txt", "name: MARK\ncondition: @timer\t\t\t100\naction: @sing a b 0\nsigma: 5\n");
+    write("twin.txt", "name: TWIN\nobject_name: JET\ntexture_name: JET_TEX\n");
+    write("twin2.txt", "name: TWIN\nflag: @gold\nobject_name: JET\ntexture_name: JET_TEX\n");
+    const std::string text = std::string(kMissionFile) +
+                             "trigger_filename: mark.txt\ntrigger_filename: mark2.txt\n"
+                             "subject_filename: twin.txt\nsubject_filename: twin2.txt\n";
+    const auto second_mark = [&]() { return ozTriggerLink::next_of(mission->triggers.find("MARK")); };
+    const auto second_twin = [&]() { return ozSubjectLink::next_of(subject("TWIN")); };
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup());
+    ASSERT_EQ(5, second_mark()->sigma_count());
+    ASSERT_EQ(0x30000000u, second_twin()->category());
+    second_mark()->set_fired(3);
+    second_twin()->active.report.count_second(second_twin()->flag.get());
+    g_over().set(oz_abort);
+    mission->setdown("result.txt");
+    mission.reset();
+    g_over().clear();
+    const std::string written = dir.read("result.txt");
+    EXPECT_NE(std::string::npos, written.find("sigma_count:\tMARK\t3\nlife:")) << written;
+    EXPECT_NE(std::string::npos, written.find("life:\tTWIN\t0\t1\t0\n")) << written;
+
+    const size_t mark = logged().size();
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    EXPECT_EQ(std::string::npos, logged_since(mark).find("result.txt")) << logged_since(mark);
+    EXPECT_EQ(0, mission->triggers.find("MARK")->fired());
+    EXPECT_EQ(3, second_mark()->fired());
+    EXPECT_EQ(0, result_of("TWIN").hits_scored);
+    ozAviateResult twin;
+    second_twin()->get_report(twin);
+    EXPECT_EQ(1, twin.hits_scored);
 }
 
 TEST_F(RecordWorld, APlayerEnteredByATriggerNoSubjectNamesComesBackAfterItsDeath) {
