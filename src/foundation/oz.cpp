@@ -31,6 +31,20 @@ void show_box(const char* text, ozSysDialog::Icon icon) {
     ozSysDialog::current().message_box(kCaption, text, icon);
 }
 
+bool has_open_log() { return registry_alive() && g_registry.log.is_open(); }
+
+// A report into the open log. A failure must not go unsaid: with no log
+// open (before the game file names one, while a mission flies without a
+// frame log, in the world maker) it is written to stderr instead, once.
+// Outside the registry's life (the static start, the last exit) it goes
+// nowhere, as every line does then.
+int report_line(const char* text) {
+    if (!registry_alive()) return 0;
+    if (has_open_log()) return log_write(text);
+    std::fprintf(stderr, "#%s\n", oz_text(text));
+    return 0;
+}
+
 }  // namespace
 
 char* message_buffer() { return g_message_buffer; }
@@ -95,13 +109,13 @@ int report(bool show, const char* file, int line, const char* text) {
         if (g_box_count < 11) show_box(g_report_buffer, ozSysDialog::Icon::information);
         if (g_box_count == 10) {
             // The tenth report still reaches the log before the notice.
-            log_write(g_report_buffer);
+            report_line(g_report_buffer);
             std::snprintf(g_report_buffer, sizeof g_report_buffer,
                           "メッセージが規定数(%d)を超えました。以降はログを参照してください", 10);
             show_box(g_report_buffer, ozSysDialog::Icon::stop);
         }
     }
-    return log_write(g_report_buffer);
+    return report_line(g_report_buffer);
 }
 
 int report_error(const char* file, int line, const char* text) {
@@ -136,12 +150,8 @@ int log_stamp(const char* text, int32_t kind) {
 }
 
 int log_write(const char* text) {
-    if (!registry_alive()) return 0;
-    // Where no log is open, lines and reports still reach stderr.
-    if (!g_registry.log.is_open()) {
-        std::fprintf(stderr, "#%s\n", oz_text(text));
-        return 0;
-    }
+    // With no log open a line goes nowhere: the terminal stays the player's.
+    if (!has_open_log()) return 0;
     std::string line = "#";
     line += oz_text(text);
     line += '\n';

@@ -21,8 +21,9 @@ char* format_message(const char* format, ...) __attribute__((format(printf, 1, 2
 // "[%s:%d]%s" with the file name after its last backslash.
 void format_located(char* out, size_t size, const char* file, int line, const char* text);
 
-// The reporter: the located text to the log, and to a box when `show`
-// (boxes 1 to 10 only; the tenth is followed by the limit notice).
+// The reporter: the located text to the log (to stderr when no log is
+// open), and to a box when `show` (boxes 1 to 10 only; the tenth is
+// followed by the limit notice).
 int report(bool show, const char* file, int line, const char* text);
 // `report` with boxes in development mode.
 int report_error(const char* file, int line, const char* text);

@@ -12,6 +12,8 @@
 
 namespace {
 const char kSource[] = "src\\ozMenu";
+// The gun's fire, the sound whose principal loops while the gun is held.
+constexpr int32_t kFireOpen = 5;
 
 void post(ozResult code) { g_over().set(code); }
 
@@ -208,7 +210,9 @@ ozResult ozMenuMaterial::close_sub_menu() {
     // that a button or key still held as the flight goes on fires nothing
     // until it is pressed again. The player's switches, which took the
     // press while the mission stood still, start afresh: they see no
-    // release either (a gun fires once more as it is let go).
+    // release either (a gun fires once more as it is let go), so the loop
+    // of the gun's fire, which that release would end, ends here.
+    g_audio.stop_sounds(kFireOpen);
     ozFunctionFlight& flight = g_func.flight;
     for (ozActuator* cell : {&flight.gun, &flight.missile, &flight.auxiliary}) cell->reset();
     if (ozActive* player = g_registry.player.get())

@@ -48,9 +48,16 @@ TEST(Report, TenBoxesThenTheNotice) {
     EXPECT_EQ(tail[3], "#[ozTest:12]report 12");
 }
 
-TEST(Report, NoLogWritesNothing) {
+TEST(Report, WithoutALogOnlyAReportReachesStderr) {
     g_registry.log.close();
+    ozTestDevelop off(false);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(log_write("nothing"), 0);
+    EXPECT_EQ(log_text("text"), 0);
+    EXPECT_EQ(log_located("src\\ozTest", 3, "located"), 0);
+    EXPECT_EQ(log_stamp("stamp", ozk_game), 0);
+    EXPECT_EQ(report_error("src\\ozTest", 7, "failed"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "#[ozTest:7]failed\n");
 }
 
 TEST(Report, AlertOnlyInDevelopMode) {

@@ -96,9 +96,7 @@ if(replaced MATCHES "NOPE" OR NOT replaced MATCHES "^difficulty:\t@veteran\nname
   fail("the damaged record was not replaced:\n${replaced}")
 endif()
 expect_said("result.txt\\(5\\):result.txtに存在しないtrigger名\\(NOPE\\)")
-if(err MATCHES "ミッションのセットアップに失敗")
-  fail("the damaged record failed the mission's setup")
-endif()
+expect_not_reported(${WORK} "ミッションのセットアップに失敗" "the damaged record failed the mission's setup")
 
 # 3. A part file cut to its comment is refused; the mission does not start,
 #    which ends the game on that error, and the player's copy is not

@@ -69,3 +69,49 @@ box_agrees(closed_quit opened_quit same)
 if(NOT same)
   fail("the labels behind \"GAME QUIT?\" show in its box: ${compared}(pictures in ${WORK})")
 endif()
+
+# A dialog that closes over a firing gun ends the gun's sound. The recorded
+# training pilot's first dive holds the gun from frame 214; in this copy
+# the mission is complete 200 frames after it starts, without a target
+# destroyed, so that "MISSION COMPLETE!!" comes while the gun fires. The
+# gun is let go while the dialog stands and CONTINUE closes it: the release
+# never reaches the gun, and the loop the gun's press started ("@fire-open"
+# on channel 2) must end as the dialog closes, not when the jet meets the
+# ground a few seconds later.
+set(work ${WORK}/gun)
+file(REMOVE_RECURSE ${work})
+copy_sample_data(${work} PLAYER)
+use_recorded_key_steps(${work} 8192 2048)
+set(mission ${work}/data/public/mission)
+file(READ ${mission}/training_finish.txt finish)
+string(REPLACE "@fixed_target\t\t4" "@fixed_target\t\t0" finish "${finish}")
+file(WRITE ${mission}/training_finish.txt "${finish}")
+file(READ ${mission}/finish_count.txt count)
+string(REPLACE "repeat: 112" "repeat: 200" count "${count}")
+file(WRITE ${mission}/finish_count.txt "${count}")
+pilot_before(dive training 240)
+file(WRITE ${work}/script.txt "${engage_training}${dive}235 key KSPACE up\n"
+                              "240 ${no}\n242 mouse button 0 down\n243 mouse button 0 up\n")
+run_headless(${work} script.txt 300 120 OZ_TRACE=trace.txt)
+# The frames of the trace (counted by its presents) at which the gun's loop
+# began, the dialog's button was clicked and the gun's channel stopped.
+file(STRINGS ${work}/trace.txt lines)
+set(frame 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^present")
+    math(EXPR frame "${frame} + 1")
+  elseif(line MATCHES "^audio play 2 .*gun\\.wav queued$" AND NOT DEFINED looped)
+    set(looped ${frame})
+  elseif(DEFINED looped AND NOT DEFINED clicked AND line MATCHES "^audio play 5 .*click\\.wav")
+    set(clicked ${frame})
+  elseif(DEFINED clicked AND NOT DEFINED ended AND line MATCHES "^audio stop(_all)? 2( |$)")
+    set(ended ${frame})
+  endif()
+endforeach()
+if(NOT DEFINED looped OR NOT DEFINED clicked)
+  fail("the gun's loop (frame ${looped}) and then the dialog's click (frame ${clicked}) are not in the trace")
+endif()
+if(NOT DEFINED ended OR ended GREATER clicked)
+  fail("the gun's loop from frame ${looped} played on after the dialog closed at frame ${clicked} "
+       "(its channel stopped at frame ${ended}; trace in ${work}/trace.txt)")
+endif()

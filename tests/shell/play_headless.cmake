@@ -2,9 +2,9 @@
 # game file as shipped: a script closes the window at frame 30, another
 # quits through the menu, a third flies the training mission for a moment.
 # The program must end with 0, log its start and its end, show no message
-# box, leave every counter balanced and write no frame log; the menu looks
-# as its golden picture. Then a game file that is not there: its box, the
-# exit box, and 1.
+# box, write no log line to stderr, leave every counter balanced and write
+# no frame log; the menu looks as its golden picture. Then a game file that
+# is not there: its box, the exit box, and 1.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DGOLDEN=<the menu's golden picture> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
@@ -23,6 +23,14 @@ endif()
 if(err MATCHES "MessageBox")
   fail("a message box was shown")
 endif()
+# Where nothing goes wrong the terminal stays quiet: the game's lines are in
+# its logs, and none reaches stderr (a log line begins with "#").
+function(expect_quiet what)
+  if(err MATCHES "(^|\n)#")
+    fail("log lines on stderr ${what}")
+  endif()
+endfunction()
+expect_quiet("in the menu")
 # The game log opens before anything the game file names is read: the
 # start is in it.
 file(READ ${WORK}/game.log log)
@@ -58,6 +66,7 @@ endif()
 if(err MATCHES "MessageBox")
   fail("a message box was shown in the menu")
 endif()
+expect_quiet("after quitting through the menu")
 file(STRINGS ${WORK}/trace.txt presents REGEX "^present")
 list(LENGTH presents present_count)
 if(present_count GREATER 20)
@@ -70,12 +79,18 @@ if(NOT select MATCHES "selection: @difficulty ROOKIE\n" OR NOT select MATCHES "e
 endif()
 
 # The training mission: MISSIONS opens, TRAINING asks "ENGAGE?", yes starts
-# it; Escape asks "MISSION ABORT?", yes ends it and the menu comes back; the
-# window closes. The record of the attempt is written, nothing is reported.
+# it; the jet is flown with the stick, the gun, a missile and a look up;
+# Escape asks "MISSION ABORT?", yes ends it and the menu comes back; the
+# window closes at frame 300. The record of the attempt is written, nothing
+# is reported, and the terminal stays quiet.
 file(WRITE ${WORK}/mission.txt "${engage_training}"
-                               "60 key KESCAPE down\n61 key KESCAPE up\n"
-                               "66 mouse move -55 17\n68 mouse button 0 down\n69 mouse button 0 up\n"
-                               "100 close\n")
+                               "40 key KW down\n60 key KW up\n70 key KSPACE down\n100 key KSPACE up\n"
+                               "105 char 61\n110 key KD down\n130 key KD up\n140 key KRETURN down\n"
+                               "142 key KRETURN up\n150 key KNUMPAD8 down\n170 key KNUMPAD8 up\n"
+                               "180 key KA down\n200 key KA up\n"
+                               "230 key KESCAPE down\n231 key KESCAPE up\n"
+                               "236 ${yes}\n238 mouse button 0 down\n239 mouse button 0 up\n"
+                               "300 close\n")
 file(REMOVE ${WORK}/result.txt ${WORK}/game.log ${WORK}/mission.log)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=mission.txt OZ_FRAMES=600 ${PROGRAM}
@@ -86,6 +101,7 @@ endif()
 if(err MATCHES "MessageBox")
   fail("a message box was shown in the training mission")
 endif()
+expect_quiet("after the training mission")
 if(NOT EXISTS ${WORK}/result.txt)
   fail("no record of the training mission")
 endif()

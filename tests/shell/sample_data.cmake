@@ -124,16 +124,29 @@ function(expect_balanced text what count)
 endfunction()
 
 # A report that must be in the run's standard error (the variable err of
-# the caller) or in one of the logs the game wrote into the folder.
-function(expect_reported folder pattern)
+# the caller) or in one of the logs the game wrote into the folder; one
+# that must be in none of them.
+#   expect_reported(<folder> <pattern>)
+#   expect_not_reported(<folder> <pattern> <what it would mean>)
+function(reported_text folder out)
   file(GLOB logs ${folder}/*.log)
   set(all "${err}")
   foreach(log IN LISTS logs)
     file(READ ${log} text)
     string(APPEND all "${text}")
   endforeach()
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+function(expect_reported folder pattern)
+  reported_text(${folder} all)
   if(NOT all MATCHES "${pattern}")
     fail("not reported: ${pattern}")
+  endif()
+endfunction()
+function(expect_not_reported folder pattern what)
+  reported_text(${folder} all)
+  if(all MATCHES "${pattern}")
+    fail("${what}")
   endif()
 endfunction()
 
