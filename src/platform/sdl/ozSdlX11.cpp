@@ -27,11 +27,15 @@ void post_quit() {
     SDL_PushEvent(&quit);
 }
 
-// The watched windows by their X window, and the X windows the server
-// refused requests on. Under the lock; Xlib's calls are never made under it.
+// The watched windows with their display and X window, and the X windows
+// the server refused requests on. Under the lock; Xlib's calls are never
+// made under it.
+struct ozWatched {
+    void* display;
+    unsigned long id;
+};
 std::mutex g_lock;
-void* g_display = nullptr;
-std::map<SDL_Window*, unsigned long> g_windows;
+std::map<SDL_Window*, ozWatched> g_windows;
 std::set<unsigned long> g_refused;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -94,19 +98,20 @@ void oz_sdl_watch_window(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
+    Display* const display = info.info.x11.display;
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        g_windows[window] = info.info.x11.window;
+        g_windows[window] = {display, info.info.x11.window};
     }
-    static bool watching = false;
-    if (watching) return;
-    watching = true;
-    g_display = info.info.x11.display;
+    // Once for each display SDL opens (a new one after its video stopped).
+    static Display* watched = nullptr;
+    if (display == watched) return;
+    watched = display;
     // SDL's own handler (set when its video started) hands every error on to
     // Xlib's, which ends the process; this one takes its place.
     XSetErrorHandler(&on_protocol_error);
     XSetIOErrorHandler(&on_io_error);
-    XSetIOErrorExitHandler(info.info.x11.display, &on_io_exit, nullptr);
+    XSetIOErrorExitHandler(display, &on_io_exit, nullptr);
 #else
     (void)window;
 #endif
@@ -117,21 +122,28 @@ void oz_sdl_forget_window(SDL_Window* window) {
     g_windows.erase(window);
 }
 
+void oz_sdl_destroy_window(SDL_Window* window) {
+    if (!window) return;
+    const bool lost = oz_sdl_window_lost(window);
+    oz_sdl_forget_window(window);
+    if (!lost) SDL_DestroyWindow(window);
+}
+
 bool oz_sdl_display_lost() { return g_lost.load(); }
 
 bool oz_sdl_check_window(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    unsigned long id = 0;
+    ozWatched watched{nullptr, 0};
     {
         std::lock_guard<std::mutex> hold(g_lock);
         auto it = g_windows.find(window);
-        if (it != g_windows.end()) id = it->second;
+        if (it != g_windows.end()) watched = it->second;
     }
-    if (id != 0 && g_display && !g_lost.load()) {
+    if (watched.display && !g_lost.load()) {
         // A window that is gone makes the server refuse the question: the
         // watch hears that, or that the display is gone.
         XWindowAttributes attributes;
-        XGetWindowAttributes(static_cast<Display*>(g_display), id, &attributes);
+        XGetWindowAttributes(static_cast<Display*>(watched.display), watched.id, &attributes);
     }
 #endif
     return oz_sdl_window_lost(window);
@@ -141,5 +153,5 @@ bool oz_sdl_window_lost(SDL_Window* window) {
     if (g_lost.load()) return true;
     std::lock_guard<std::mutex> hold(g_lock);
     auto it = g_windows.find(window);
-    return it != g_windows.end() && g_refused.count(it->second) != 0;
+    return it != g_windows.end() && g_refused.count(it->second.id) != 0;
 }

@@ -24,6 +24,12 @@ bool oz_sdl_display_lost();
 // was destroyed from outside), or the display was lost.
 bool oz_sdl_window_lost(SDL_Window* window);
 
+// Destroys a window and forgets it; a window the display lost is only
+// forgotten and left to SDL: destroying it would hide it first and wait
+// for the server to confirm that, which a server that destroyed it, or is
+// gone, never does.
+void oz_sdl_destroy_window(SDL_Window* window);
+
 // Asks the server whether a watched window is still there, after a call on
 // it failed (SDL hides the server's refusal of some calls from the watch);
 // answers what oz_sdl_window_lost answers then.

@@ -126,12 +126,7 @@ protected:
             release();
         }
         if (state->loading_context) SDL_GL_DeleteContext(state->loading_context);
-        // A window the display lost is left to SDL as it is: destroying it
-        // would hide it first and wait for the server to confirm that, which
-        // a server that destroyed it, or is gone, never does.
-        const bool lost = oz_sdl_window_lost(state->window);
-        oz_sdl_forget_window(state->window);
-        if (!lost) SDL_DestroyWindow(state->window);
+        oz_sdl_destroy_window(state->window);
         state->window = nullptr;
         state->loading_context = nullptr;
     }
