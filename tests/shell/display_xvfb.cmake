@@ -1,5 +1,6 @@
 # The real program on an X server (Xvfb) whose window goes from under it, in
-# the menu and in a mission: destroyed from outside, or the server killed.
+# the menu, in a mission, and while the loading screen's thread draws as a
+# mission loads: destroyed from outside, or the server killed.
 # The game ends as at a close (the exit 0 of a SIGTERM), says why, keeps the
 # select file, writes the mission's record as at any set-down, and leaves no
 # sanitizer report and nothing unbalanced in its log. Skipped where the X
@@ -15,21 +16,19 @@ foreach(tool Xvfb xdotool)
 endforeach()
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
 
-foreach(CASE "menu close" "menu kill" "mission close" "mission kill")
+foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading close" "loading kill")
   separate_arguments(where_how UNIX_COMMAND "${CASE}")
   list(GET where_how 0 where)
   list(GET where_how 1 how)
   file(REMOVE_RECURSE ${WORK})
   copy_sample_data(${WORK})
   file(WRITE ${WORK}/select.txt "${kept_select}")
-  if(where STREQUAL "mission")
-    file(WRITE ${WORK}/script.txt "${engage_training}")
-    set(written frame.log)
-  else()
+  if(where STREQUAL "menu")
     file(WRITE ${WORK}/script.txt "")
-    set(written "")
+  else()
+    file(WRITE ${WORK}/script.txt "${engage_training}")
   endif()
-  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/display_xvfb.sh ${PROGRAM} ${how} ${written}
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/display_xvfb.sh ${PROGRAM} ${how} ${where}
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
   if(NOT rc EQUAL 0)
     fail("exit ${rc}")
@@ -54,7 +53,7 @@ foreach(CASE "menu close" "menu kill" "mission close" "mission kill")
   if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
     fail("the select file lost what it held:\n${select}")
   endif()
-  if(where STREQUAL "mission")
+  if(NOT where STREQUAL "menu")
     if(NOT EXISTS ${WORK}/result.txt OR NOT EXISTS ${WORK}/data/private/result.txt)
       fail("the mission was not written back and recorded")
     endif()

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # One run of the real program on an X server of its own (Xvfb, no window
-# manager), in the current folder, on its script.txt; once it shows its menu
-# (or, given a file, once the game has written that file: a mission flies),
-# its window is destroyed from outside (xdotool windowclose, what xkill or a
-# broken window manager does) or the server is killed. The game must end by
-# itself: the exit code is the game's, 124 when it did not end within four
-# minutes (it is then killed), 125 when the run could not be set up. The
-# game's standard error follows on this one's.
-#   display_xvfb.sh <the game> close|kill [<file the game writes>]
+# manager), in the current folder, on its script.txt: once it shows its
+# menu, once a mission flies (its frame log is written), or as soon as the
+# loading screen of a mission is drawn, its window is destroyed from outside
+# (xdotool windowclose, what xkill or a broken window manager does) or the
+# server is killed. The game must end by itself: the exit code is the
+# game's, 124 when it did not end within four minutes (it is then killed),
+# 125 when the run could not be set up. The game's standard error follows
+# on this one's.
+#   display_xvfb.sh <the game> close|kill menu|mission|loading
 set -u
-program=${1:?the game} how=${2:?close or kill} written=${3:-}
+program=${1:?the game} how=${2:?close or kill} when=${3:?menu, mission or loading}
 rm -f display.txt trace.txt
 Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 4>display.txt &
 server=$!
@@ -50,10 +51,14 @@ until_running() {
 window=
 find_window() { window=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
 until_running find_window
-# The menu presents its frames; a mission flies once the game wrote the file.
-until_running grep -q '^present ' trace.txt
-if [ -n "$written" ]; then until_running test -e "$written"; fi
-sleep 1
+case $when in
+  # The menu presents its frames; a mission flies once its frame log is
+  # written; the loading screen's thread draws while a mission loads.
+  menu) until_running grep -q '^present ' trace.txt; sleep 1 ;;
+  mission) until_running test -e frame.log; sleep 1 ;;
+  loading) until_running grep -q '^loading_draw .*MISSION STARTING' trace.txt ;;
+  *) echo "menu, mission or loading, not $when" >&2; exit 125 ;;
+esac
 case $how in
   close) xdotool windowclose "$window" ;;
   kill) kill "$server" ;;
