@@ -1,7 +1,11 @@
 // Runs a mission's make script through the world maker and puts the files it
 // writes into the public data, where a player's game finds them. The maker
 // writes under the private root only, so the script runs in a scratch
-// folder whose public root is the data set's own public folder; what the
+// folder whose public root is the data set's own public folder. The
+// scratch folder in the temporary folder is named after the mission folder
+// it makes (oz_make_mission_ and a hash of the folder's full name): a run
+// that is killed leaves it behind, and the next run for the same folder
+// clears it before it starts its own. What the
 // maker wrote into the mission's folder there then replaces that folder
 // under data/public, whole or not at all: the new files are written beside
 // it and swapped in once every one is in place; the facility files it wrote
@@ -25,6 +29,7 @@
 // For tests, OZ_MAKE_MISSION_STOP=written stops the tool once the new
 // folder is complete and marked, =aside once the old one was moved aside,
 // as a kill at those points would.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +60,16 @@ void stop_at(const char* point) {
         std::fprintf(stderr, "oz_make_mission: stopped (%s)\n", point);
         std::_Exit(3);
     }
+}
+
+// The scratch folder's name for a mission folder: the same in every run
+// for the folder (FNV-1a of its full name), another for any other folder.
+std::string scratch_name(const fs::path& target) {
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (unsigned char c : target.string()) hash = (hash ^ c) * 0x100000001b3u;
+    char name[40];
+    std::snprintf(name, sizeof name, "oz_make_mission_%016llx", static_cast<unsigned long long>(hash));
+    return name;
 }
 
 std::string slashed(std::string text) {
@@ -258,9 +273,18 @@ int main(int argc, char** argv) {
     std::string trouble;
     if (!mend_swap(target, trouble)) return fail(trouble + "; nothing else was done");
 
-    std::string pattern = (fs::temp_directory_path() / "oz_make_mission_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return fail("no scratch folder");
-    const fs::path scratch = pattern;
+    const fs::path temporary = fs::temp_directory_path(error);
+    if (error) return fail("no temporary folder: " + error.message());
+    const fs::path named = fs::weakly_canonical(target, error);
+    const fs::path scratch = temporary / scratch_name(error ? target : named);
+    error.clear();
+    // What a killed run left (a link in it goes, not what it leads to); the
+    // folder is then made anew, and refused when anything still stands there.
+    if (fs::remove_all(scratch, error) > 0 && !error)
+        std::fprintf(stderr, "oz_make_mission: cleared %s, which a killed run left\n", scratch.string().c_str());
+    if (!error && !fs::create_directory(scratch, error) && !error)
+        error = std::make_error_code(std::errc::file_exists);
+    if (error) return fail("cannot make the scratch folder " + scratch.string() + ": " + error.message());
     const fs::path written = scratch / "data" / "private" / folder;
     const fs::path facilities = written.parent_path() / "facility";
     const fs::path link = scratch / "data" / "public";
@@ -268,7 +292,8 @@ int main(int argc, char** argv) {
     if (!error) fs::create_directories(facilities, error);
     if (!error) fs::create_directory_symlink(data / "public", link, error);
     if (error) {
-        fs::remove_all(scratch);
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
         return fail("cannot prepare the scratch folder " + scratch.string());
     }
 
@@ -294,8 +319,9 @@ int main(int argc, char** argv) {
         share_facilities(facilities, target.parent_path() / "facility", trouble);
         if (trouble.empty()) copied = replace_folder(written, target, trouble, kept);
     }
-    fs::remove(link);
-    fs::remove_all(scratch);
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    fs::remove_all(scratch, ignored);
     if (result != oz_ok) return fail(std::string("the make script ") + argv[2] + " does not open");
     if (reports > 0) return fail("the make script reported what went wrong; the mission folder was not replaced");
     if (!trouble.empty() && !kept) return fail(trouble);

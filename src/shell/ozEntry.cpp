@@ -24,11 +24,26 @@ const char* word_at(const char* p, size_t* length) {
     return p;
 }
 
+// The text that tells of a word too long for its record, with the word's
+// first bytes (whole characters only).
+const char* too_long_text(const char* word, size_t length) {
+    char shown[41];
+    const size_t taken = length < sizeof shown - 1 ? length : sizeof shown - 1;
+    for (size_t i = 0; i < taken; ++i) shown[i] = word[i];
+    shown[taken] = 0;
+    cut_utf8(shown, sizeof shown);
+    return format_message("コマンドラインの引数が長すぎます(%s)", shown);
+}
+
+// What the last game-file word refused as too long was told with; empty
+// when the game file named last was taken. The entry ends on it.
+char g_refused_game_file[oz_buffer_size] = {};
+
 // Copies the word into a 256-byte text; a longer word is reported and not
 // taken (a cut name would name another file).
 bool take_word(const char* word, size_t length, char* out) {
     if (length > 255) {
-        report_errorf(kSource, __LINE__, "コマンドラインの引数が長すぎます(%.40s)", word);
+        report_error(kSource, __LINE__, too_long_text(word, length));
         return false;
     }
     for (size_t i = 0; i < length; ++i) out[i] = word[i];
@@ -39,6 +54,7 @@ bool take_word(const char* word, size_t length, char* out) {
 
 ozResult ozRoot::parse_command_line(const char* line, char* game_file, char* l_text, char* r_text) {
     ozResult result = oz_unknown;
+    g_refused_game_file[0] = 0;
     const char* p = oz_text(line);
     while (*p) {
         if (is_blank(*p)) {
@@ -52,12 +68,17 @@ ozResult ozRoot::parse_command_line(const char* line, char* game_file, char* l_t
                 if (letter == 'L') string_copy(l_text, text, 256);
                 if (letter == 'R') string_copy(r_text, text, 256);
                 if (letter == 'P' && !set_public(text))
-                    report_errorf(kSource, __LINE__, "コマンドラインの引数が長すぎます(%.40s)", text);
+                    report_error(kSource, __LINE__, too_long_text(text, string_length(text)));
             }
         } else {
             size_t length = 0;
             const char* word = word_at(p, &length);
-            if (take_word(word, length, game_file)) result = oz_ok;
+            if (take_word(word, length, game_file)) {
+                result = oz_ok;
+                g_refused_game_file[0] = 0;
+            } else {
+                string_copy(g_refused_game_file, too_long_text(word, length), sizeof g_refused_game_file);
+            }
         }
         while (*p && !is_blank(*p)) ++p;
         while (is_blank(*p)) ++p;
@@ -96,6 +117,12 @@ int game_main(const char* command_line) {
     char l_text[256] = {};
     char r_text[256] = {};
     g_root.parse_command_line(line, game_file, l_text, r_text);
+    if (g_refused_game_file[0]) {
+        // The game file asked for cannot be named: the game does not start
+        // on another one, and the box says why.
+        ozSysDialog::current().message_box("Brenvolta", g_refused_game_file, ozSysDialog::Icon::stop);
+        return 1;
+    }
 
     ozResult final_code = oz_ok;
     {

@@ -3,7 +3,8 @@
 # (and its subfolders), and when the folder cannot take the new files the
 # old one stays file for file, with nothing left beside it. A run killed in
 # the middle of its swap leaves the folder missing; the next run puts it in
-# place first.
+# place first. A killed run's scratch folder is cleared by the next run for
+# the same folder; a finished run leaves none.
 #   -DTOOL=<oz_make_mission> -DWORK=<a scratch folder>
 set(long_name "a_rather_longer_name_for_a_file.txt")
 
@@ -52,6 +53,15 @@ macro(run base)
   run_with(${base} "mission\\m_make.txt")
 endmacro()
 
+# The scratch folders in ${WORK}/tmp: <count> of them.
+function(expect_scratch count)
+  file(GLOB left LIST_DIRECTORIES true ${WORK}/tmp/*)
+  list(LENGTH left found)
+  if(NOT found EQUAL count)
+    fail("${found} scratch folders, not ${count}: ${left}")
+  endif()
+endfunction()
+
 # The new files are in the folder, the old stale file is not, nothing lies
 # beside it.
 function(expect_new_folder folder)
@@ -88,6 +98,7 @@ file(GLOB beside ${folder}/.m*)
 if(beside)
   fail("left beside the folder: ${beside}")
 endif()
+expect_scratch(0)
 
 # 2. A folder that cannot take the new files: it lies so deep that the
 #    full name of the longer new file is longer than the system takes,
@@ -132,10 +143,15 @@ run_with(${WORK}/aside "mission\\m_make.txt" OZ_MAKE_MISSION_STOP=aside)
 if(NOT rc EQUAL 3 OR EXISTS ${folder}/m OR NOT IS_DIRECTORY ${folder}/.m.old)
   fail("not stopped between the renames (exit ${rc})")
 endif()
+expect_scratch(1)
 run(${WORK}/aside)
 if(NOT rc EQUAL 0)
   fail("exit ${rc} after the killed swap")
 endif()
+if(NOT err MATCHES "cleared [^\n]*/oz_make_mission_[0-9a-f]+, which a killed run left")
+  fail("the killed run's scratch folder was not cleared")
+endif()
+expect_scratch(0)
 if(NOT err MATCHES "found [^\n]*/\\.m\\.old beside the missing folder [^\n]*/m; put it back")
   fail("the mend was not told")
 endif()
@@ -154,10 +170,12 @@ run_with(${WORK}/first "mission\\m_make.txt" OZ_MAKE_MISSION_STOP=written)
 if(NOT rc EQUAL 3 OR EXISTS ${folder}/m OR NOT EXISTS ${folder}/.m.new/.whole)
   fail("not stopped before the swap (exit ${rc})")
 endif()
+expect_scratch(1)
 run_with(${WORK}/first "mission\\none.txt")
 if(rc EQUAL 0 OR NOT err MATCHES "none.txt does not open")
   fail("exit ${rc} with a script that does not open")
 endif()
+expect_scratch(0)
 if(NOT err MATCHES "found [^\n]*/\\.m\\.new beside the missing folder [^\n]*/m; finished the swap")
   fail("the mend was not told")
 endif()

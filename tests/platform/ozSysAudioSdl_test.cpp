@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "support/ozTestSound.h"
@@ -77,6 +79,49 @@ TEST(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
     performance->play(*second, Start::at_once);
     EXPECT_TRUE(eventually([&] { return !performance->is_playing(*second); }));
     performance->close();
+}
+
+// What a process's static objects hold of the sound when it ends: made
+// before the layer's first use, they are destroyed after it, and they take
+// their time before they let go, while the mixer would still be running.
+struct ozLateSound {
+    ozTestDirectory dir;
+    std::unique_ptr<ozSysAudioLoader> loader;
+    std::unique_ptr<ozSysPerformance> performance;
+    ~ozLateSound() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        performance.reset();
+        loader.reset();
+    }
+};
+
+// The process ends by exit() while a sound loops, as when the display goes
+// away under the game: the mixer's thread never reads what the end freed,
+// and what a static destructor lets go afterwards finds its layer (the
+// sanitizer build ends a run that reads freed memory with 1).
+TEST(SysAudioSdlDeathTest, ExitWhileASoundLoopsFreesNothingTheMixerReads) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            static ozLateSound late;
+            late.dir.write("loop.wav", oz_test_sound::wav(100));
+            ozSysAudio& audio = ozSysAudio::current();
+            std::string note;
+            late.loader = audio.create_loader(&note);
+            std::string error;
+            ozSysSegment* loop = late.loader ? late.loader->load("loop.wav", &error) : nullptr;
+            if (!loop || !note.empty()) {
+                std::fprintf(stderr, "no sound: %s%s\n", note.c_str(), error.c_str());
+                std::exit(2);
+            }
+            loop->set_repeats(oz_sys_repeat_forever);
+            late.performance = audio.create_performance();
+            late.performance->play(*loop, Start::at_once);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

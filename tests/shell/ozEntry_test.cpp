@@ -146,6 +146,42 @@ TEST_F(EntryFixture, MissingGameFileShowsItsBoxThenTheExitBoxAndEndsWithOne) {
     EXPECT_TRUE(log.has("game end"));
 }
 
+// A game file named by a word longer than its record holds (300 letters,
+// 86 kana) is not cut into the name of another file: one box says why, and
+// the game does not start. A later word that fits is played instead. A word
+// that fits (85 kana) names a file that is not there, and its box, cut at
+// 255 bytes, keeps whole characters.
+TEST_F(EntryFixture, AGameFileWordTooLongForItsRecordEndsOnItsBox) {
+    std::string kana86;
+    for (int i = 0; i < 86; ++i) kana86 += "ア";
+    const struct {
+        std::string line;
+        std::string box;
+    } cases[] = {
+        {std::string(300, 'n'), "コマンドラインの引数が長すぎます(" + std::string(40, 'n') + ")"},
+        // 40 bytes would split the 14th kana: 13 are shown.
+        {"-Pdata\\public\\ " + kana86, "コマンドラインの引数が長すぎます(" + kana86.substr(0, 39) + ")"},
+    };
+    for (const auto& c : cases) {
+        dialog.boxes.clear();
+        EXPECT_EQ(1, game_main(c.line.c_str())) << c.line;
+        EXPECT_EQ(std::vector<std::string>{c.box}, box_texts()) << c.line;
+        EXPECT_TRUE(log.has(c.box)) << c.line;
+    }
+    EXPECT_FALSE(log.has("game start"));
+
+    dialog.boxes.clear();
+    EXPECT_EQ(1, game_main((std::string(300, 'n') + " later.txt").c_str()));
+    ASSERT_FALSE(dialog.boxes.empty());
+    EXPECT_EQ("データファイル(later.txt)を開けませんでした", dialog.boxes[0].text);
+
+    dialog.boxes.clear();
+    EXPECT_EQ(1, game_main(kana86.substr(3).c_str()));
+    ASSERT_FALSE(dialog.boxes.empty());
+    // "データファイル(" is 22 bytes: 77 whole kana fit before the 255th.
+    EXPECT_EQ("データファイル(" + kana86.substr(0, 77 * 3), dialog.boxes[0].text);
+}
+
 TEST_F(EntryFixture, OptionsAloneLeaveTheGameFileUnnamed) {
     EXPECT_EQ(1, game_main("-Pdata\\mine\\"));
     ASSERT_FALSE(dialog.boxes.empty());

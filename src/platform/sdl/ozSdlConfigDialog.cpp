@@ -31,6 +31,7 @@
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlInput.h"
 #include "platform/sdl/ozSdlKeys.h"
+#include "platform/sdl/ozSdlX11.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ public:
         oz_sdl_remove_handler(handler);
         if (window_) SDL_ShowCursor(cursor_shown);
         if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
+        oz_sdl_destroy_window(window_);
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -109,6 +110,8 @@ private:
         const char* title = params_.formats && params_.formats[0].name[0] ? params_.formats[0].name : "Brenvolta";
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
         if (!window_) return;
+        // Its display may go while it is open (see ozSdlX11.h).
+        oz_sdl_watch_window(window_);
         SDL_SetWindowData(window_, "oz_dialog", this);
         window_id_ = SDL_GetWindowID(window_);
         // A few rectangles a frame: the software renderer does, and needs no GL.

@@ -2,6 +2,13 @@
 // files; the six performances are mixed here, in the mixer's music hook, so
 // that a queued segment follows the one before it sample for sample. Without
 // a device the layer works on silently (the silent performances).
+//
+// The mixer's thread reads the layer's list of performances and their
+// queues. The layer itself is never destroyed, so a loader or a performance
+// let go in any order, also by a static destructor at the process's end,
+// finds it; the device is closed when the process ends (exit() included, as
+// when the display goes away), before any static destructor that runs after
+// it could free what the thread reads.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -70,7 +77,7 @@ public:
     // it could not be opened; `why` says why.
     bool acquire(std::string* why) {
         if (users_++ == 0) open_device();
-        if (!open_ && why) *why = why_;
+        if (!open_ && why) *why = why_.empty() ? std::string("the sound device is closed: the process ends") : why_;
         return open_;
     }
     void release() {
@@ -85,6 +92,16 @@ public:
     void remove(ozSdlPerformance* p) {
         std::lock_guard<std::mutex> hold(lock_);
         std::erase(live_, p);
+    }
+    // The end of the process: the mixer's thread is locked out, then the
+    // device closes; nothing opens it again. Loaders and performances still
+    // alive stay usable, silently.
+    void shut() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            shut_ = true;
+        }
+        close_device();
     }
 
 protected:
@@ -109,7 +126,7 @@ protected:
 private:
     // A machine that had no device once is taken to have none at all.
     void open_device() {
-        if (!why_.empty()) return;
+        if (!why_.empty() || shut_) return;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why_ = std::string("no sound device: ") + SDL_GetError();
             return;
@@ -126,6 +143,8 @@ private:
 
     void close_device() {
         if (!open_) return;
+        // Once the hook is off, the mixer's thread no longer calls it (the
+        // mixer changes it under the device's lock).
         Mix_HookMusic(nullptr, nullptr);
         Mix_CloseAudio();
         Mix_Quit();
@@ -136,6 +155,7 @@ private:
     static void hook(void* self, Uint8* stream, int len) {
         auto* layer = static_cast<ozSdlAudio*>(self);
         std::lock_guard<std::mutex> hold(layer->lock_);
+        if (layer->shut_) return;
         size_t frames = size_t(len) / (sizeof(int16_t) * kChannels);
         for (ozSdlPerformance* p : layer->live_) p->mix(reinterpret_cast<int16_t*>(stream), frames);
     }
@@ -144,6 +164,7 @@ private:
     std::vector<ozSdlPerformance*> live_;
     int users_ = 0;
     bool open_ = false;
+    bool shut_ = false;
     std::string why_;
 };
 
@@ -234,7 +255,17 @@ std::shared_ptr<ozSysSegment> ozSdlLoader::decode(const std::string& name, const
 
 }  // namespace
 
+// Closes the layer's device when the process ends.
+struct ozSdlAudioCloser {
+    ozSdlAudio& layer;
+    ~ozSdlAudioCloser() { layer.shut(); }
+};
+
 ozSysAudio& oz_sdl_audio() {
-    static ozSdlAudio layer;
-    return layer;
+    static ozSdlAudio* const layer = new ozSdlAudio;
+    // Made after every static object made before the layer's first use, so
+    // destroyed before them: the device is closed before any of those could
+    // let go of a performance the thread mixes.
+    static ozSdlAudioCloser closer{*layer};
+    return *layer;
 }

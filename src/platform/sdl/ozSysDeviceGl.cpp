@@ -27,6 +27,7 @@
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlGl.h"
 #include "platform/sdl/ozSdlWindow.h"
+#include "platform/sdl/ozSdlX11.h"
 
 namespace {
 
@@ -326,6 +327,13 @@ protected:
             written = written && oz_sys_write_png(file, width_, height_, pixels.data());
             oz_sys_trace("screenshot %s %s", file, written ? "written" : "failed");
         }
+        // A window destroyed from outside, or on a display that went away,
+        // shows nothing more: the frame is dropped, and the game ends at the
+        // close that came with the loss.
+        if (window_->window && oz_sdl_window_lost(window_->window)) {
+            oz_sys_trace("present %u: the window is gone", unsigned(oz_sdl_peek_count()));
+            return oz_dev_ok;
+        }
         if (holding_ && in_window_ && window_->window) {
             // Drawn in the window: the swap shows it. A loading screen that
             // waits for the window gets it after the swap.
@@ -347,6 +355,8 @@ protected:
             let_go_window();
             if (!window_->window || SDL_GL_MakeCurrent(window_->window, context_) != 0) {
                 make_current();
+                // The window went just now (see above).
+                if (window_->window && oz_sdl_check_window(window_->window)) return oz_dev_ok;
                 return oz_dev_failed;
             }
             if (!interval_set_) {

@@ -15,6 +15,7 @@
 #include "platform/sdl/ozSdlFont.h"
 #include "platform/sdl/ozSdlGl.h"
 #include "platform/sdl/ozSdlWindow.h"
+#include "platform/sdl/ozSdlX11.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ protected:
             set_error(oz_win_system, SDL_GetError());
             return false;
         }
+        oz_sdl_watch_window(native);
         auto state = std::make_shared<ozSdlWindowState>();
         state->window = native;
         {
@@ -124,14 +126,15 @@ protected:
             release();
         }
         if (state->loading_context) SDL_GL_DeleteContext(state->loading_context);
-        SDL_DestroyWindow(state->window);
+        oz_sdl_destroy_window(state->window);
         state->window = nullptr;
         state->loading_context = nullptr;
     }
 
     void native_show(Window& window, bool visible) override {
         auto native = state(window.handle);
-        if (!native || !native->window) return;
+        // SDL waits for the server to confirm a window shown or hidden.
+        if (!native || !native->window || oz_sdl_window_lost(native->window)) return;
         if (visible) {
             SDL_ShowWindow(native->window);
             SDL_RestoreWindow(native->window);
@@ -147,7 +150,7 @@ protected:
     // that follows.
     bool native_full_screen(Window& window, int* x, int* y, int* width, int* height) override {
         auto native = state(window.handle);
-        if (!native || !native->window) {
+        if (!native || !native->window || oz_sdl_window_lost(native->window)) {
             set_error(oz_win_no_window);
             return false;
         }
@@ -172,7 +175,7 @@ protected:
 
     void native_frame(Window& window) override {
         auto native = state(window.handle);
-        if (!native || !native->window) return;
+        if (!native || !native->window || oz_sdl_window_lost(native->window)) return;
         SDL_SetWindowFullscreen(native->window, 0);
         SDL_SetWindowAlwaysOnTop(native->window, SDL_FALSE);
         SDL_SetWindowBordered(native->window, SDL_TRUE);
@@ -195,7 +198,7 @@ protected:
 
     bool native_loading_text(ozSysHandle handle, const char* text, uint8_t grey) override {
         auto native = state(handle);
-        if (!native || !native->window || !native->loading_context) return false;
+        if (!native || !native->window || !native->loading_context || oz_sdl_window_lost(native->window)) return false;
         std::unique_lock<std::recursive_mutex> draw(oz_sdl_draw_lock());
         if (native->held) {
             // The device draws on the window: it lets go at its next call.
@@ -373,6 +376,11 @@ void oz_sys_hand_over_windows() {
 }
 
 bool oz_sdl_video_ready() {
+    // Once the display is gone, nothing more is shown on it.
+    if (oz_sdl_display_lost()) {
+        SDL_SetError("the connection to the X server was lost");
+        return false;
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Keep the GL library for the whole process: SDL would unload it with the

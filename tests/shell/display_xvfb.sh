@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# One run of the real program on an X server of its own (Xvfb, no window
+# manager), in the current folder, on its script.txt: once it shows its
+# menu, once a mission flies (its frame log is written), or as soon as the
+# loading screen of a mission is drawn, its window is destroyed from outside
+# (xdotool windowclose, what xkill or a broken window manager does) or the
+# server is killed. The game must end by itself: the exit code is the
+# game's, 124 when it did not end within four minutes (it is then killed),
+# 125 when the run could not be set up. The game's standard error follows
+# on this one's.
+#   display_xvfb.sh <the game> close|kill menu|mission|loading
+set -u
+program=${1:?the game} how=${2:?close or kill} when=${3:?menu, mission or loading}
+rm -f display.txt trace.txt
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 4>display.txt &
+server=$!
+display=
+for tries in $(seq 1 300); do
+  display=$(tr -dc 0-9 <display.txt)
+  [ -n "$display" ] && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$display" ]; then echo "Xvfb did not start:" >&2; cat xvfb.log >&2; kill "$server" 2>/dev/null; exit 125; fi
+export DISPLAY=:$display
+game=
+finish() {
+  [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
+  kill "$server" 2>/dev/null
+  wait 2>/dev/null
+}
+trap finish EXIT
+
+# Boxes on stderr: a box on the screen would wait for an answer.
+env -u SDL_VIDEODRIVER -u OZ_CLOCK SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_SCRIPT=script.txt OZ_TRACE=trace.txt \
+  "$program" >game.out 2>game.err &
+game=$!
+
+# Waits, four minutes at most, until the command succeeds while the game runs.
+until_running() {
+  local tries
+  for tries in $(seq 1 2400); do
+    "$@" && return 0
+    if ! kill -0 "$game" 2>/dev/null; then
+      echo "the game ended before the window went" >&2; cat game.err >&2; exit 125
+    fi
+    sleep 0.1
+  done
+  echo "not within four minutes: $*" >&2; cat game.err >&2; exit 125
+}
+window=
+find_window() { window=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+until_running find_window
+case $when in
+  # The menu presents its frames; a mission flies once its frame log is
+  # written; the loading screen's thread draws while a mission loads.
+  menu) until_running grep -q '^present ' trace.txt; sleep 1 ;;
+  mission) until_running test -e frame.log; sleep 1 ;;
+  loading) until_running grep -q '^loading_draw .*MISSION STARTING' trace.txt ;;
+  *) echo "menu, mission or loading, not $when" >&2; exit 125 ;;
+esac
+case $how in
+  close) xdotool windowclose "$window" ;;
+  kill) kill "$server" ;;
+  *) echo "close or kill, not $how" >&2; exit 125 ;;
+esac
+
+for tries in $(seq 1 2400); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game" 2>/dev/null; then
+  echo "the game did not end within four minutes after its window went ($how)" >&2
+  cat game.err >&2
+  exit 124
+fi
+wait "$game"
+rc=$?
+game=
+cat game.err >&2
+exit $rc
