@@ -466,6 +466,11 @@ void ozActive::fire(bool self, ozAviate* target, ozMemoEntry* targets) {
         }
     } else if (armaments && gun == oz_pull) {
         const ozResult r = armaments->fire(this, target);
+        // The fire's loop ends with the trigger, whatever the last round
+        // did: a tap let go while the fire's first burst still sounds, or a
+        // release with the target out of the guns' reach, plays no tail, and
+        // the loop would otherwise go on until the mission ends.
+        if (self) g_audio.stop_sounds(kFireOpen);
         if (self && (r == oz_ok || r == oz_empty)) g_audio.play(1, kFireClose);
         g_active.last_fire = oz_unknown;
     }

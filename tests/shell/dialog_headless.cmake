@@ -70,6 +70,39 @@ if(NOT same)
   fail("the labels behind \"GAME QUIT?\" show in its box: ${compared}(pictures in ${WORK})")
 endif()
 
+# The frames of a run's trace (counted by its presents) at which the gun's
+# loop began ("@fire-open" on channel 2), a dialog's button was clicked
+# after it, and the gun's channel stopped after the loop began (after the
+# click, with CLICKED).
+#   gun_frames(<run folder> [CLICKED])
+function(gun_frames work)
+  # The caller's frames of an earlier run are not this run's.
+  unset(looped)
+  unset(clicked)
+  unset(ended)
+  file(STRINGS ${work}/trace.txt lines)
+  set(frame 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^present")
+      math(EXPR frame "${frame} + 1")
+    elseif(line MATCHES "^audio play 2 .*gun\\.wav queued$" AND NOT DEFINED looped)
+      set(looped ${frame})
+    elseif(DEFINED looped AND NOT DEFINED clicked AND NOT DEFINED ended AND line MATCHES "^audio play 5 .*click\\.wav")
+      set(clicked ${frame})
+    elseif(DEFINED looped AND NOT DEFINED ended AND line MATCHES "^audio stop(_all)? 2( |$)"
+           AND (DEFINED clicked OR NOT "${ARGN}" STREQUAL "CLICKED"))
+      set(ended ${frame})
+    endif()
+  endforeach()
+  foreach(name looped clicked ended)
+    if(DEFINED ${name})
+      set(${name} ${${name}} PARENT_SCOPE)
+    else()
+      unset(${name} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
 # A dialog that closes over a firing gun ends the gun's sound. The recorded
 # training pilot's first dive holds the gun from frame 214; in this copy
 # the mission is complete 200 frames after it starts, without a target
@@ -93,25 +126,29 @@ pilot_before(dive training 240)
 file(WRITE ${work}/script.txt "${engage_training}${dive}235 key KSPACE up\n"
                               "240 ${no}\n242 mouse button 0 down\n243 mouse button 0 up\n")
 run_headless(${work} script.txt 300 120 OZ_TRACE=trace.txt)
-# The frames of the trace (counted by its presents) at which the gun's loop
-# began, the dialog's button was clicked and the gun's channel stopped.
-file(STRINGS ${work}/trace.txt lines)
-set(frame 0)
-foreach(line IN LISTS lines)
-  if(line MATCHES "^present")
-    math(EXPR frame "${frame} + 1")
-  elseif(line MATCHES "^audio play 2 .*gun\\.wav queued$" AND NOT DEFINED looped)
-    set(looped ${frame})
-  elseif(DEFINED looped AND NOT DEFINED clicked AND line MATCHES "^audio play 5 .*click\\.wav")
-    set(clicked ${frame})
-  elseif(DEFINED clicked AND NOT DEFINED ended AND line MATCHES "^audio stop(_all)? 2( |$)")
-    set(ended ${frame})
-  endif()
-endforeach()
+gun_frames(${work} CLICKED)
 if(NOT DEFINED looped OR NOT DEFINED clicked)
   fail("the gun's loop (frame ${looped}) and then the dialog's click (frame ${clicked}) are not in the trace")
 endif()
 if(NOT DEFINED ended OR ended GREATER clicked)
   fail("the gun's loop from frame ${looped} played on after the dialog closed at frame ${clicked} "
+       "(its channel stopped at frame ${ended}; trace in ${work}/trace.txt)")
+endif()
+
+# The loop ends with the trigger too where the release fires no round to
+# sound the fire's tail: Space tapped for one frame (let go while the fire's
+# first burst still sounds) with no target within the guns' reach.
+set(work ${WORK}/tap)
+file(REMOVE_RECURSE ${work})
+copy_sample_data(${work} PLAYER)
+file(WRITE ${work}/script.txt "${engage_training}214 key KSPACE down\n215 key KSPACE up\n")
+run_headless(${work} script.txt 300 120 OZ_TRACE=trace.txt)
+gun_frames(${work})
+if(NOT DEFINED looped)
+  fail("the tapped gun's loop is not in the trace (${work}/trace.txt)")
+endif()
+math(EXPR latest "${looped} + 2")
+if(NOT DEFINED ended OR ended GREATER latest)
+  fail("the gun tapped at frame ${looped} played on after it was let go "
        "(its channel stopped at frame ${ended}; trace in ${work}/trace.txt)")
 endif()
