@@ -1,6 +1,7 @@
 # The real program on an X server (Xvfb) whose window goes from under it, in
 # the menu, in a mission, and while the loading screen's thread draws as a
-# mission loads: destroyed from outside, or the server killed.
+# mission loads: destroyed from outside, or the server killed; and the
+# server killed while a box of a start without its files waits.
 # The game ends as at a close (the exit 0 of a SIGTERM), says why, keeps the
 # select file, writes the mission's record as at any set-down, and leaves no
 # sanitizer report and nothing unbalanced in its log. Skipped where the X
@@ -16,25 +17,50 @@ foreach(tool Xvfb xdotool)
 endforeach()
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
 
-foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading close" "loading kill")
+foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading close" "loading kill" "box kill")
   separate_arguments(where_how UNIX_COMMAND "${CASE}")
   list(GET where_how 0 where)
   list(GET where_how 1 how)
   file(REMOVE_RECURSE ${WORK})
-  copy_sample_data(${WORK})
+  if(where STREQUAL "box")
+    # No data here: the start's box about its game file waits on the screen.
+    file(MAKE_DIRECTORY ${WORK})
+  else()
+    copy_sample_data(${WORK})
+  endif()
   file(WRITE ${WORK}/select.txt "${kept_select}")
-  if(where STREQUAL "menu")
+  if(where STREQUAL "menu" OR where STREQUAL "box")
     file(WRITE ${WORK}/script.txt "")
   else()
     file(WRITE ${WORK}/script.txt "${engage_training}")
   endif()
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/display_xvfb.sh ${PROGRAM} ${how} ${where}
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
-  if(NOT rc EQUAL 0)
+  # A start that failed (the box's) exits with 1, one that was closed with 0.
+  set(expected 0)
+  if(where STREQUAL "box")
+    set(expected 1)
+  endif()
+  if(NOT rc EQUAL expected)
     fail("exit ${rc}")
   endif()
-  if(err MATCHES "Sanitizer|runtime error|MessageBox")
-    fail("a report or a box at the end")
+  if(err MATCHES "Sanitizer|runtime error")
+    fail("a sanitizer's report at the end")
+  endif()
+  if(where STREQUAL "box")
+    # The box's answer is the lost server; the start's last box has no
+    # screen left and goes to stderr.
+    if(NOT err MATCHES "the connection to the X server was lost: the game ends\nMessageBox\\[Brenvolta\\]: ")
+      fail("the lost server did not end the box, or the last box was lost")
+    endif()
+    file(READ ${WORK}/select.txt select)
+    if(NOT select STREQUAL kept_select)
+      fail("the select file was touched:\n${select}")
+    endif()
+    continue()
+  endif()
+  if(err MATCHES "MessageBox")
+    fail("a box at the end")
   endif()
   if(how STREQUAL "close" AND NOT err MATCHES "its window is gone, the game ends")
     fail("the destroyed window was not told")
@@ -53,7 +79,7 @@ foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading cl
   if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
     fail("the select file lost what it held:\n${select}")
   endif()
-  if(NOT where STREQUAL "menu")
+  if(where STREQUAL "mission" OR where STREQUAL "loading")
     if(NOT EXISTS ${WORK}/result.txt OR NOT EXISTS ${WORK}/data/private/result.txt)
       fail("the mission was not written back and recorded")
     endif()

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # One run of the real program on an X server of its own (Xvfb, no window
 # manager), in the current folder, on its script.txt: once it shows its
-# menu, once a mission flies (its frame log is written), or as soon as the
-# loading screen of a mission is drawn, its window is destroyed from outside
+# menu, once a mission flies (its frame log is written), as soon as the
+# loading screen of a mission is drawn, or while a box of a start without
+# its game file waits for an answer, its window is destroyed from outside
 # (xdotool windowclose, what xkill or a broken window manager does) or the
 # server is killed. The game must end by itself: the exit code is the
 # game's, 124 when it did not end within four minutes (it is then killed),
 # 125 when the run could not be set up. The game's standard error follows
 # on this one's.
-#   display_xvfb.sh <the game> close|kill menu|mission|loading
+#   display_xvfb.sh <the game> close|kill menu|mission|loading|box
 set -u
-program=${1:?the game} how=${2:?close or kill} when=${3:?menu, mission or loading}
+program=${1:?the game} how=${2:?close or kill} when=${3:?menu, mission, loading or box}
 rm -f display.txt trace.txt
 Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 4>display.txt &
 server=$!
@@ -31,8 +32,11 @@ finish() {
 }
 trap finish EXIT
 
-# Boxes on stderr: a box on the screen would wait for an answer.
-env -u SDL_VIDEODRIVER -u OZ_CLOCK SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_SCRIPT=script.txt OZ_TRACE=trace.txt \
+# Boxes on stderr, where a box on the screen would wait for an answer; a
+# box run shows its boxes on the server.
+boxes=(OZ_MSGBOX=stderr)
+[ "$when" = box ] && boxes=(-u OZ_MSGBOX -u CI)
+env -u SDL_VIDEODRIVER -u OZ_CLOCK "${boxes[@]}" SDL_AUDIODRIVER=dummy OZ_SCRIPT=script.txt OZ_TRACE=trace.txt \
   "$program" >game.out 2>game.err &
 game=$!
 
@@ -57,7 +61,9 @@ case $when in
   menu) until_running grep -q '^present ' trace.txt; sleep 1 ;;
   mission) until_running test -e frame.log; sleep 1 ;;
   loading) until_running grep -q '^loading_draw .*MISSION STARTING' trace.txt ;;
-  *) echo "menu, mission or loading, not $when" >&2; exit 125 ;;
+  # A box of the start (no game file here) waits for its answer.
+  box) until_running grep -q '^message_box ' trace.txt; sleep 1 ;;
+  *) echo "menu, mission, loading or box, not $when" >&2; exit 125 ;;
 esac
 case $how in
   close) xdotool windowclose "$window" ;;

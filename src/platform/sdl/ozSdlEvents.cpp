@@ -1,4 +1,5 @@
 #include "platform/sdl/ozSdlEvents.h"
+#include "platform/sdl/ozSdlX11.h"
 
 #include "platform/ozSysBench.h"
 #include "platform/sdl/ozSdlScript.h"
@@ -97,6 +98,7 @@ uint32_t oz_sdl_pump() {
         push_quit();
     }
     if (close_frame() != 0 && g_peeks == close_frame()) push_quit();
+    oz_sdl_post_display_quit();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         // Copy: a handler may add or remove handlers.

@@ -17,15 +17,15 @@
 namespace {
 
 std::atomic<bool> g_lost{false};
+std::atomic<bool> g_quit_wanted{false};
 std::atomic<bool> g_quit_posted{false};
 
-// The game ends once, whatever else fails on the way.
-void post_quit() {
-    if (g_quit_posted.exchange(true)) return;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
+// The game ends once, whatever else fails on the way. Xlib's handlers only
+// ask for it: the quit is put into SDL's queue at the next pump. Pushed from
+// inside a handler, it would wake a thread waiting for events through the
+// display that just failed, whose flush Xlib then takes for a second loss
+// and answers with exit().
+void post_quit() { g_quit_wanted.store(true); }
 
 // The watched windows with their display and X window, and the X windows
 // the server refused requests on. Under the lock; Xlib's calls are never
@@ -130,6 +130,16 @@ void oz_sdl_destroy_window(SDL_Window* window) {
 }
 
 bool oz_sdl_display_lost() { return g_lost.load(); }
+
+bool oz_sdl_post_display_quit() {
+    if (!g_quit_wanted.load()) return false;
+    if (!g_quit_posted.exchange(true)) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return true;
+}
 
 bool oz_sdl_check_window(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -20,6 +20,11 @@ void oz_sdl_forget_window(SDL_Window* window);
 // and no box can be shown any more.
 bool oz_sdl_display_lost();
 
+// Puts the quit that a lost display or window asked for into SDL's queue,
+// once; answers whether one was asked for. The event pump and the layer's
+// own waits call it.
+bool oz_sdl_post_display_quit();
+
 // Whether a watched window is gone: the server refused a request on it (it
 // was destroyed from outside), or the display was lost.
 bool oz_sdl_window_lost(SDL_Window* window);

@@ -17,6 +17,7 @@
 #include "platform/sdl/ozSdlBoxPicture.h"
 #include "platform/sdl/ozSdlClick.h"
 #include "platform/sdl/ozSdlWindow.h"
+#include "platform/sdl/ozSdlX11.h"
 
 namespace {
 
@@ -64,7 +65,13 @@ void wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
     ozSdlClick click;
     for (bool answered = false; !answered;) {
         SDL_Event event;
-        if (!SDL_WaitEventTimeout(&event, 200)) continue;
+        const bool waited = SDL_WaitEventTimeout(&event, 200);
+        // The display gone: the quit it asks for ends the box, and the game.
+        if (oz_sdl_post_display_quit()) {
+            if (waited) kept.push_back(event);
+            break;
+        }
+        if (!waited) continue;
         if (event.type == SDL_QUIT) {
             kept.push_back(event);
             break;
@@ -106,13 +113,17 @@ void wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
 }  // namespace
 
 bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon) {
-    if (!oz_sdl_video_ready()) return false;
+    // A lost display shows no box: the caller tells the text elsewhere.
+    if (!oz_sdl_video_ready() || oz_sdl_display_lost()) return false;
     ozBoxFont font;
     font.load_system(oz_utf8_decode(text) + U"OK");
     const ozBoxPicture picture = oz_box_picture(text, stop_icon, font);
     SDL_Window* window = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           picture.width, picture.height, SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window) return false;
+    // The display lost while the box waits ends its wait (a quit is
+    // posted), and the window is then left to SDL, not destroyed.
+    oz_sdl_watch_window(window);
     // Where the text has characters without a glyph (no font file), the
     // terminal gets it whole as well.
     if (picture.missing > 0) ozSysStderrDialog().message_box(caption, text, stop_icon ? ozSysDialog::Icon::stop : ozSysDialog::Icon::information);
@@ -125,7 +136,7 @@ bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon) {
     SDL_RaiseWindow(window);
     show(window, picture);
     wait_for_answer(window, picture);
-    SDL_DestroyWindow(window);
+    oz_sdl_destroy_window(window);
     SDL_ShowCursor(cursor);
     SDL_SetRelativeMouseMode(relative);
     return true;
