@@ -13,6 +13,7 @@
 #   box_xvfb.sh <the game> <oz_box_check> <fixtures folder> <work folder>
 # Skipped (77) where the X tools of packages.txt are not installed.
 set -u
+. "$(dirname "$0")/../support/oz_xvfb.sh"
 program=$(realpath "${1:?the game}") check=$(realpath "${2:?oz_box_check}")
 fixtures=$(realpath "${3:?the fixtures folder}") work=${4:?a work folder}
 for tool in Xvfb xwd xdotool; do
@@ -24,17 +25,7 @@ done
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 # A server of its own on the first free display.
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 4>display.txt &
-server=$!
-display=
-for tries in $(seq 1 300); do
-  display=$(tr -dc 0-9 <display.txt)
-  [ -n "$display" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$display" ]; then echo "Xvfb did not start:"; cat xvfb.log; kill "$server" 2>/dev/null; exit 1; fi
-export DISPLAY=:$display
+oz_start_xvfb || exit 1
 game=
 finish() {
   [ -n "$game" ] && kill "$game" 2>/dev/null

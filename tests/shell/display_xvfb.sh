@@ -12,18 +12,9 @@
 #   display_xvfb.sh <the game> close|kill menu|mission|loading|box
 set -u
 program=${1:?the game} how=${2:?close or kill} when=${3:?menu, mission, loading or box}
-rm -f display.txt trace.txt
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 4>display.txt &
-server=$!
-display=
-for tries in $(seq 1 300); do
-  display=$(tr -dc 0-9 <display.txt)
-  [ -n "$display" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$display" ]; then echo "Xvfb did not start:" >&2; cat xvfb.log >&2; kill "$server" 2>/dev/null; exit 125; fi
-export DISPLAY=:$display
+rm -f trace.txt
+. "$(dirname "$0")/../support/oz_xvfb.sh"
+oz_start_xvfb >&2 || exit 125
 game=
 finish() {
   [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
