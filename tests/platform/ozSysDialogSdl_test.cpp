@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdl/ozSdlBoxPicture.h"
+#include "ozSdlTestEvents.h"
 
 namespace {
 
@@ -42,17 +43,7 @@ int SDLCALL push_at_shown(void* data, SDL_Event* event) {
 }
 
 MakeEvent button(Uint32 type, Uint8 which, int x, int y) {
-    return [=](Uint32 box) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.windowID = box;
-        event.button.button = which;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        return event;
-    };
+    return [=](Uint32 box) { return sdl_button_event(box, type, which, x, y); };
 }
 
 MakeEvent key(SDL_Keycode sym, Uint32 window_offset = 0) {

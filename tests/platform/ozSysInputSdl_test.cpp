@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ozSdlTestEvents.h"
 #include "ozSysInputTestFormat.h"
 #include "support/ozTestSupport.h"
 #include "platform/ozSysBench.h"
@@ -406,14 +407,7 @@ Uint32 dialog_window() {
 }
 
 void push_button(Uint32 window, Uint32 type, int x, int y) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.windowID = window;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
+    SDL_Event event = sdl_button_event(window, type, SDL_BUTTON_LEFT, x, y);
     SDL_PushEvent(&event);
 }
 

@@ -68,11 +68,7 @@ foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading cl
   if(how STREQUAL "kill" AND NOT err MATCHES "the connection to the X server was lost: the game ends")
     fail("the lost server was not told")
   endif()
-  file(READ ${WORK}/game.log log)
-  if(NOT log MATCHES "game end")
-    fail("the game did not end through its quit path:\n${log}")
-  endif()
-  expect_balanced("${log}" "the game log" counters)
+  expect_game_end(${WORK})
   # Written as at any end: the player's choices and best times kept.
   file(READ ${WORK}/select.txt select)
   string(FIND "${select}" "\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n" best)

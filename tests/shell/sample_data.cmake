@@ -123,6 +123,17 @@ function(expect_balanced text what count)
   set(${count} ${lines} PARENT_SCOPE)
 endfunction()
 
+# The game log of a run in the folder ends through the game's quit path
+# ("game end") with every counter back at 0 and nothing left unbalanced.
+#   expect_game_end(<folder>)
+function(expect_game_end folder)
+  file(READ ${folder}/game.log log)
+  if(NOT log MATCHES "game end")
+    fail("the game did not end through its quit path:\n${log}")
+  endif()
+  expect_balanced("${log}" "the game log" counters)
+endfunction()
+
 # A report that must be in the run's standard error (the variable err of
 # the caller) or in one of the logs the game wrote into the folder; one
 # that must be in none of them.
