@@ -33,6 +33,14 @@ void report_open_failure(const char* path, const char* file, const char* mode) {
                   oz_text(mode));
 }
 
+// A save lands below the private root: its report names that folder with
+// the path, so that an empty path does not read as the game's own folder.
+void report_save_failure(const char* path, const char* file) {
+    ozFullPath folder;
+    folder.compose(g_root.private_root(), path, nullptr);
+    report_open_failure(folder.text(), file, "w");
+}
+
 void report_include_failure(const char* name) {
     report_errorf(kSource, __LINE__, "ファイル(%s)のインクルード失敗", oz_text(name));
 }
@@ -214,6 +222,13 @@ bool ozFileHolder::open(const char* name, const char* mode) {
     if (!name || !mode) return false;
     close();
     stream_ = ozSysFile::open(name, mode);
+    return stream_ != nullptr;
+}
+
+bool ozFileHolder::create_new(const char* name) {
+    if (!name) return false;
+    close();
+    stream_ = ozSysFile::create_new(name);
     return stream_ != nullptr;
 }
 
@@ -466,18 +481,27 @@ ozResult ozHandle::close() {
 // ---- the save handle ----
 
 ozSaveHandle::ozSaveHandle(const char* path, const char* file) : ozClass(ozk_save_handle), ozHandle(ozNoOpen{}) {
-    if (!is_inside(path, file) || !compose(g_root.private_root(), path, file) || string_length(file) == 0) {
-        report_open_failure(path, file, "w");
-        return;
+    if (!is_inside(path, file) || !compose(g_root.private_root(), path, file) || string_length(file) == 0 ||
+        !open_temporary()) {
+        report_save_failure(path, file);
     }
+}
+
+ozSaveHandle::ozSaveHandle(ozAsGiven, const char* name) : ozClass(ozk_save_handle), ozHandle(ozNoOpen{}) {
+    if (!name || !name[0] || !ozSysFile::is_confined(name) || string_length(name, sizeof composed_) >= sizeof composed_)
+        return;
+    compose(nullptr, nullptr, name);
+    string_copy(composed_, name, sizeof composed_);
+    open_temporary();
+}
+
+bool ozSaveHandle::open_temporary() {
     string_copy(temporary_, composed_, sizeof temporary_);
     string_append(temporary_, ".~oz", sizeof temporary_);
-    if (!holder_.open(temporary_, "w")) {
-        report_open_failure(path, file, "w");
-        return;
-    }
+    if (!holder_.create_new(temporary_)) return false;
     resolved_ = true;
     answer_ = oz_ok;
+    return true;
 }
 
 ozSaveHandle::~ozSaveHandle() { close(); }
