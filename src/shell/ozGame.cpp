@@ -159,16 +159,14 @@ void ozGame::open_logs(ozHandle& handle) {
     }
     handle.rewind();
     ozControll& c = g_controll;
-    const ozResult opened = g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(),
-                                                 c.mission_log.or_none(), c.game_log.or_none(), c.full_log.or_none());
+    // A game log that does not open is reported by the router, and the game
+    // goes on without it.
+    g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(), c.mission_log.or_none(),
+                         c.game_log.or_none(), c.full_log.or_none());
     // The input layer opens its own log, by the name the router kept (a
     // name that could leave the game's folder is not kept).
     string_copy(c.input_log, oz_text(g_registry.log.input_name()), sizeof c.input_log);
     logs_open_ = true;
-    if (opened != oz_ok) {
-        // The game goes on without its log; the report reaches stderr.
-        report_errorf(kSource, __LINE__, "ログファイル(%s)を開けません", c.game_log.text());
-    }
 }
 
 ozResult ozGame::load(ozHandle* handle) {
