@@ -911,6 +911,15 @@ public:
     // How deep this handle is in an "@include" chain (0: not included).
     int depth() const { return depth_; }
 
+    // Told of each data line the reader skips as too long, with its first
+    // size - 1 bytes, in this file and in the files it includes; the line
+    // is reported as well.
+    using ozLongLineWatcher = void (*)(void* context, const char* head);
+    void watch_long_lines(ozLongLineWatcher watcher, void* context) {
+        watcher_ = watcher;
+        watch_context_ = context;
+    }
+
 protected:
     // For the save handle: composes without opening.
     struct ozNoOpen {};
@@ -926,6 +935,8 @@ private:
 
     ozHandle* nested_ = nullptr;
     const ozHandle* parent_ = nullptr;
+    ozLongLineWatcher watcher_ = nullptr;
+    void* watch_context_ = nullptr;
     // The place of the reports made while this file is read.
     ozPlaceLink place_;
     int depth_ = 0;

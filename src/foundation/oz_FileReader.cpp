@@ -352,6 +352,7 @@ ozResult ozHandle::open_include(const char* name, const char* word) {
     if (!include) return oz_ng;
     include->parent_ = this;
     include->depth_ = depth_ + 1;
+    include->watch_long_lines(watcher_, watch_context_);
     bool refused = !include->is_open();
     if (!refused) {
         // A file that includes itself, at any depth, is refused.
@@ -399,6 +400,7 @@ ozResult ozHandle::read_line(size_t size, char* buffer) {
         if (cut) {
             // Its pieces would each be read as a line: the whole line goes.
             const bool comment = buffer[0] == '#';
+            if (!comment && watcher_) watcher_(watch_context_, buffer);
             stream->skip_line();
             if (!comment) whole_ = false;
             report_errorf(kSource, __LINE__, "ファイル(%s)の%d行目が長すぎるため読み飛ばしました(最大%d文字)",
