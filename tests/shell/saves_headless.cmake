@@ -146,14 +146,10 @@ foreach(length 250 100)
   endforeach()
   set(unsaved "名前が長すぎて受け付けられなかったため、select_filename: result_filename:のファイルを保存していません")
   expect_once("${err}" "MessageBox[^\n]*${unsaved}")
-  # In the log that is current at the end (the mission log, as the window
-  # closed during the mission).
-  file(GLOB logs ${game}/*.log)
-  set(logged "")
-  foreach(log IN LISTS logs)
-    file(READ ${log} text)
-    string(APPEND logged "${text}")
-  endforeach()
+  # And in the log that is current at the end (the mission log, as the
+  # window closed during the mission), without the boxes.
+  set(err "")
+  reported_text(${game} logged)
   expect_once("${logged}" "${unsaved}")
   file(GLOB written ${game}/nnn* ${game}/data/private/nnn* ${game}/select.txt ${game}/result.txt)
   if(written)
