@@ -22,8 +22,8 @@ constexpr int kLongestName = 63;
 struct ozWrittenNames {
     explicit ozWrittenNames(ozGame& game) {
         ozControll& c = g_controll;
-        ozNameRecord* all[] = {&game.select_file, &game.result_file, &c.full_log, &c.game_log,
-                               &c.mission_log, &c.frame_log, &c.input_log_name};
+        ozNameRecord* all[] = {&game.select_file, &game.result_file, &c.full_log,      &c.game_log,
+                               &c.mission_log,    &c.frame_log,      &c.input_log_name};
         for (size_t i = 0; i < count; ++i) records[i] = all[i];
     }
     static constexpr size_t count = 7;
@@ -259,8 +259,8 @@ void ozGame::note_refused_name(const char* line, bool whole_line_skipped) {
         if (record.match(line) != oz_ok) continue;
         // The word the record would have taken, in full.
         char word[oz_line_size];
-        const bool too_long =
-            whole_line_skipped || (scan_fields(line, record.format(0), word) == 1 && string_length(word) > kLongestName);
+        const bool too_long = whole_line_skipped ||
+                              (scan_fields(line, record.format(0), word) == 1 && string_length(word) > kLongestName);
         if (too_long) refused_names_ |= 1u << i;
     }
 }
@@ -279,7 +279,8 @@ void ozGame::report_refused_names(const char* game_file) {
         if (!is_refused(*record)) continue;
         char keyword[oz_line_size];
         keyword_of(*record, keyword, sizeof keyword);
-        report_errorf(kSource, __LINE__, "データファイル(%s)の%sの名前が長すぎるため、そのファイルには書き込みません(最大%d文字)",
+        report_errorf(kSource, __LINE__,
+                      "データファイル(%s)の%sの名前が長すぎるため、そのファイルには書き込みません(最大%d文字)",
                       oz_text(game_file), keyword, kLongestName);
     }
 }
@@ -294,7 +295,8 @@ void ozGame::report_unsaved() {
         string_append(keywords, keyword, sizeof keywords);
     }
     if (keywords[0])
-        report_errorf(kSource, __LINE__, "名前が長すぎて受け付けられなかったため、%sのファイルを保存していません", keywords);
+        report_errorf(kSource, __LINE__, "名前が長すぎて受け付けられなかったため、%sのファイルを保存していません",
+                      keywords);
 }
 
 ozResult ozGame::create_menu() {

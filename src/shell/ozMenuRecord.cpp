@@ -144,9 +144,9 @@ ozResult ozMenu::seva_record(const char* name) {
     for (int32_t i = 0; i < cells.count() && written; ++i) {
         const ozMenuCell& cell = *cells.at(i);
         if (cell.command != oz_menu_selector || !cell.selected) continue;
-        written = print_fields(line, sizeof line, "selection: %s %s\n", cell.argument, cell.selected->name_text()) ==
-                      oz_ok &&
-                  put(line);
+        written =
+            print_fields(line, sizeof line, "selection: %s %s\n", cell.argument, cell.selected->name_text()) == oz_ok &&
+            put(line);
     }
     for (int32_t i = 0; i < cells.count() && written; ++i) {
         const ozMenuCell& cell = *cells.at(i);
