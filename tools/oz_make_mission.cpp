@@ -5,7 +5,9 @@
 // scratch folder in the temporary folder is named after the mission folder
 // it makes (oz_make_mission_ and a hash of the folder's full name): a run
 // that is killed leaves it behind, and the next run for the same folder
-// clears it before it starts its own. What the
+// clears it before it starts its own. Each run holds a lock beside it (the
+// same name and ".lock") from its start to its end, so a second run for the
+// same folder waits for the first instead of clearing its scratch. What the
 // maker wrote into the mission's folder there then replaces that folder
 // under data/public, whole or not at all: the new files are written beside
 // it and swapped in once every one is in place; the facility files it wrote
@@ -28,14 +30,24 @@
 //   oz_make_mission data mission\campaign2_make.txt mission\campaign2
 // For tests, OZ_MAKE_MISSION_STOP=written stops the tool once the new
 // folder is complete and marked, =aside once the old one was moved aside,
-// as a kill at those points would.
+// as a kill at those points would; OZ_MAKE_MISSION_HOLD=<file> holds a run
+// once its scratch folder is ready: it writes <file>.held, then waits (a
+// minute at most) until <file> exists.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "foundation/ozGlobal.h"
 #include "maker/ozMake.h"
@@ -70,6 +82,39 @@ std::string scratch_name(const fs::path& target) {
     char name[40];
     std::snprintf(name, sizeof name, "oz_make_mission_%016llx", static_cast<unsigned long long>(hash));
     return name;
+}
+
+// A test's stand-in for a run that takes its time while it holds the lock.
+void hold_here() {
+    const char* wanted = std::getenv("OZ_MAKE_MISSION_HOLD");
+    if (!wanted || !*wanted) return;
+    const fs::path go(wanted);
+    std::ofstream(go.string() + ".held").close();
+    std::error_code error;
+    for (int i = 0; i < 600 && !fs::exists(go, error); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// Takes the lock of the runs for one mission folder, waiting while another
+// run holds it; the lock goes with the process. False, with the reason in
+// `trouble`, when the lock file cannot be opened or locked.
+bool hold_lock(const fs::path& lock, std::string& trouble) {
+    // Read-only is enough to lock; a link planted under the name is refused.
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        trouble = "cannot open the lock " + lock.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EWOULDBLOCK) {
+        std::fprintf(stderr, "oz_make_mission: waiting for the run that holds %s\n", lock.string().c_str());
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked == 0) return true;
+    }
+    trouble = "cannot lock " + lock.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
 }
 
 std::string slashed(std::string text) {
@@ -238,7 +283,10 @@ int share_facilities(const fs::path& made, const fs::path& shared, std::string& 
         if (!entry.is_regular_file()) continue;
         const fs::path place = shared / entry.path().filename();
         const fs::path fresh = shared / ("." + entry.path().filename().string() + ".new");
-        fs::copy_file(entry.path(), fresh, fs::copy_options::overwrite_existing, error);
+        // Made anew: what stands under the name (a link goes, never what it
+        // leads to) is removed, and the copy never opens a file that stands.
+        fs::remove(fresh, error);
+        if (!error) fs::copy_file(entry.path(), fresh, fs::copy_options::none, error);
         if (!error) fs::rename(fresh, place, error);
         if (error) {
             std::error_code ignored;
@@ -269,15 +317,17 @@ int main(int argc, char** argv) {
     if (folder.empty() || folder.find("..") != std::string::npos || folder[0] == '/')
         return fail("the mission folder must lie inside the public folder");
     const fs::path target = data / "public" / folder;
-    // First what a killed run left: the script may read the folder.
-    std::string trouble;
-    if (!mend_swap(target, trouble)) return fail(trouble + "; nothing else was done");
-
     const fs::path temporary = fs::temp_directory_path(error);
     if (error) return fail("no temporary folder: " + error.message());
     const fs::path named = fs::weakly_canonical(target, error);
     const fs::path scratch = temporary / scratch_name(error ? target : named);
     error.clear();
+    // One run at a time for the folder, from here to the end.
+    std::string trouble;
+    if (!hold_lock(scratch.string() + ".lock", trouble)) return fail(trouble + "; nothing was done");
+    // First what a killed run left: the script may read the folder.
+    if (!mend_swap(target, trouble)) return fail(trouble + "; nothing else was done");
+
     // What a killed run left (a link in it goes, not what it leads to); the
     // folder is then made anew, and refused when anything still stands there.
     if (fs::remove_all(scratch, error) > 0 && !error)
@@ -296,6 +346,7 @@ int main(int argc, char** argv) {
         fs::remove_all(scratch, ignored);
         return fail("cannot prepare the scratch folder " + scratch.string());
     }
+    hold_here();
 
     const fs::path here = fs::current_path();
     const fs::path log = scratch / "make.log";

@@ -65,11 +65,21 @@ bool ozLogFiles::open_stream(const char* name, const char* mode) {
 ozResult ozLogFiles::switch_to(const char* name, const char* mode) {
     close();
     if (!name) return oz_ok;
-    return open_stream(name, mode) ? oz_ok : oz_ng;
+    if (open_stream(name, mode)) return oz_ok;
+    // Said once for each log, not at every switch of every mission; with no
+    // log open the report reaches stderr.
+    const char* const logs[] = {frame_, mission_, game_};
+    for (unsigned i = 0; i < 3; ++i) {
+        if (name != logs[i] || (refused_ & (1u << i))) continue;
+        refused_ |= 1u << i;
+        report_errorf(kLogSource, __LINE__, "ログファイル(%s)を開けません", name);
+    }
+    return oz_ng;
 }
 
 ozResult ozLogFiles::setup(const char* input, const char* frame, const char* mission, const char* game,
                            const char* full) {
+    refused_ = 0;
     keep_name(input_, input);
     keep_name(frame_, frame);
     keep_name(mission_, mission);
@@ -110,6 +120,7 @@ ozResult ozLogFiles::open_game_log() {
 void ozLogFiles::forget_names() {
     input_[0] = frame_[0] = mission_[0] = game_[0] = full_[0] = 0;
     frame_logging_ = false;
+    refused_ = 0;
 }
 
 ozResult ozLogFiles::write(const char* text) {

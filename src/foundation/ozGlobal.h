@@ -31,7 +31,8 @@ public:
 
     // Keeps the names (null for none) and opens the first log: the full log
     // ("w"; a failure is reported and answers 0), else the game log ("w";
-    // "@ng" when it does not open).
+    // "@ng" when it does not open). A log that does not open, at this or
+    // any later switch, is reported with its name, once for each log.
     ozResult setup(const char* input, const char* frame, const char* mission, const char* game, const char* full);
     // The mission log, at a mission's construction ("w") and at its setdown
     // ("a": the reports of its load and setup stay, a failed setup's among
@@ -74,6 +75,8 @@ private:
     char game_[65] = {};
     char full_[65] = {};
     bool frame_logging_ = false;
+    // The logs (frame, mission, game) whose failure to open was reported.
+    unsigned refused_ = 0;
 };
 
 // The registry of shared pointers; built first and destroyed last, so the

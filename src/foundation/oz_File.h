@@ -815,6 +815,10 @@ public:
     bool open(const char* name, const char* mode);
     // The same: the stream goes over to the name.
     bool reopen(const char* name, const char* mode) { return open(name, mode); }
+    // Makes the file anew for writing (ozSysFile::create_new): what stood
+    // under the name, a link included, is replaced and never written
+    // through.
+    bool create_new(const char* name);
     // "@unknown" when no stream is open; otherwise the text with its
     // numbers trimmed is put to the stream: 0, or "@ng" when the put failed.
     ozResult write(const char* text);
@@ -907,6 +911,15 @@ public:
     // How deep this handle is in an "@include" chain (0: not included).
     int depth() const { return depth_; }
 
+    // Told of each data line the reader skips as too long, with its first
+    // size - 1 bytes, in this file and in the files it includes; the line
+    // is reported as well.
+    using ozLongLineWatcher = void (*)(void* context, const char* head);
+    void watch_long_lines(ozLongLineWatcher watcher, void* context) {
+        watcher_ = watcher;
+        watch_context_ = context;
+    }
+
 protected:
     // For the save handle: composes without opening.
     struct ozNoOpen {};
@@ -922,6 +935,8 @@ private:
 
     ozHandle* nested_ = nullptr;
     const ozHandle* parent_ = nullptr;
+    ozLongLineWatcher watcher_ = nullptr;
+    void* watch_context_ = nullptr;
     // The place of the reports made while this file is read.
     ozPlaceLink place_;
     int depth_ = 0;
@@ -932,12 +947,20 @@ private:
 };
 
 // The handle that writes data files: "data\private\" + path + file opened
-// with mode "w". The text goes to a temporary file beside it, which replaces
-// the file only when every write and the close succeeded; a failed save
-// leaves the old file as it was.
+// with mode "w". The text goes to a temporary file beside it (the name and
+// ".~oz", made anew: whatever stood under that name is replaced, never
+// written through), which replaces the file only when every write and the
+// close succeeded; a failed save leaves the old file as it was.
 class ozSaveHandle : public ozHandle {
 public:
+    // A name that cannot be opened is reported with the folder it lies in:
+    // "パス(data\private\mission\)のファイル(x.txt)をモード(w)で開けません。".
     ozSaveHandle(const char* path, const char* file);
+    // A file the game keeps by the name as given, in the folder the game
+    // runs from (the select and record files), written the same way. No
+    // report: the caller says what the file is.
+    struct ozAsGiven {};
+    ozSaveHandle(ozAsGiven, const char* name);
     ~ozSaveHandle() override;
     // Closes and puts the file in place: 0, or "@ng" (reported) when a write,
     // the close or the renaming failed; the old file is then untouched.
@@ -947,6 +970,9 @@ public:
     void abandon();
 
 private:
+    // The temporary beside the composed name, made anew.
+    bool open_temporary();
+
     char temporary_[160] = {};
     ozResult answer_ = oz_ng;
 };

@@ -33,6 +33,14 @@ void report_open_failure(const char* path, const char* file, const char* mode) {
                   oz_text(mode));
 }
 
+// A save lands below the private root: its report names that folder with
+// the path, so that an empty path does not read as the game's own folder.
+void report_save_failure(const char* path, const char* file) {
+    ozFullPath folder;
+    folder.compose(g_root.private_root(), path, nullptr);
+    report_open_failure(folder.text(), file, "w");
+}
+
 void report_include_failure(const char* name) {
     report_errorf(kSource, __LINE__, "ファイル(%s)のインクルード失敗", oz_text(name));
 }
@@ -217,6 +225,13 @@ bool ozFileHolder::open(const char* name, const char* mode) {
     return stream_ != nullptr;
 }
 
+bool ozFileHolder::create_new(const char* name) {
+    if (!name) return false;
+    close();
+    stream_ = ozSysFile::create_new(name);
+    return stream_ != nullptr;
+}
+
 ozResult ozFileHolder::write(const char* text) {
     if (!stream_) return oz_unknown;
     return trim_numbers_to(text, sink_to_stream, stream_.get()) ? oz_ok : oz_ng;
@@ -337,6 +352,7 @@ ozResult ozHandle::open_include(const char* name, const char* word) {
     if (!include) return oz_ng;
     include->parent_ = this;
     include->depth_ = depth_ + 1;
+    include->watch_long_lines(watcher_, watch_context_);
     bool refused = !include->is_open();
     if (!refused) {
         // A file that includes itself, at any depth, is refused.
@@ -384,6 +400,7 @@ ozResult ozHandle::read_line(size_t size, char* buffer) {
         if (cut) {
             // Its pieces would each be read as a line: the whole line goes.
             const bool comment = buffer[0] == '#';
+            if (!comment && watcher_) watcher_(watch_context_, buffer);
             stream->skip_line();
             if (!comment) whole_ = false;
             report_errorf(kSource, __LINE__, "ファイル(%s)の%d行目が長すぎるため読み飛ばしました(最大%d文字)",
@@ -466,18 +483,27 @@ ozResult ozHandle::close() {
 // ---- the save handle ----
 
 ozSaveHandle::ozSaveHandle(const char* path, const char* file) : ozClass(ozk_save_handle), ozHandle(ozNoOpen{}) {
-    if (!is_inside(path, file) || !compose(g_root.private_root(), path, file) || string_length(file) == 0) {
-        report_open_failure(path, file, "w");
-        return;
+    if (!is_inside(path, file) || !compose(g_root.private_root(), path, file) || string_length(file) == 0 ||
+        !open_temporary()) {
+        report_save_failure(path, file);
     }
+}
+
+ozSaveHandle::ozSaveHandle(ozAsGiven, const char* name) : ozClass(ozk_save_handle), ozHandle(ozNoOpen{}) {
+    if (!name || !name[0] || !ozSysFile::is_confined(name) || string_length(name, sizeof composed_) >= sizeof composed_)
+        return;
+    compose(nullptr, nullptr, name);
+    string_copy(composed_, name, sizeof composed_);
+    open_temporary();
+}
+
+bool ozSaveHandle::open_temporary() {
     string_copy(temporary_, composed_, sizeof temporary_);
     string_append(temporary_, ".~oz", sizeof temporary_);
-    if (!holder_.open(temporary_, "w")) {
-        report_open_failure(path, file, "w");
-        return;
-    }
+    if (!holder_.create_new(temporary_)) return false;
     resolved_ = true;
     answer_ = oz_ok;
+    return true;
 }
 
 ozSaveHandle::~ozSaveHandle() { close(); }

@@ -1,8 +1,10 @@
 #include "platform/ozSysFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -125,6 +127,31 @@ std::unique_ptr<ozSysFile> ozSysFile::open(const char* name, const char* mode) {
     FILE* stream = std::fopen(host.c_str(), host_mode);
     if (!stream) return nullptr;
     return std::unique_ptr<ozSysFile>(new ozSysFile(stream, std::move(host), binary));
+}
+
+std::unique_ptr<ozSysFile> ozSysFile::create_new(const char* name) {
+    if (!name || !*name) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::string host = host_path(name, false);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // unlink takes a link or a file away and refuses a folder.
+        if (::unlink(host.c_str()) != 0 && errno != ENOENT) return nullptr;
+        fd = ::open(host.c_str(), flags, 0666);
+    }
+    if (fd < 0) return nullptr;
+    FILE* stream = ::fdopen(fd, "wb");
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(host.c_str());
+        errno = error;
+        return nullptr;
+    }
+    return std::unique_ptr<ozSysFile>(new ozSysFile(stream, std::move(host), false));
 }
 
 bool ozSysFile::read_line(char* buffer, size_t size, bool* cut) {

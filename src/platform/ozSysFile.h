@@ -19,6 +19,15 @@ public:
     // with the error number kept for ozSysDialog::last_error. A name is
     // opened for reading only when it is a regular file.
     static std::unique_ptr<ozSysFile> open(const char* name, const char* mode);
+    // Makes the file anew for writing, as the only one who writes it: the
+    // temporary a save writes before it is renamed over its file. What
+    // stands under the name (left by a run that was killed, or planted) is
+    // removed first, a link itself and never what it leads to; then the
+    // file is created so that no link is followed and no file that stands
+    // is opened. A folder under the name, or a file made there again
+    // between the two steps, is a failure: null, with the error number
+    // kept.
+    static std::unique_ptr<ozSysFile> create_new(const char* name);
 
     // Reads one line like fgets: at most size-1 bytes, the LF kept; a CR
     // before LF is dropped. False at the end of the file (buffer untouched).

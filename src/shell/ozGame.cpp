@@ -15,6 +15,31 @@
 namespace {
 const char kSource[] = "src\\ozGame";
 const char kCaption[] = "Brenvolta";
+// The longest name a name record holds.
+constexpr int kLongestName = 63;
+
+// The name records of the files the game writes, in one order.
+struct ozWrittenNames {
+    explicit ozWrittenNames(ozGame& game) {
+        ozControll& c = g_controll;
+        ozNameRecord* all[] = {&game.select_file, &game.result_file, &c.full_log,      &c.game_log,
+                               &c.mission_log,    &c.frame_log,      &c.input_log_name};
+        for (size_t i = 0; i < count; ++i) records[i] = all[i];
+    }
+    static constexpr size_t count = 7;
+    ozNameRecord* records[count];
+};
+
+// The record's keyword with its colon ("select_filename:").
+void keyword_of(ozNameRecord& record, char* out, size_t size) {
+    string_copy(out, record.format(0), size);
+    for (size_t i = 0; out[i]; ++i) {
+        if (out[i] == ':') {
+            out[i + 1] = 0;
+            break;
+        }
+    }
+}
 }  // namespace
 
 // ---- frame report ----
@@ -74,6 +99,7 @@ ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* g
     clear();
 
     ozResult r = load(&handle);
+    report_refused_names(game_file);
     if (r != oz_ok) {
         alert(format_message("データファイル(%s)のロード失敗", oz_text(game_file)));
         set_global_failure();
@@ -155,20 +181,19 @@ void ozGame::open_logs(ozHandle& handle) {
     const ozLogRecords logs;
     while (handle.read() == oz_ok) {
         const char* line = ozHandle::line_buffer();
-        if (ozStoreable* record = logs.matching(line)) record->try_scan(line);
+        ozStoreable* record = logs.matching(line);
+        if (record && record->try_scan(line) != oz_ok) note_refused_name(line, false);
     }
     handle.rewind();
     ozControll& c = g_controll;
-    const ozResult opened = g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(),
-                                                 c.mission_log.or_none(), c.game_log.or_none(), c.full_log.or_none());
+    // A game log that does not open is reported by the router, and the game
+    // goes on without it.
+    g_registry.log.setup(c.input_log_name.or_none(), c.frame_log.or_none(), c.mission_log.or_none(),
+                         c.game_log.or_none(), c.full_log.or_none());
     // The input layer opens its own log, by the name the router kept (a
     // name that could leave the game's folder is not kept).
     string_copy(c.input_log, oz_text(g_registry.log.input_name()), sizeof c.input_log);
     logs_open_ = true;
-    if (opened != oz_ok) {
-        // The game goes on without its log; the report reaches stderr.
-        report_errorf(kSource, __LINE__, "ログファイル(%s)を開けません", c.game_log.text());
-    }
 }
 
 ozResult ozGame::load(ozHandle* handle) {
@@ -188,6 +213,8 @@ ozResult ozGame::load(ozHandle* handle) {
         &c.draw_busy, &c.draw_far, &c.draw_near, &c.draw_angle, &c.draw_stature, &c.draw_scale,
         &g_flag_develop,
     };
+    handle->watch_long_lines(
+        [](void* game, const char* head) { static_cast<ozGame*>(game)->note_refused_name(head, true); }, this);
     while (handle->read() == oz_ok) {
         const char* line = ozHandle::line_buffer();
         // Lines open_logs has read once already.
@@ -199,6 +226,7 @@ ozResult ozGame::load(ozHandle* handle) {
                 break;
             }
         }
+        if (!taker) note_refused_name(line, false);
         if (taker == &make_file) {
             // Each line runs its own script, at once.
             make_file.make_script(path.text());
@@ -222,6 +250,53 @@ ozResult ozGame::load(ozHandle* handle) {
         }
     }
     return oz_ok;
+}
+
+void ozGame::note_refused_name(const char* line, bool whole_line_skipped) {
+    const ozWrittenNames names(*this);
+    for (size_t i = 0; i < names.count; ++i) {
+        ozNameRecord& record = *names.records[i];
+        if (record.match(line) != oz_ok) continue;
+        // The word the record would have taken, in full.
+        char word[oz_line_size];
+        const bool too_long = whole_line_skipped ||
+                              (scan_fields(line, record.format(0), word) == 1 && string_length(word) > kLongestName);
+        if (too_long) refused_names_ |= 1u << i;
+    }
+}
+
+bool ozGame::is_refused(const ozNameRecord& record) {
+    if (record.is_set()) return false;
+    const ozWrittenNames names(*this);
+    for (size_t i = 0; i < names.count; ++i)
+        if (names.records[i] == &record) return (refused_names_ & (1u << i)) != 0;
+    return false;
+}
+
+void ozGame::report_refused_names(const char* game_file) {
+    const ozWrittenNames names(*this);
+    for (ozNameRecord* record : names.records) {
+        if (!is_refused(*record)) continue;
+        char keyword[oz_line_size];
+        keyword_of(*record, keyword, sizeof keyword);
+        report_errorf(kSource, __LINE__,
+                      "データファイル(%s)の%sの名前が長すぎるため、そのファイルには書き込みません(最大%d文字)",
+                      oz_text(game_file), keyword, kLongestName);
+    }
+}
+
+void ozGame::report_unsaved() {
+    char keywords[oz_line_size] = {};
+    if (is_refused(select_file)) keyword_of(select_file, keywords, sizeof keywords);
+    if (record_unsaved_) {
+        char keyword[oz_line_size];
+        keyword_of(result_file, keyword, sizeof keyword);
+        if (keywords[0]) string_append(keywords, " ", sizeof keywords);
+        string_append(keywords, keyword, sizeof keywords);
+    }
+    if (keywords[0])
+        report_errorf(kSource, __LINE__, "名前が長すぎて受け付けられなかったため、%sのファイルを保存していません",
+                      keywords);
 }
 
 ozResult ozGame::create_menu() {
@@ -276,6 +351,7 @@ ozResult ozGame::save(ozHandle& handle) {
 ozGame::~ozGame() {
     finish();
     save_select();
+    report_unsaved();
     destroy_devices();
     log_located(kSource, __LINE__, "game end");
 }

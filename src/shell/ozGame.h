@@ -120,10 +120,24 @@ private:
     // the mission written back under the game path, then its setdown with
     // the record file.
     void set_mission_down();
+    // The name records of the files the game writes (the select and record
+    // files, the logs). A line of one of them whose name is too long for the
+    // record is refused, as a cut name would name another file; the refusal
+    // is noted here (from the line, or from the head of a line too long to
+    // be read), reported once the game file is read, and a session that
+    // saved nothing for it says so at its end.
+    void note_refused_name(const char* line, bool whole_line_skipped);
+    void report_refused_names(const char* game_file);
+    void report_unsaved();
+    bool is_refused(const ozNameRecord& record);
 
     ozNameRecord menu_file_{ozk_menu_filename, "menu_filename:\t%s\n"};
     // The logs are open: the log records of the game file were read.
     bool logs_open_ = false;
+    // The written names refused, one bit each in the order of note_refused_name.
+    uint32_t refused_names_ = 0;
+    // A mission was set down without its record, whose name was refused.
+    bool record_unsaved_ = false;
 };
 
 // The message the program ends with for a final code, or null for none.

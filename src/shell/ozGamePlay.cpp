@@ -339,6 +339,7 @@ ozResult ozGame::end_mission() {
 
 void ozGame::set_mission_down() {
     const char* result = result_file.or_none();
+    if (!result && is_refused(result_file)) record_unsaved_ = true;
     if (result) {
         // A write-back that stopped part way is dropped: the last whole one
         // stays.

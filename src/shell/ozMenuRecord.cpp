@@ -5,7 +5,6 @@
 //
 //   selection: @difficulty VETERAN
 //   engage_time:	FIRST	83500 0 0 0 0
-#include <memory>
 #include <new>
 
 #include "foundation/ozGlobal.h"
@@ -131,34 +130,33 @@ ozResult ozMenu::seva_record(const char* name) {
     // when every line was written: a failed write leaves the old times.
     // They are written as they are, so that a name such as "M1.50" reads
     // back as it was.
-    char temporary[oz_buffer_size];
-    string_copy(temporary, name, sizeof temporary);
-    string_append(temporary, ".~oz", sizeof temporary);
-    std::unique_ptr<ozSysFile> file = ozSysFile::open(temporary, "w");
-    if (!file) {
+    ozSaveHandle file(ozSaveHandle::ozAsGiven{}, name);
+    if (!file.is_open()) {
         report_errorf(kSource, __LINE__, "ozMenu::seva_record():ファイル(%s)が開けません", name);
         return oz_ok;
     }
     bool written = true;
     char line[oz_line_size];
+    const auto put = [&](const char* text) {
+        const size_t length = string_length(text);
+        return file.write_bytes(text, length) == length;
+    };
     for (int32_t i = 0; i < cells.count() && written; ++i) {
         const ozMenuCell& cell = *cells.at(i);
         if (cell.command != oz_menu_selector || !cell.selected) continue;
-        written = print_fields(line, sizeof line, "selection: %s %s\n", cell.argument, cell.selected->name_text()) ==
-                      oz_ok &&
-                  file->write_text(line);
+        written =
+            print_fields(line, sizeof line, "selection: %s %s\n", cell.argument, cell.selected->name_text()) == oz_ok &&
+            put(line);
     }
     for (int32_t i = 0; i < cells.count() && written; ++i) {
         const ozMenuCell& cell = *cells.at(i);
         if (cell.command != oz_menu_engage || cell.number < 0) continue;
         written = print_fields(line, sizeof line, kTimeFormat, cell.name_text(), cell.results[0], cell.results[1],
                                cell.results[2], cell.results[3], cell.results[4]) == oz_ok &&
-                  file->write_text(line);
+                  put(line);
     }
-    const bool closed = file->close();
-    file.reset();
-    if (!written || !closed || !ozSysFile::rename(temporary, name)) {
-        ozSysFile::remove(temporary);
+    if (!written) file.abandon();
+    if (file.close() != oz_ok) {
         report_errorf(kSource, __LINE__, "ozMenu::seva_record():ファイル(%s)に書き込めません", name);
         return oz_ng;
     }

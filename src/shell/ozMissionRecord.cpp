@@ -537,9 +537,9 @@ ozResult ozMission::store_record(uint32_t mark, const char* file) {
         return oz_ok;
     }
 
-    char temporary[oz_buffer_size];
-    if (print_fields(temporary, sizeof temporary, "%s.~oz", file) != oz_ok) return oz_ok;
-    ozHandle handle(temporary, "w");
+    // Written beside the record and renamed over it once whole: a failed
+    // write keeps the last record.
+    ozSaveHandle handle(ozSaveHandle::ozAsGiven{}, file);
     if (!handle.is_open()) {
         report_errorf(kSource, __LINE__, "記録ファイル(%s)を作成できません", file);
         return oz_ok;
@@ -563,10 +563,7 @@ ozResult ozMission::store_record(uint32_t mark, const char* file) {
         written =
             handle.write_fields(kLifeFormat, s->name.text(), life, result.hits_scored, result.destructions) == oz_ok;
     }
-    const bool closed = handle.close() == oz_ok;
-    if (!written || !closed || !ozSysFile::rename(temporary, file)) {
-        ozSysFile::remove(temporary);
-        report_errorf(kSource, __LINE__, "記録ファイル(%s)に書き込めません", file);
-    }
+    if (!written) handle.abandon();
+    if (handle.close() != oz_ok) report_errorf(kSource, __LINE__, "記録ファイル(%s)に書き込めません", file);
     return oz_ok;
 }

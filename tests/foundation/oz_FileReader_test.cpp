@@ -2,8 +2,11 @@
 // save handle.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -27,6 +30,24 @@ std::vector<std::string> read_all(ozHandle& handle, ozResult* last = nullptr) {
 }
 
 using Lines = std::vector<std::string>;
+
+// The largest file the process may write, for the life of the object: a
+// write past it fails (the signal it would raise is ignored meanwhile).
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
 
 // How many log lines hold the text.
 int count_lines(ozTestLog& log, const std::string& part) {
@@ -591,33 +612,70 @@ TEST(Writer, FailuresAreAnsweredAndLeaveTheOldFile) {
         EXPECT_EQ(out.write_fields("x: %d\n", 1), oz_ng);
         EXPECT_EQ(out.close(), oz_ng);
     }
-    EXPECT_TRUE(log.has("パス(nowhere)のファイル(x.txt)をモード(w)で開けません。"));
+    // The report names the folder the file would lie in.
+    EXPECT_TRUE(log.has("パス(data\\private\\nowhere\\)のファイル(x.txt)をモード(w)で開けません。"));
     // Names that leave the private root are refused.
     for (auto [path, file] : {std::pair<const char*, const char*>{"..", "x.txt"}, {"", "..\\x.txt"}, {"/tmp", "x"},
                               {"", ""}}) {
         ozSaveHandle out(path, file);
         EXPECT_FALSE(out.is_open()) << path << file;
     }
-    // A write that fails (a full device): the old file is kept.
-    if (std::filesystem::exists("/dev/full")) {
-        dir.write("data/private/keep.txt", "old: 1\n");
-        std::filesystem::create_symlink("/dev/full", "data/private/keep.txt.~oz");
+    // A write that fails (past the largest file the process may write): the
+    // old file is kept.
+    dir.write("data/private/keep.txt", "old: 1\n");
+    {
+        ozSaveHandle out("", "keep.txt");
+        ASSERT_TRUE(out.is_open());
+        const std::string big(1 << 17, 'x');
         {
-            ozSaveHandle out("", "keep.txt");
-            ASSERT_TRUE(out.is_open());
-            EXPECT_EQ(out.write_text("new: 1\n"), oz_ok);  // buffered
+            FileSizeLimit limit(4096);
+            EXPECT_EQ(out.write_text(big.c_str()), oz_ng);
             EXPECT_EQ(out.close(), oz_ng);
         }
-        EXPECT_TRUE(log.has("ファイル(data\\private\\keep.txt)への書き込みに失敗しました"));
-        EXPECT_EQ(dir.read("data/private/keep.txt"), "old: 1\n");
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data/private/keep.txt.~oz")));
-        // Directly on the device: a large write fails at once.
+    }
+    EXPECT_TRUE(log.has("ファイル(data\\private\\keep.txt)への書き込みに失敗しました"));
+    EXPECT_EQ(dir.read("data/private/keep.txt"), "old: 1\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data/private/keep.txt.~oz")));
+    // Directly on a device that is full: a large write fails at once.
+    if (std::filesystem::exists("/dev/full")) {
         ozHandle full("/dev/full", "w");
         ASSERT_TRUE(full.is_open());
         const std::string big(1 << 17, 'x');
         EXPECT_EQ(full.write_text(big.c_str()), oz_ng);
         EXPECT_EQ(full.close(), oz_ng);
     }
+}
+
+TEST(Writer, TheTemporaryIsMadeAnewWhateverStandsThere) {
+    ozTestDirectory dir;
+    char pattern[] = "/tmp/oz_outside_XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string outside = std::string(pattern) + "/victim.txt";
+    const auto written = [&](const char* path, const char* file, const std::string& text) {
+        ozSaveHandle out(path, file);
+        return out.is_open() && out.write_text(text.c_str()) == oz_ok && out.close() == oz_ok;
+    };
+    // A link planted at the temporary's name, one left by a killed run, and
+    // a file in place of a private copy's folder.
+    std::filesystem::create_directories("data/private/mission");
+    dir.write(outside, "the player's own file\n");
+    std::filesystem::create_symlink(outside, "data/private/mission/copy.txt.~oz");
+    EXPECT_TRUE(written("mission", "copy.txt", "name: COPY\n"));
+    dir.write("data/private/stale.txt.~oz", "half of a killed run's file");
+    EXPECT_TRUE(written("", "stale.txt", "name: STALE\n"));
+    EXPECT_EQ(dir.read(outside), "the player's own file\n");
+    EXPECT_EQ(dir.read("data/private/mission/copy.txt"), "name: COPY\n");
+    EXPECT_EQ(dir.read("data/private/stale.txt"), "name: STALE\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("data/private/mission/copy.txt")));
+    for (const char* left : {"data/private/mission/copy.txt.~oz", "data/private/stale.txt.~oz"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(left))) << left;
+    // A folder that cannot be written into, for root as well: a file stands
+    // where the folder should.
+    ozTestLog log;
+    dir.write("data/private/plain", "x");
+    EXPECT_FALSE(written("plain", "copy.txt", "name: COPY\n"));
+    EXPECT_TRUE(log.has("パス(data\\private\\plain\\)のファイル(copy.txt)をモード(w)で開けません。"));
+    std::filesystem::remove_all(pattern);
 }
 
 TEST(Handle, RewindAndBinaryFiles) {

@@ -4,8 +4,11 @@
 # old one stays file for file, with nothing left beside it. A run killed in
 # the middle of its swap leaves the folder missing; the next run puts it in
 # place first. A killed run's scratch folder is cleared by the next run for
-# the same folder; a finished run leaves none.
-#   -DTOOL=<oz_make_mission> -DWORK=<a scratch folder>
+# the same folder; a finished run leaves none. Two runs at once for one
+# folder take their turns.
+# The facility files a landform writes are written beside their shared
+# folder first, never through a link planted there.
+#   -DTOOL=<oz_make_mission> -DWORK=<a scratch folder> -DDATA=<the data folder>
 set(long_name "a_rather_longer_name_for_a_file.txt")
 
 function(fail text)
@@ -53,9 +56,16 @@ macro(run base)
   run_with(${base} "mission\\m_make.txt")
 endmacro()
 
-# The scratch folders in ${WORK}/tmp: <count> of them.
+# The scratch folders in ${WORK}/tmp: <count> of them (the runs' lock files
+# beside them stay).
 function(expect_scratch count)
-  file(GLOB left LIST_DIRECTORIES true ${WORK}/tmp/*)
+  file(GLOB all LIST_DIRECTORIES true ${WORK}/tmp/*)
+  set(left "")
+  foreach(entry IN LISTS all)
+    if(IS_DIRECTORY ${entry})
+      list(APPEND left ${entry})
+    endif()
+  endforeach()
   list(LENGTH left found)
   if(NOT found EQUAL count)
     fail("${found} scratch folders, not ${count}: ${left}")
@@ -180,4 +190,77 @@ if(NOT err MATCHES "found [^\n]*/\\.m\\.new beside the missing folder [^\n]*/m; 
   fail("the mend was not told")
 endif()
 expect_new_folder(${folder})
+
+# 5. Two runs at once for one folder: the second waits for the first, which
+#    is held once its scratch folder is ready, instead of clearing it; the
+#    first goes on once the second says it waits. Both succeed, the folder
+#    is whole and no scratch folder is left.
+make_data(${WORK}/twice)
+set(folder ${WORK}/twice/data/public/mission)
+file(WRITE ${WORK}/twice.sh [=[
+tool=$1 data=$2 go=$3
+OZ_MAKE_MISSION_HOLD=$go "$tool" "$data" 'mission\m_make.txt' 'mission\m' >/dev/null 2>"$go.first" &
+first=$!
+i=0
+while [ ! -e "$go.held" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+"$tool" "$data" 'mission\m_make.txt' 'mission\m' >/dev/null 2>"$go.second" &
+second=$!
+i=0
+while ! grep -q "waiting for the run" "$go.second" && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+: >"$go"
+wait $first
+a=$?
+wait $second
+echo "$a $?"
+]=])
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp
+                        sh ${WORK}/twice.sh ${TOOL} ${WORK}/twice/data ${WORK}/go
+                OUTPUT_VARIABLE codes OUTPUT_STRIP_TRAILING_WHITESPACE TIMEOUT 300)
+file(READ ${WORK}/go.first first)
+file(READ ${WORK}/go.second second)
+set(err "--- the first run:\n${first}--- the second run:\n${second}")
+if(NOT codes STREQUAL "0 0")
+  fail("exits ${codes}")
+endif()
+if(NOT second MATCHES "waiting for the run that holds [^\n]*/oz_make_mission_[0-9a-f]+\\.lock")
+  fail("the second run did not wait for the first")
+endif()
+if(first MATCHES "cleared" OR second MATCHES "cleared")
+  fail("a run cleared a scratch folder")
+endif()
+expect_new_folder(${folder})
+if(NOT EXISTS ${folder}/m/sub/keep.txt)
+  fail("the old subfolder was lost")
+endif()
+expect_scratch(0)
+
+# 6. The sample CAMPAIGN2, whose land shares facility files with others:
+#    links planted where each of them is written first lead to a file
+#    outside the data; it stays as it was, and each facility file lands as
+#    a plain file.
+file(COPY ${DATA}/public DESTINATION ${WORK}/c2/data)
+set(shared ${WORK}/c2/data/public/mission/facility)
+file(WRITE ${WORK}/outside/victim.txt "the player's own file\n")
+file(GLOB facilities RELATIVE ${shared} ${shared}/*)
+if(NOT facilities)
+  fail("the sample data has no facility files")
+endif()
+foreach(name IN LISTS facilities)
+  file(CREATE_LINK ${WORK}/outside/victim.txt ${shared}/.${name}.new SYMBOLIC)
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp
+                        ${TOOL} ${WORK}/c2/data "mission\\campaign2_make.txt" "mission\\campaign2"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  fail("exit ${rc} on the sample CAMPAIGN2")
+endif()
+file(READ ${WORK}/outside/victim.txt text)
+if(NOT text STREQUAL "the player's own file\n")
+  fail("a facility file was written through a link:\n${text}")
+endif()
+foreach(name IN LISTS facilities)
+  if(IS_SYMLINK ${shared}/${name} OR EXISTS ${shared}/.${name}.new OR IS_SYMLINK ${shared}/.${name}.new)
+    fail("${name} did not land as a plain file")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${WORK})

@@ -87,6 +87,26 @@ TEST_F(LogRouting, LogsThatCannotBeOpened) {
     EXPECT_FALSE(router.is_open());
 }
 
+TEST_F(LogRouting, ALogThatDoesNotOpenIsSaidOnceWithItsName) {
+    dir.write("plain", "a file, not a folder");
+    // With no log open the reports reach stderr.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(oz_ng, router.setup(nullptr, "plain\\frame.log", "plain\\mission.log", "plain\\game.log", nullptr));
+    for (int mission = 0; mission < 2; ++mission) {
+        EXPECT_EQ(oz_ng, router.open_mission_log());
+        EXPECT_EQ(oz_ng, router.open_frame_log());
+        EXPECT_EQ(oz_ng, router.open_mission_log(true));
+        EXPECT_EQ(oz_ng, router.open_game_log());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const std::string name : {"frame", "mission", "game"}) {
+        const std::string report = "ログファイル(plain\\" + name + ".log)を開けません";
+        const size_t first = said.find(report);
+        EXPECT_NE(std::string::npos, first) << name << said;
+        EXPECT_EQ(std::string::npos, said.find(report, first + 1)) << name << said;
+    }
+}
+
 TEST_F(LogRouting, LogsNamedOutsideTheGameFolderAreNotKept) {
     const std::string absolute = dir.path() + "/abs.log";
     // With no log open the reports reach stderr.

@@ -1,6 +1,8 @@
 // The menus: cell lines and menu files, the shown cells, clicks and their
 // commands, the mission grid, the dialogs and the cursor, progress, and the
 // select file.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -746,6 +748,31 @@ TEST_F(MenuWorld, TheSelectFileKeepsChoicesAndTimes) {
     EXPECT_EQ(named("OFF"), cell(0).selected);
 }
 
+// The select file is written beside itself first: a link planted there, or
+// a file a killed run left, is replaced, never written through.
+TEST_F(MenuWorld, TheSelectFileIsNeverWrittenThroughWhatStandsBesideIt) {
+    char outside[] = "/tmp/oz_outside_XXXXXX";
+    ASSERT_TRUE(mkdtemp(outside));
+    const std::string victim = std::string(outside) + "/victim.txt";
+    ASSERT_EQ(oz_ok, load("menu:\t1\n\tFIRST 0 @engage\n", "select.txt"));
+    named("FIRST")->results[0] = 83500;
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a stale file");
+        dir.write(victim, "the player's own file\n");
+        std::filesystem::remove("select.txt");
+        if (link)
+            std::filesystem::create_symlink(victim, "select.txt.~oz");
+        else
+            dir.write("select.txt.~oz", "selection: @half");
+        ASSERT_EQ(oz_ok, g_menu.save_record("select.txt"));
+        EXPECT_EQ("engage_time:\tFIRST\t83500 0 0 0 0\n", read_file("select.txt"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("select.txt")));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("select.txt.~oz")));
+        EXPECT_EQ("the player's own file\n", read_file(victim));
+    }
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(MenuWorld, BrokenSelectLinesAreReportedAndSkipped) {
     dir.write("select.txt", "selection: @audio\nselection: @nothing NONE\nengage_time:\tFIRST\t1 2\n"
                             "engage_time:\tNOBODY\t1 2 3 4 5\nengage_time:\tFIRST\t7 0 0 0 9\n");
@@ -770,6 +797,18 @@ TEST_F(MenuWorld, ABrokenMenuNeverRewritesTheSelectFile) {
     EXPECT_EQ(oz_ok, g_menu.save_record("missing/select.txt"));
     EXPECT_TRUE(log.has("ozMenu::seva_record():ファイル(missing/select.txt)が開けません"));
     EXPECT_EQ(kept, read_file("select.txt"));
+    // A folder on the way that is a file, which stops root too, and one
+    // that cannot be written into.
+    dir.write("plain", "x");
+    EXPECT_EQ(oz_ok, g_menu.save_record("plain\\select.txt"));
+    EXPECT_TRUE(log.has("ozMenu::seva_record():ファイル(plain\\select.txt)が開けません"));
+    if (geteuid() != 0) {
+        std::filesystem::create_directory("shut");
+        std::filesystem::permissions("shut", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_EQ(oz_ok, g_menu.save_record("shut\\select.txt"));
+        EXPECT_TRUE(log.has("ozMenu::seva_record():ファイル(shut\\select.txt)が開けません"));
+        std::filesystem::permissions("shut", std::filesystem::perms::owner_all);
+    }
 }
 
 TEST_F(MenuWorld, OnlyACompleteMenuLoadRewritesTheSelectFile) {

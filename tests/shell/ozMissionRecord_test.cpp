@@ -563,6 +563,35 @@ TEST_F(RecordWorld, AFailedWriteKeepsTheLastRecord) {
     EXPECT_EQ(oz_ok, mission->restore_record(nullptr));
 }
 
+// The record is written beside itself first: a link planted there, or a
+// file a killed run left, is replaced, never written through; a folder that
+// cannot take it is reported with the record's name.
+TEST_F(RecordWorld, TheRecordIsNeverWrittenThroughWhatStandsBesideIt) {
+    char outside[] = "/tmp/oz_outside_XXXXXX";
+    ASSERT_TRUE(mkdtemp(outside));
+    const std::string victim = std::string(outside) + "/victim.txt";
+    ASSERT_EQ(oz_ok, load_mission());
+    ASSERT_EQ(oz_ok, setup());
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a stale file");
+        dir.write(victim, "the player's own file\n");
+        std::filesystem::remove("result.txt");
+        if (link)
+            std::filesystem::create_symlink(victim, "result.txt.~oz");
+        else
+            dir.write("result.txt.~oz", "difficulty:\t@ace\n");
+        ASSERT_EQ(oz_ok, mission->store_record(0, "result.txt"));
+        EXPECT_EQ(0u, dir.read("result.txt").find("difficulty:\t@rookie\nname: TRAINING\n"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("result.txt")));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("result.txt.~oz")));
+        EXPECT_EQ("the player's own file\n", dir.read(victim));
+    }
+    std::filesystem::remove_all(outside);
+    dir.write("plain", "x");
+    EXPECT_EQ(oz_ok, mission->store_record(0, "plain\\result.txt"));
+    EXPECT_TRUE(has("記録ファイル(plain\\result.txt)を作成できません"));
+}
+
 TEST_F(RecordWorld, ARecordNamedOutsideTheGameFolderIsNeitherReadNorWritten) {
     const std::string last = record("@abort", "life:\tTARGET\t9\t4\t3\n");
     dir.write("result.txt", last);
