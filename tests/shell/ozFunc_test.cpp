@@ -12,6 +12,13 @@ namespace {
 
 struct Panel : MenuWorld {
     ozInputPseud& pseud() { return input()->local()->pseud; }
+    // The input object built again from the shipped input file.
+    void shipped_input() {
+        dir.write("data/public/input.txt", sample("input.txt"));
+        input_delete();
+        ozHandle file("", "input.txt", "r");
+        ASSERT_EQ(oz_ok, input_create(file));
+    }
 };
 
 TEST_F(Panel, AModeIsBoundOnceUnlessForced) {
@@ -125,12 +132,7 @@ TEST_F(Panel, TheViewShiftKeyTurnsTheStickToTheView) {
 // one before, also once the view-shift key has turned the stick to the
 // view and back (which binds the axes again); F8 and F7 move the throttle.
 TEST_F(Panel, TheEditorsPageKeysAreItsOwnInItsModes) {
-    dir.write("data/public/input.txt", sample("input.txt"));
-    input_delete();
-    {
-        ozHandle file("", "input.txt", "r");
-        ASSERT_EQ(oz_ok, input_create(file));
-    }
+    shipped_input();
     ozGeometrys geometries;
     ozObjectLink objects;
     struct Closed {
@@ -186,6 +188,36 @@ TEST_F(Panel, RadarKeysStepThroughTheMenusRanges) {
     EXPECT_FLOAT_EQ(20000.0f, g_effect.radar_range());
     radar_down(nullptr);
     EXPECT_EQ(named("NEAR"), g_controll.radar_cell);
+}
+
+// With the middle button held the mouse looks around and its wheel steps
+// the radar range, a range a notch, the way the wheel turns: also the
+// first notch after a change of direction.
+TEST_F(Panel, TheWheelStepsTheRadarRangeWithTheMiddleButtonHeld) {
+    ASSERT_EQ(oz_ok, load("menu:\t7\n\tRADAR 0 @selector @radar_scoope_range\n\t\tR1 0 @select 10000\n"
+                          "\t\tR2 0 @select 20000\n\t\tR3 0 @select 30000\n\t\tR4 0 @select 40000\n"
+                          "\t\tR5 0 @select 50000\n\tQUIT 0 @quit\n"));
+    shipped_input();
+    ASSERT_FALSE(HasFatalFailure());
+    g_func.mode(input(), 2, false);
+    ASSERT_EQ(oz_ok, g_func.mode(input(), 5, true));
+    g_controll.radar_cell = named("R2");
+    devices->mouse_button(2, true);
+    input_exec(input());
+    ASSERT_EQ(2u, g_func.flags() & 2u);
+    const struct {
+        int notches;
+        const char* range;
+    } steps[] = {{1, "R3"}, {1, "R4"}, {-1, "R3"}, {-1, "R2"}, {1, "R3"}, {-1, "R2"}};
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        devices->mouse_wheel(steps[step].notches * oz_sys_wheel_notch);
+        input_exec(input());
+        ASSERT_NE(nullptr, g_controll.radar_cell);
+        EXPECT_EQ(std::string(steps[step].range), g_controll.radar_cell->name_text()) << "notch " << step + 1;
+    }
+    devices->mouse_button(2, false);
+    input_exec(input());
+    EXPECT_EQ(0u, g_func.flags() & 2u);
 }
 
 TEST_F(Panel, TheFlightFunctionShapesTheStickByTheResponse) {
