@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ozSysDialog.h"
 #include "platform/sdl/ozSdlClick.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlInput.h"
@@ -197,11 +198,15 @@ private:
         return device_ < editor_.device_count() && editor_.device(device_).kind == ozSysPhysicalKind::keyboard;
     }
 
+    // A save that fails says so, naming the file, in a box over the
+    // dialog, which stays open: cancel, or save again once the folder can
+    // be written.
     void save() {
         if (editor_.save()) {
             outcome_ = Outcome::saved;
         } else {
             status_ = "The maps could not be saved";
+            ozSysDialog::current().message_box("Brenvolta", editor_.failure().c_str(), ozSysDialog::Icon::stop);
         }
     }
 
