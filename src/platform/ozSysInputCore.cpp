@@ -38,6 +38,9 @@ constexpr uint32_t kSemanticElevator = 0x05010A02u;
 constexpr uint32_t kSemanticRudder = 0x05024A04u;
 constexpr uint32_t kSemanticThrottle = 0x05039203u;
 constexpr uint32_t kSemanticMenu = 0x050044FCu;
+// The throttle's key actions.
+constexpr uint32_t kSemanticThrottleDown = 0xFF004406u;
+constexpr uint32_t kSemanticThrottleUp = 0xFF004407u;
 
 int role_of(uint32_t semantic) {
     switch (semantic) {
@@ -50,18 +53,21 @@ int role_of(uint32_t semantic) {
 }
 
 // The keyboard's defaults, by semantic. The keys the keyboard part reads
-// by itself (Escape, digits, function and arrow keys) stay free.
+// by itself (Escape, digits, function and arrow keys) stay free, but for
+// the throttle's: F7 and F8 move the throttle in every frame they are held
+// as keys of the keyboard itself, and mapped to the throttle's actions they
+// show the player, in the dialog, which keys those are.
 struct KeyDefault {
     uint32_t semantic;
     uint8_t key;
 };
 const KeyDefault kKeyDefaults[] = {
-    {0x05000C01u, ozkey_space},    {0x05004C09u, ozkey_return},   {0x0503D4E0u, ozkey_numpad5},
-    {0x05006405u, ozkey_numpad0},  {0x0507C4E8u, ozkey_numpad2},  {0x0507C4E0u, ozkey_numpad8},
-    {0x0507C4E4u, ozkey_numpad4},  {0x0507C4ECu, ozkey_numpad6},  {0xFF004400u, ozkey_a},
-    {0xFF004401u, ozkey_d},        {0xFF004402u, ozkey_w},        {0xFF004403u, ozkey_s},
-    {0xFF004404u, ozkey_q},        {0xFF004405u, ozkey_e},        {0xFF004406u, ozkey_f},
-    {0xFF004407u, ozkey_r},        {0xFF004408u, ozkey_rbracket}, {0xFF004409u, ozkey_lbracket},
+    {0x05000C01u, ozkey_space},    {0x05004C09u, ozkey_return},     {0x0503D4E0u, ozkey_numpad5},
+    {0x05006405u, ozkey_numpad0},  {0x0507C4E8u, ozkey_numpad2},    {0x0507C4E0u, ozkey_numpad8},
+    {0x0507C4E4u, ozkey_numpad4},  {0x0507C4ECu, ozkey_numpad6},    {0xFF004400u, ozkey_a},
+    {0xFF004401u, ozkey_d},        {0xFF004402u, ozkey_w},          {0xFF004403u, ozkey_s},
+    {0xFF004404u, ozkey_q},        {0xFF004405u, ozkey_e},          {kSemanticThrottleDown, ozkey_f7},
+    {kSemanticThrottleUp, ozkey_f8}, {0xFF004408u, ozkey_rbracket}, {0xFF004409u, ozkey_lbracket},
 };
 
 bool is_mouse_semantic(uint32_t semantic) { return (semantic & 0xFF000000u) == oz_sys_semantic_mouse; }
@@ -776,6 +782,9 @@ std::vector<uint32_t> ozSysInputCore::default_map(const ozSysPhysical& device, c
                 break;
             }
             default: {
+                // A stick's throttle is its lever: its buttons go to the
+                // actions after the throttle's keys.
+                if (semantic == kSemanticThrottleDown || semantic == kSemanticThrottleUp) break;
                 int button = -1;
                 if (semantic == kSemanticMenu)
                     button = device.start_button >= 0 && device.start_button < buttons ? device.start_button : -1;
@@ -1005,6 +1014,20 @@ size_t ozSysMapEditor::index_of(uint32_t number) const {
     for (size_t i = 0; i < devices_.size(); ++i)
         if (devices_[i]->number == number) return i;
     return devices_.size();
+}
+
+bool ozSysMapEditor::offers(size_t device, size_t action) const {
+    if (device >= devices_.size() || action >= actions_.size()) return false;
+    const ozSysPhysical& physical = *devices_[device];
+    const uint32_t semantic = actions_[action].semantic;
+    if (is_mouse_semantic(semantic) != (physical.kind == ozSysPhysicalKind::mouse)) return false;
+    const uint32_t wanted = kind_for_semantic(semantic);
+    for (uint32_t object : ozSysCoreDevice::objects_of(physical)) {
+        uint32_t kind = oz_sys_object_kind(object);
+        if (kind == oz_sys_object_key) kind = oz_sys_object_button;
+        if (kind == wanted) return true;
+    }
+    return false;
 }
 
 bool ozSysMapEditor::assign(size_t device, size_t action, uint32_t object) {

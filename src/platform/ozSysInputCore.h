@@ -66,6 +66,10 @@ public:
     // The object mapped to the action on the device (oz_sys_object_none).
     uint32_t object(size_t device, size_t action) const;
     bool is_user_map(size_t device) const;
+    // Whether the dialog offers the action on the device: mouse actions on
+    // the mouse, the others on every other device, each only where the
+    // device has a control of its kind (no axis row for a keyboard).
+    bool offers(size_t device, size_t action) const;
     // Maps the object to the action (taking it off any other action of the
     // device). False when the device has no such object or it is of the
     // wrong kind for the action (an axis for an axis action, a hat for a

@@ -362,9 +362,10 @@ TEST(SysInputDialog, ScriptedKeysAssignAKeyAndSave) {
     dummy_video();
     ozTestDirectory directory;
     oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
-    // To the keyboard (two to the left of the first device), down to "gun",
+    // To the keyboard (two to the left of the first device), whose first
+    // row is "gun" (a keyboard has no axis or hat for the rows before it):
     // listen, press G, save.
-    directory.write("script.txt", key_taps({"KLEFT", "KLEFT", "KDOWN", "KDOWN", "KDOWN", "KDOWN", "KRETURN", "KG", "KF10"}));
+    directory.write("script.txt", key_taps({"KLEFT", "KLEFT", "KRETURN", "KG", "KF10"}));
     ASSERT_TRUE(oz_sdl_script_load((directory.path() + "/script.txt").c_str()));
     System system;
     TestFormat test;
@@ -384,7 +385,7 @@ TEST(SysInputDialog, AFailedSaveSaysSoNamingTheFile) {
     oz_sys_set_map_file(name.c_str());
     ozSysRecordedDialog boxes;
     ozSysDialog::install(&boxes);
-    directory.write("script.txt", key_taps({"KLEFT", "KLEFT", "KDOWN", "KDOWN", "KDOWN", "KDOWN", "KRETURN", "KG", "KF10"}));
+    directory.write("script.txt", key_taps({"KLEFT", "KLEFT", "KRETURN", "KG", "KF10"}));
     ASSERT_TRUE(oz_sdl_script_load((directory.path() + "/script.txt").c_str()));
     {
         System system;

@@ -169,6 +169,55 @@ TEST_F(Panel, TheEditorsPageKeysAreItsOwnInItsModes) {
     EXPECT_LT(g_func.flight.throttle.value(), throttle);
 }
 
+// What an event at the receptor comes to, through the keys that forward:
+// a cell, a handler, or an assignment that writes a cell.
+bool reaches_something(ozReceptor* receptor) {
+    for (int hops = 0; receptor->forward() && hops < oz_input_codes; ++hops) receptor = receptor->forward();
+    if (receptor->forward()) return false;
+    if (receptor->callback() || receptor->actuator()) return true;
+    return receptor->assign() && receptor->assign()->actuator();
+}
+
+// Every row the configuration dialog offers, on the keyboard's page, the
+// mouse's and a stick's, does something in flight with the shipped input
+// file: the throttle's keys and buttons too.
+TEST_F(Panel, EveryRowOfTheConfigDialogReachesSomethingInFlight) {
+    devices->add_joystick("stick", 0x0217, 4, 16, 1);
+    shipped_input();
+    ASSERT_FALSE(HasFatalFailure());
+    g_func.mode(input(), 2, false);
+    ASSERT_EQ(oz_ok, g_func.mode(input(), 5, true));
+    ozInputLocal& local = *input()->local();
+    ozSysMapEditor editor(*devices.input, local.action_format);
+    ASSERT_EQ(3u, editor.device_count());
+    const struct {
+        ozSysPhysicalKind kind;
+        uint32_t type;
+        size_t rows;
+    } pages[] = {
+        {ozSysPhysicalKind::keyboard, oz_device_keyboard, 19},
+        {ozSysPhysicalKind::mouse, oz_device_mouse, 8},
+        {ozSysPhysicalKind::joystick, oz_device_joystick, 26},
+    };
+    for (const auto& page : pages) {
+        size_t device = 0;
+        while (device < editor.device_count() && editor.device(device).kind != page.kind) ++device;
+        ASSERT_LT(device, editor.device_count());
+        ozJoystick* tap = local.tap_list().first();
+        while (tap && tap->type() != page.type) tap = ozInputTap::next_of(tap);
+        ASSERT_NE(nullptr, tap);
+        size_t rows = 0;
+        for (size_t action = 0; action < editor.action_count(); ++action) {
+            if (!editor.offers(device, action)) continue;
+            ++rows;
+            const int32_t code = int32_t(local.action_format.actions[action].app_data);
+            EXPECT_TRUE(reaches_something(tap->receptor(code)))
+                << editor.device(device).name << ": " << editor.action_name(action) << " (" << code << ")";
+        }
+        EXPECT_EQ(page.rows, rows) << editor.device(device).name;
+    }
+}
+
 TEST_F(Panel, RadarKeysStepThroughTheMenusRanges) {
     ASSERT_EQ(oz_ok, load("menu:\t4\n\tRADAR 0 @selector @radar_scoope_range\n\t\tNEAR 0 @select 20000\n"
                           "\t\tFAR 0 @select 50000\n\tQUIT 0 @quit\n"));

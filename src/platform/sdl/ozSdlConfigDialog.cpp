@@ -56,8 +56,6 @@ bool unattended() {
     return !(x11 && *x11) && !(wayland && *wayland);
 }
 
-bool is_mouse_action(uint32_t semantic) { return (semantic & 0xFF000000u) == oz_sys_semantic_mouse; }
-
 class Dialog {
 public:
     Dialog(ozSysMapEditor& editor, const ozSysConfigParams& params, ozSysInputCore& core)
@@ -121,14 +119,12 @@ private:
         SDL_RaiseWindow(window_);
     }
 
-    // The actions the device can take: mouse actions for the mouse, the
-    // others for every other device.
+    // The actions the device can take.
     void choose_device(size_t device) {
         device_ = device;
         rows_.clear();
-        const bool mouse = device_ < editor_.device_count() && editor_.device(device_).kind == ozSysPhysicalKind::mouse;
         for (size_t a = 0; a < editor_.action_count(); ++a)
-            if (is_mouse_action(editor_.action_semantic(a)) == mouse) rows_.push_back(a);
+            if (editor_.offers(device_, a)) rows_.push_back(a);
         row_ = 0;
         top_ = 0;
         listening_ = false;
