@@ -203,6 +203,12 @@ private:
         } else {
             status_ = "The maps could not be saved";
             ozSysDialog::current().message_box("Brenvolta", editor_.failure().c_str(), ozSysDialog::Icon::stop);
+            // The keys go to the dialog again once the box has gone, also
+            // where no window manager gives it the focus back.
+            if (window_) {
+                SDL_RaiseWindow(window_);
+                SDL_SetWindowInputFocus(window_);
+            }
         }
     }
 
