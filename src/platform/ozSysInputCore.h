@@ -212,6 +212,7 @@ private:
     bool save_failed_ = false;  // the last save of the maps failed
     std::string save_failure_;
     std::map<std::string, SavedMap> saved_;
-    // Lines of the map file that this program cannot read, kept as they were.
+    // Lines of the map file that are no map's entry (not of the map file's
+    // form, or of an action the format has not), kept as they were.
     std::vector<std::string> foreign_lines_;
 };
