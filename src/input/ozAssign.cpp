@@ -138,6 +138,13 @@ void ozAssignEssence::init() {
     raw_ = 32767;
     value_ = 0.0f;
     actuator_ = nullptr;
+    written_ = 0.0f;
+}
+
+void ozAssignEssence::write_cell(uint32_t reason) {
+    if (!actuator_ || reason == oz_initial) return;
+    actuator_->set_value(value_);
+    written_ = value_;
 }
 
 float ozAssignEssence::output() const { return actuator_ ? actuator_->value() : value_; }
@@ -161,7 +168,7 @@ ozResult ozAssignEssence::normalise(uint32_t reason, int64_t input) {
     if (value < -1.0f) value = -1.0f;
     if (value > 1.0f) value = 1.0f;
     value_ = value;
-    if (actuator_ && reason != oz_initial) actuator_->set_value(value_);
+    write_cell(reason);
     return oz_ok;
 }
 
@@ -175,7 +182,7 @@ ozResult ozAssignEssence::set_raw_value(uint32_t reason, int32_t raw, float valu
     if (raw == raw_ && reason != oz_reset) return oz_holiday;
     raw_ = raw;
     value_ = value;
-    if (actuator_ && reason != oz_initial) actuator_->set_value(value_);
+    write_cell(reason);
     return oz_ok;
 }
 
@@ -188,7 +195,7 @@ ozResult ozAssignEssence::set_digital(uint32_t reason, int64_t value) {
     if (value == raw_ && reason != oz_reset) return oz_holiday;
     raw_ = clamp32(value);
     value_ = value != 0 ? 1.0f : 0.0f;
-    if (actuator_ && reason != oz_initial) actuator_->set_value(value_);
+    write_cell(reason);
     return oz_ok;
 }
 
@@ -212,12 +219,14 @@ void ozAssignEssence::pull_actuator() {
     if (std::isnan(v)) v = 0.0f;
     raw_ = raw_from_actuator();
     value_ = v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
+    written_ = actuator_->value();
 }
 
 void ozAssignEssence::follow_cell() {
     if (!actuator_) return;
     const float cell = actuator_->value();
-    if (cell == value_ || std::isnan(cell)) return;
+    if (cell == written_ || std::isnan(cell)) return;
+    written_ = cell;
     const double v = cell < -1.0f ? -1.0 : cell > 1.0f ? 1.0 : double(cell);
     // The inverse of the normalisation, through the dead zone.
     double raw = centre_;

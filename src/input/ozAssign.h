@@ -97,7 +97,10 @@ public:
     ozAssignEssence& operator=(const ozAssignEssence& other) = default;
 
     void init();
-    void attach(ozActuator* actuator) { actuator_ = actuator; }
+    void attach(ozActuator* actuator) {
+        actuator_ = actuator;
+        written_ = actuator ? actuator->value() : 0.0f;
+    }
     // Recentred (the cell not written), then no cell.
     void detach() {
         recentre();
@@ -139,7 +142,10 @@ public:
     // An input that moves the value on from where it stands (a key of a
     // pair, a relative axis) starts from the cell's value when another
     // input has written the cell since this one last did: the raw value
-    // that normalises to the cell's value.
+    // that normalises to the cell's value. The cell is compared with what
+    // this assignment last wrote there, not with its own value: a
+    // recentring (the radar's wheel after each step) moves the own value
+    // without writing the cell, and leaves the cell as this one left it.
     void follow_cell();
 
 protected:
@@ -153,6 +159,10 @@ protected:
     int32_t raw_ = 32767;
     float value_ = 0.0f;
     ozActuator* actuator_ = nullptr;
+    // The value this assignment last wrote to its cell (or took from it).
+    float written_ = 0.0f;
+
+    void write_cell(uint32_t reason);
 };
 
 // ---- the default range ----

@@ -1,6 +1,8 @@
 #include "platform/ozSysInputCore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "platform/ozSysClock.h"
+#include "platform/ozSysDialog.h"
 #include "platform/ozSysKeys.h"
 #include "platform/ozSysWindow.h"
 
@@ -35,6 +38,9 @@ constexpr uint32_t kSemanticElevator = 0x05010A02u;
 constexpr uint32_t kSemanticRudder = 0x05024A04u;
 constexpr uint32_t kSemanticThrottle = 0x05039203u;
 constexpr uint32_t kSemanticMenu = 0x050044FCu;
+// The throttle's key actions.
+constexpr uint32_t kSemanticThrottleDown = 0xFF004406u;
+constexpr uint32_t kSemanticThrottleUp = 0xFF004407u;
 
 int role_of(uint32_t semantic) {
     switch (semantic) {
@@ -47,18 +53,21 @@ int role_of(uint32_t semantic) {
 }
 
 // The keyboard's defaults, by semantic. The keys the keyboard part reads
-// by itself (Escape, digits, function and arrow keys) stay free.
+// by itself (Escape, digits, function and arrow keys) stay free, but for
+// the throttle's: F7 and F8 move the throttle in every frame they are held
+// as keys of the keyboard itself, and mapped to the throttle's actions they
+// show the player, in the dialog, which keys those are.
 struct KeyDefault {
     uint32_t semantic;
     uint8_t key;
 };
 const KeyDefault kKeyDefaults[] = {
-    {0x05000C01u, ozkey_space},    {0x05004C09u, ozkey_return},   {0x0503D4E0u, ozkey_numpad5},
-    {0x05006405u, ozkey_numpad0},  {0x0507C4E8u, ozkey_numpad2},  {0x0507C4E0u, ozkey_numpad8},
-    {0x0507C4E4u, ozkey_numpad4},  {0x0507C4ECu, ozkey_numpad6},  {0xFF004400u, ozkey_a},
-    {0xFF004401u, ozkey_d},        {0xFF004402u, ozkey_w},        {0xFF004403u, ozkey_s},
-    {0xFF004404u, ozkey_q},        {0xFF004405u, ozkey_e},        {0xFF004406u, ozkey_f},
-    {0xFF004407u, ozkey_r},        {0xFF004408u, ozkey_rbracket}, {0xFF004409u, ozkey_lbracket},
+    {0x05000C01u, ozkey_space},    {0x05004C09u, ozkey_return},     {0x0503D4E0u, ozkey_numpad5},
+    {0x05006405u, ozkey_numpad0},  {0x0507C4E8u, ozkey_numpad2},    {0x0507C4E0u, ozkey_numpad8},
+    {0x0507C4E4u, ozkey_numpad4},  {0x0507C4ECu, ozkey_numpad6},    {0xFF004400u, ozkey_a},
+    {0xFF004401u, ozkey_d},        {0xFF004402u, ozkey_w},          {0xFF004403u, ozkey_s},
+    {0xFF004404u, ozkey_q},        {0xFF004405u, ozkey_e},          {kSemanticThrottleDown, ozkey_f7},
+    {kSemanticThrottleUp, ozkey_f8}, {0xFF004408u, ozkey_rbracket}, {0xFF004409u, ozkey_lbracket},
 };
 
 bool is_mouse_semantic(uint32_t semantic) { return (semantic & 0xFF000000u) == oz_sys_semantic_mouse; }
@@ -68,14 +77,6 @@ uint32_t kind_for_semantic(uint32_t semantic) {
         case oz_sys_semantic_axis: return oz_sys_object_axis;
         case oz_sys_semantic_hat: return oz_sys_object_hat;
         default: return oz_sys_object_button;
-    }
-}
-
-// Makes each folder of the path's directory part.
-void make_parent_folders(const std::string& path) {
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string folder = path.substr(0, at);
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return;
     }
 }
 
@@ -781,6 +782,9 @@ std::vector<uint32_t> ozSysInputCore::default_map(const ozSysPhysical& device, c
                 break;
             }
             default: {
+                // A stick's throttle is its lever: its buttons go to the
+                // actions after the throttle's keys.
+                if (semantic == kSemanticThrottleDown || semantic == kSemanticThrottleUp) break;
                 int button = -1;
                 if (semantic == kSemanticMenu)
                     button = device.start_button >= 0 && device.start_button < buttons ? device.start_button : -1;
@@ -795,42 +799,36 @@ std::vector<uint32_t> ozSysInputCore::default_map(const ozSysPhysical& device, c
 }
 
 std::vector<uint32_t> ozSysInputCore::map_for(const ozSysPhysical& device, const ozSysActionFormat& format, uint32_t* how) {
-    const std::vector<uint32_t>* saved = saved_map(format.map_id ? format.map_id : "", device.id);
-    if (!saved) {
+    load_saved_maps(format.action_count);
+    auto it = saved_.find(std::string(format.map_id ? format.map_id : "") + " " + device.id);
+    if (it == saved_.end()) {
         if (how) *how = oz_sys_how_default;
         return default_map(device, format);
     }
     if (how) *how = oz_sys_how_user;
+    const std::vector<uint32_t>& saved = it->second.objects;
     std::vector<uint32_t> map(format.action_count, oz_sys_object_none);
-    for (size_t i = 0; i < map.size() && i < saved->size(); ++i)
-        if (has_object(device, (*saved)[i])) map[i] = (*saved)[i];
+    for (size_t i = 0; i < map.size() && i < saved.size(); ++i)
+        if (has_object(device, saved[i])) map[i] = saved[i];
     return map;
-}
-
-const std::vector<uint32_t>* ozSysInputCore::saved_map(const std::string& map_id, const std::string& device_id) {
-    load_saved_maps();
-    auto it = saved_.find(map_id + " " + device_id);
-    return it == saved_.end() ? nullptr : &it->second;
-}
-
-bool ozSysInputCore::has_saved_map(const std::string& map_id, const std::string& device_id) {
-    return saved_map(map_id, device_id) != nullptr;
 }
 
 void ozSysInputCore::put_saved_map(const std::string& map_id, const std::string& device_id,
                                    const std::vector<uint32_t>& objects) {
-    load_saved_maps();
-    saved_[map_id + " " + device_id] = objects;
+    load_saved_maps(uint32_t(objects.size()));
+    SavedMap& map = saved_[map_id + " " + device_id];
+    map.objects = objects;
+    map.lines.clear();
 }
 
 void ozSysInputCore::drop_saved_map(const std::string& map_id, const std::string& device_id) {
-    load_saved_maps();
+    load_saved_maps(0);
     saved_.erase(map_id + " " + device_id);
 }
 
 // The map file: one line per mapped action, "<map> <device> <action> <object>",
 // the object in hexadecimal or "-" for an action the player cleared.
-void ozSysInputCore::load_saved_maps() {
+void ozSysInputCore::load_saved_maps(uint32_t actions) {
     if (maps_loaded_) return;
     maps_loaded_ = true;
     const std::string name = oz_sys_map_file();
@@ -861,9 +859,12 @@ void ozSysInputCore::load_saved_maps() {
             foreign_lines_.push_back(text);
             continue;
         }
+        // An action the format does not have is no entry of a map: the line
+        // is kept as it stands, and a map never grows past the actions.
         char* action_end = nullptr;
         const unsigned long action = std::strtoul(action_text, &action_end, 10);
-        if (!action_end || *action_end != '\0' || action_end == action_text || action >= 1024) {
+        if (!action_end || *action_end != '\0' || action_end == action_text || !std::isdigit(uint8_t(action_text[0])) ||
+            action >= actions) {
             foreign_lines_.push_back(text);
             continue;
         }
@@ -877,39 +878,102 @@ void ozSysInputCore::load_saved_maps() {
             }
             object = uint32_t(value);
         }
-        std::vector<uint32_t>& map = saved_[std::string(map_id) + " " + device_id];
-        if (map.size() <= action) map.resize(action + 1, oz_sys_object_none);
-        map[action] = object;
+        SavedMap& map = saved_[std::string(map_id) + " " + device_id];
+        if (map.objects.size() <= action) map.objects.resize(action + 1, oz_sys_object_none);
+        map.objects[action] = object;
+        map.lines.push_back(std::move(text));
     }
     std::fclose(file);
 }
 
+namespace {
+
+// Makes each folder of the path's directory part; the error of the first
+// that cannot be made (0 when all stand).
+int make_parent_folders(const std::string& path) {
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string folder = path.substr(0, at);
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
+}
+
+// A temporary made new for this save alone: whatever stands at its name (a
+// temporary a killed save left, a link planted there) is removed first, the
+// link and never what it points to, and the file is created only where
+// nothing stands, never through a link.
+FILE* open_new_temporary(const std::string& name) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) return nullptr;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "w");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+}  // namespace
+
 bool ozSysInputCore::write_saved_maps() {
-    load_saved_maps();
+    load_saved_maps(0);
     save_failed_ = true;
     const std::string name = oz_sys_map_file();
-    if (name.empty()) return false;
-    make_parent_folders(name);
-    const std::string temporary = name + ".new";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return false;
-    bool good = std::fputs("# Brenvolta device maps: <map> <device> <action> <object>\n", file) >= 0;
-    for (const std::string& line : foreign_lines_) good = good && std::fprintf(file, "%s\n", line.c_str()) >= 0;
-    for (const auto& [key, objects] : saved_) {
-        for (size_t i = 0; i < objects.size(); ++i) {
-            if (objects[i] == oz_sys_object_none)
-                good = good && std::fprintf(file, "%s %zu -\n", key.c_str(), i) >= 0;
-            else
-                good = good && std::fprintf(file, "%s %zu %08x\n", key.c_str(), i, objects[i]) >= 0;
-        }
+    if (name.empty()) {
+        save_failure_ = "The device maps could not be saved: there is no config folder (HOME is not set)";
+        return false;
     }
-    good = std::fclose(file) == 0 && good;
-    if (!good || std::rename(temporary.c_str(), name.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    std::string failure;
+    if (!write_maps_to(name, &failure)) {
+        save_failure_ = "The device maps could not be saved to " + name + ": " + failure;
         return false;
     }
     save_failed_ = false;
+    save_failure_.clear();
     return true;
+}
+
+bool ozSysInputCore::write_maps_to(const std::string& name, std::string* failure) {
+    if (const int error = make_parent_folders(name)) {
+        *failure = ozSysDialog::system_error_text(error);
+        return false;
+    }
+    const std::string temporary = name + ".new";
+    FILE* file = open_new_temporary(temporary);
+    if (!file) {
+        *failure = ozSysDialog::system_error_text(errno);
+        return false;
+    }
+    bool good = std::fputs("# Brenvolta device maps: <map> <device> <action> <object>\n", file) >= 0;
+    for (const std::string& line : foreign_lines_) good = good && std::fprintf(file, "%s\n", line.c_str()) >= 0;
+    // A map as it was read, or the dialog's map with an entry an action.
+    for (const auto& [key, map] : saved_) {
+        for (const std::string& line : map.lines) good = good && std::fprintf(file, "%s\n", line.c_str()) >= 0;
+        if (!map.lines.empty()) continue;
+        for (size_t i = 0; i < map.objects.size(); ++i) {
+            if (map.objects[i] == oz_sys_object_none)
+                good = good && std::fprintf(file, "%s %zu -\n", key.c_str(), i) >= 0;
+            else
+                good = good && std::fprintf(file, "%s %zu %08x\n", key.c_str(), i, map.objects[i]) >= 0;
+        }
+    }
+    int error = good ? 0 : errno;
+    if (std::fclose(file) != 0 && good) {
+        good = false;
+        error = errno;
+    }
+    if (good && std::rename(temporary.c_str(), name.c_str()) != 0) {
+        good = false;
+        error = errno;
+    }
+    if (!good) {
+        ::unlink(temporary.c_str());
+        *failure = ozSysDialog::system_error_text(error ? error : EIO);
+    }
+    return good;
 }
 
 // ---- the map editor ----
@@ -950,6 +1014,20 @@ size_t ozSysMapEditor::index_of(uint32_t number) const {
     for (size_t i = 0; i < devices_.size(); ++i)
         if (devices_[i]->number == number) return i;
     return devices_.size();
+}
+
+bool ozSysMapEditor::offers(size_t device, size_t action) const {
+    if (device >= devices_.size() || action >= actions_.size()) return false;
+    const ozSysPhysical& physical = *devices_[device];
+    const uint32_t semantic = actions_[action].semantic;
+    if (is_mouse_semantic(semantic) != (physical.kind == ozSysPhysicalKind::mouse)) return false;
+    const uint32_t wanted = kind_for_semantic(semantic);
+    for (uint32_t object : ozSysCoreDevice::objects_of(physical)) {
+        uint32_t kind = oz_sys_object_kind(object);
+        if (kind == oz_sys_object_key) kind = oz_sys_object_button;
+        if (kind == wanted) return true;
+    }
+    return false;
 }
 
 bool ozSysMapEditor::assign(size_t device, size_t action, uint32_t object) {
@@ -994,3 +1072,5 @@ bool ozSysMapEditor::save() {
     }
     return core_.write_saved_maps();
 }
+
+const std::string& ozSysMapEditor::failure() const { return core_.save_failure(); }

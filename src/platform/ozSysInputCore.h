@@ -66,6 +66,10 @@ public:
     // The object mapped to the action on the device (oz_sys_object_none).
     uint32_t object(size_t device, size_t action) const;
     bool is_user_map(size_t device) const;
+    // Whether the dialog offers the action on the device: mouse actions on
+    // the mouse, the others on every other device, each only where the
+    // device has a control of its kind (no axis row for a keyboard).
+    bool offers(size_t device, size_t action) const;
     // Maps the object to the action (taking it off any other action of the
     // device). False when the device has no such object or it is of the
     // wrong kind for the action (an axis for an axis action, a hat for a
@@ -73,8 +77,10 @@ public:
     bool assign(size_t device, size_t action, uint32_t object);
     void clear(size_t device, size_t action);
     void defaults(size_t device);
-    // Writes the maps; false when the file could not be written.
+    // Writes the maps; false when the file could not be written, and
+    // failure() then says why, naming the file with its folder.
     bool save();
+    const std::string& failure() const;
     // The first device's index with the number, or device_count().
     size_t index_of(uint32_t number) const;
 
@@ -147,12 +153,17 @@ public:
     // or the defaults. One object per action, none where unmapped.
     std::vector<uint32_t> map_for(const ozSysPhysical& device, const ozSysActionFormat& format, uint32_t* how);
     std::vector<uint32_t> default_map(const ozSysPhysical& device, const ozSysActionFormat& format) const;
-    bool has_saved_map(const std::string& map_id, const std::string& device_id);
-    // Saved maps by "map-id device-id"; written to the map file.
+    // Saved maps by "map-id device-id"; written to the map file. The map
+    // file is read once, when the first format asks for a map: a line is
+    // an entry of a map when its action is one of that format's. Its lines
+    // are written back as they stand, but for the maps the dialog saves
+    // anew, which take one line an action.
     void put_saved_map(const std::string& map_id, const std::string& device_id, const std::vector<uint32_t>& objects);
     void drop_saved_map(const std::string& map_id, const std::string& device_id);
+    // Writes the map file through a temporary made new beside it; false
+    // (and save_failure() says why, naming the file) when it could not.
     bool write_saved_maps();
-    const std::vector<uint32_t>* saved_map(const std::string& map_id, const std::string& device_id);
+    const std::string& save_failure() const { return save_failure_; }
 
     // An object's display name ("X axis", "Button 3", "Space"); empty when
     // the device has no such object.
@@ -176,7 +187,18 @@ private:
     void remove_device(ozSysCoreDevice* device);
     void deliver(uint32_t number, uint32_t offset, uint32_t object, uint32_t data);
     void update_exclusive_mouse();
-    void load_saved_maps();
+    // Reads the map file unless it has been read; its entries are those of
+    // actions below `actions` (none: every line is kept as it stands).
+    void load_saved_maps(uint32_t actions);
+    bool write_maps_to(const std::string& name, std::string* failure);
+
+    // A saved map: an object for each action (none where unmapped or
+    // cleared), and the lines of the map file it was read from, written
+    // back as they stand until the dialog saves the map anew.
+    struct SavedMap {
+        std::vector<uint32_t> objects;
+        std::vector<std::string> lines;
+    };
 
     uint8_t keys_[256] = {};
     uint8_t held_off_[256] = {};
@@ -188,7 +210,9 @@ private:
     uint32_t sequence_ = 0;
     bool maps_loaded_ = false;
     bool save_failed_ = false;  // the last save of the maps failed
-    std::map<std::string, std::vector<uint32_t>> saved_;
-    // Lines of the map file that this program cannot read, kept as they were.
+    std::string save_failure_;
+    std::map<std::string, SavedMap> saved_;
+    // Lines of the map file that are no map's entry (not of the map file's
+    // form, or of an action the format has not), kept as they were.
     std::vector<std::string> foreign_lines_;
 };

@@ -131,7 +131,7 @@ TEST_F(InputTest, TheSampleInputFileReadsWithoutAReport) {
     ASSERT_FALSE(text.str().empty());
     make(text.str());
     ASSERT_EQ(local().built(), oz_ok);
-    EXPECT_EQ(local().input_assigns.count(), 15);
+    EXPECT_EQ(local().input_assigns.count(), 16);
     for (int32_t i = 0; i < local().input_assigns.count(); ++i) {
         const ozAssign& a = *local().input_assigns.at(i);
         EXPECT_NE(a.mode(), oz_mode_unset) << i;
@@ -244,10 +244,12 @@ TEST_F(InputTest, ArrowKeysStepAKeyPairEveryFrameTheyAreHeld) {
 // held, and a key still down when it is read again is not pressed anew.
 TEST_F(InputTest, TheMappedKeysTellTheirChangesOnly) {
     const uint32_t stick = devices->add_joystick("stick", 0x0217, 2, 16, 0);
-    const int throttle_up_button = 15;
+    // The radar range's actions: ] and [ on the keyboard, the stick's
+    // buttons 14 and 15.
+    const int radar_up_button = 14;
     make(
         "input_assigns:\t1\n"
-        "\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  1000 0\n");
+        "\t@digital_throttle\t@radar_down @radar_up\t0 30720 34815 65535  1000 0\n");
     ozActuator throttle;
     ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
     const ozAssign& pair = *local().input_assigns.at(0);
@@ -258,15 +260,17 @@ TEST_F(InputTest, TheMappedKeysTellTheirChangesOnly) {
         int32_t raw;
         uint32_t increase;
     } steps[] = {
-        {"R held", [&] { devices->key(ozkey_r, true); }, 3, 32767 + 1000, oz_on},
-        {"R let go", [&] { devices->key(ozkey_r, false); }, 2, 32767 + 1000, oz_pull},
-        {"F tapped within a frame", [&] { devices->key(ozkey_f, true), devices->key(ozkey_f, false); }, 2, 32767, oz_pull},
-        {"the button held", [&] { devices->joystick_button(stick, throttle_up_button, true); }, 3, 32767 + 1000, oz_push},
-        {"the button let go", [&] { devices->joystick_button(stick, throttle_up_button, false); }, 1, 32767 + 1000, oz_pull},
-        {"R held again", [&] { devices->key(ozkey_r, true); }, 1, 32767 + 2000, oz_push},
+        {"] held", [&] { devices->key(ozkey_rbracket, true); }, 3, 32767 + 1000, oz_on},
+        {"] let go", [&] { devices->key(ozkey_rbracket, false); }, 2, 32767 + 1000, oz_pull},
+        {"[ tapped within a frame", [&] { devices->key(ozkey_lbracket, true), devices->key(ozkey_lbracket, false); },
+         2, 32767, oz_pull},
+        {"the button held", [&] { devices->joystick_button(stick, radar_up_button, true); }, 3, 32767 + 1000, oz_push},
+        {"the button let go", [&] { devices->joystick_button(stick, radar_up_button, false); }, 1, 32767 + 1000, oz_pull},
+        {"] held again", [&] { devices->key(ozkey_rbracket, true); }, 1, 32767 + 2000, oz_push},
         {"the window inactive", [&] { input->inactivate("game_inactive"); }, 2, 32767 + 2000, oz_pull},
-        {"active again, R still down", [&] { input->activate("game_active"); }, 2, 32767 + 2000, oz_pull},
-        {"R let go and pressed", [&] { devices->key(ozkey_r, false), devices->key(ozkey_r, true); }, 1, 32767 + 3000, oz_push},
+        {"active again, ] still down", [&] { input->activate("game_active"); }, 2, 32767 + 2000, oz_pull},
+        {"] let go and pressed", [&] { devices->key(ozkey_rbracket, false), devices->key(ozkey_rbracket, true); }, 1,
+         32767 + 3000, oz_push},
     };
     for (const auto& step : steps) {
         step.change();
@@ -291,6 +295,10 @@ TEST_F(InputTest, AFunctionHasOneAssignmentAndEveryKeyForwardsToIt) {
     const std::string two_pairs_reversed = "input_assigns:\t2\n" + page_keys + throttle_keys;
     const std::string page_pair = "input_assigns:\t1\n" + page_keys;
     const std::string function_pair = "input_assigns:\t1\n" + function_keys;
+    // As shipped: the throttle's actions and F7 and F8, which are both.
+    const std::string shipped_pairs = "input_assigns:\t2\n"
+                                      "\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  683 0\n" +
+                                      function_keys;
     // What is bound, in order: the throttle's function with its cell, or
     // a handler on Page Up.
     enum Bind { function, handler };
@@ -303,18 +311,20 @@ TEST_F(InputTest, AFunctionHasOneAssignmentAndEveryKeyForwardsToIt) {
         int32_t step;
         int calls;  // of the handler, for the press and the release
     } cases[] = {
-        {"two pairs, R", two_pairs, {function}, ozkey_r, 1, 683, 0},
-        {"two pairs, F", two_pairs, {function}, ozkey_f, 1, -683, 0},
+        {"two pairs, throttle up", two_pairs, {function}, ozkey_f8, 1, 683, 0},
+        {"two pairs, throttle down", two_pairs, {function}, ozkey_f7, 1, -683, 0},
         {"two pairs, Page Up", two_pairs, {function}, ozkey_prior, 1, 683, 0},
         {"two pairs, Page Down", two_pairs, {function}, ozkey_next, 1, -683, 0},
         {"two pairs the other way, Page Down", two_pairs_reversed, {function}, ozkey_next, 1, -8192, 0},
-        {"two pairs the other way, F", two_pairs_reversed, {function}, ozkey_f, 1, -8192, 0},
+        {"two pairs the other way, throttle down", two_pairs_reversed, {function}, ozkey_f7, 1, -8192, 0},
         {"a handler bound after the forward", page_pair, {function, handler}, ozkey_prior, 0, 683, 0},
         {"a handler bound before the forward", page_pair, {handler, function}, ozkey_prior, 0, 683, 0},
         {"the function bound again", page_pair, {function, handler, function}, ozkey_prior, 0, 683, 0},
         {"a key of no pair, the function bound again", function_pair, {function, handler, function}, ozkey_prior,
          0, 0, 2},
         {"the pair's own key beside it", function_pair, {function, handler, function}, ozkey_f8, 0, 683, 0},
+        {"as shipped, F8 for a frame: a step as the key and one as the action", shipped_pairs, {function}, ozkey_f8,
+         1, 2 * 683, 0},
     };
     for (const auto& c : cases) {
         make(c.assigns);
@@ -345,7 +355,7 @@ TEST_F(InputTest, AKeyOfTwoPairsMovesTheOneBoundLast) {
     ozActuator aileron, throttle;
     ASSERT_EQ(input->bind(18, nullptr, &aileron), oz_ok);
     ASSERT_EQ(input->bind(21, nullptr, &throttle), oz_ok);
-    devices->key(ozkey_r, true);
+    devices->key(ozkey_f8, true);
     frame();
     EXPECT_GT(throttle.value(), 0.0f);
     EXPECT_FLOAT_EQ(aileron.value(), 0.0f);
@@ -572,7 +582,7 @@ TEST_F(InputTest, KeysHeldOverTheDialogAreNotPresses) {
     const ozAssign& pair = *local().input_assigns.at(0);
     devices->dialog = [&](ozSysMapEditor&) {
         devices->key(ozkey_escape, true);
-        devices->key(ozkey_r, true);
+        devices->key(ozkey_f8, true);
         return ozSysInputResult::ok;
     };
     ASSERT_EQ(input->config_facade(), oz_ok);
@@ -584,11 +594,11 @@ TEST_F(InputTest, KeysHeldOverTheDialogAreNotPresses) {
     EXPECT_EQ(input->keyboard_value(83), 0u);
     EXPECT_EQ(pair.raw(), 32767);
     devices->key(ozkey_escape, false);
-    devices->key(ozkey_r, false);
+    devices->key(ozkey_f8, false);
     frame();
     EXPECT_EQ(g_seen.calls, 0);
     devices->key(ozkey_escape, true);
-    devices->key(ozkey_r, true);
+    devices->key(ozkey_f8, true);
     frame();
     EXPECT_EQ(g_seen.calls, 1);
     EXPECT_EQ(g_seen.raw, 0x80);
@@ -769,21 +779,23 @@ TEST_F(DefaultsTest, TheStickKeysAnswerATapAndReachTheEndInAQuarterSecond) {
 }
 
 // F7 takes the throttle back and F8 opens it in every frame they are held,
-// across the whole range in three seconds (96 frames) with six frames in
+// across the whole range in three seconds (95 frames) with six frames in
 // the middle's dead zone; it stays where it is let go, and a key goes on
-// from where the wheel left it. R and F, and a joystick's throttle
-// buttons, leave it alone.
+// from where the wheel left it. F7 and F8 are also the keys of the
+// throttle's actions, which step it once a press: a press moves it a step
+// more. A stick's throttle is its lever: its buttons after the stick's and
+// the rudder's step the radar range, and leave the throttle alone, as do R
+// and F, which earlier versions gave the throttle.
 TEST_F(DefaultsTest, TheFunctionKeysMoveTheThrottleWhileHeld) {
     const uint32_t stick = devices->add_joystick("stick", 0x0217, 2, 16, 0);
-    const int throttle_down_button = 14, throttle_up_button = 15;
     SetUp();
     throttle.set_value(1.0f);
     input->bind(21, nullptr, &throttle);
     const std::function<void(bool)> untouched[] = {
         [&](bool down) { devices->key(ozkey_r, down); },
         [&](bool down) { devices->key(ozkey_f, down); },
-        [&](bool down) { devices->joystick_button(stick, throttle_down_button, down); },
-        [&](bool down) { devices->joystick_button(stick, throttle_up_button, down); },
+        [&](bool down) { devices->joystick_button(stick, 14, down); },
+        [&](bool down) { devices->joystick_button(stick, 15, down); },
     };
     for (const auto& press : untouched) {
         press(true);
@@ -792,7 +804,9 @@ TEST_F(DefaultsTest, TheFunctionKeysMoveTheThrottleWhileHeld) {
         frame();
         EXPECT_FLOAT_EQ(throttle.value(), 1.0f);
     }
-    // F7 held: to idle in 96 frames, six of them at the middle.
+    EXPECT_GT(g_seen.calls, 0);   // radar up
+    EXPECT_GT(g_seen.second, 0);  // radar down
+    // F7 held: to idle in 95 frames, six of them at the middle.
     int frames_to_idle = 0, in_the_middle = 0;
     devices->key(ozkey_f7, true);
     while (throttle.value() > -1.0f && frames_to_idle < 200) {
@@ -802,7 +816,7 @@ TEST_F(DefaultsTest, TheFunctionKeysMoveTheThrottleWhileHeld) {
     }
     devices->key(ozkey_f7, false);
     frames(10);
-    EXPECT_EQ(frames_to_idle, 96);
+    EXPECT_EQ(frames_to_idle, 95);
     EXPECT_EQ(in_the_middle, 6);
     EXPECT_FLOAT_EQ(throttle.value(), -1.0f);
     // F8 held for about a second opens it a third of the way, and there it
@@ -812,7 +826,7 @@ TEST_F(DefaultsTest, TheFunctionKeysMoveTheThrottleWhileHeld) {
     devices->key(ozkey_f8, false);
     frames(10);
     const float opened = throttle.value();
-    EXPECT_NEAR(opened, -1.0f + 30 * 683.0f / 30720.0f, 1e-4f);
+    EXPECT_NEAR(opened, -1.0f + 31 * 683.0f / 30720.0f, 1e-4f);
     // A notch of the wheel, then F8 for a frame from where it left it.
     devices->mouse_wheel(oz_sys_wheel_notch);
     frame();
@@ -822,7 +836,50 @@ TEST_F(DefaultsTest, TheFunctionKeysMoveTheThrottleWhileHeld) {
     frame();
     devices->key(ozkey_f8, false);
     frame();
-    EXPECT_NEAR(throttle.value(), wheeled + 683.0f / 30720.0f, 1e-4f);
+    EXPECT_NEAR(throttle.value(), wheeled + 2 * 683.0f / 30720.0f, 1e-4f);
+}
+
+// The shipped input file with the player's maps: T for "throttle up" on
+// the keyboard, a stick's button 3 for "throttle down".
+class MappedThrottleTest : public DefaultsTest {
+protected:
+    MappedThrottleTest() {
+        const std::string map_id = "{6B1D5E20-93A7-4C1E-8F52-B0E7A4C3D915}";
+        dir.write("maps.txt", map_id + " keyboard 22 04000014\n" + map_id + " stick#0 21 02000033\n");
+        oz_sys_set_map_file((dir.path() + "/maps.txt").c_str());
+        stick = devices->add_joystick("stick", 0x0217, 4, 8, 1);
+    }
+    ~MappedThrottleTest() override { oz_sys_set_map_file(nullptr); }
+    uint32_t stick = 0;
+};
+
+// Keys and buttons the player maps to the throttle's actions step it once
+// a press, however long they are held, and it stays where they leave it;
+// F7 and F8 move it on every frame whatever the maps.
+TEST_F(MappedThrottleTest, KeysMappedToTheThrottleStepItOnceAPress) {
+    throttle.set_value(-1.0f);
+    input->bind(21, nullptr, &throttle);
+    const ozAssign& pair = *local().keyboard().receptor(21)->assign();
+    const struct {
+        const char* what;
+        std::function<void(bool)> press;
+        int held;
+        int32_t raw;
+    } steps[] = {
+        {"T held", [&](bool down) { devices->key(ozkey_t, down); }, 10, 683},
+        {"T tapped", [&](bool down) { devices->key(ozkey_t, down); }, 1, 2 * 683},
+        {"T tapped again", [&](bool down) { devices->key(ozkey_t, down); }, 1, 3 * 683},
+        {"the button held", [&](bool down) { devices->joystick_button(stick, 3, down); }, 10, 2 * 683},
+        {"F8 held", [&](bool down) { devices->key(ozkey_f8, down); }, 3, 5 * 683},
+    };
+    for (const auto& step : steps) {
+        step.press(true);
+        frames(step.held);
+        step.press(false);
+        frames(3);
+        EXPECT_EQ(pair.raw(), step.raw) << step.what;
+    }
+    EXPECT_NEAR(throttle.value(), -1.0f + 5 * 683.0f / 30720.0f, 1e-4f);
 }
 
 TEST_F(DefaultsTest, TheKeyboardAloneFliesAndFights) {

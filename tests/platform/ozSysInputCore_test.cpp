@@ -2,6 +2,10 @@
 // buffers, unplugging, default and saved maps, key names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -312,20 +316,122 @@ TEST(SysInputCore, SavedMapsRoundTripAndKeepWhatTheyCannotRead) {
     oz_sys_set_map_file(nullptr);
 }
 
-TEST(SysInputCore, AFailedSaveIsToldBySettingTheMap) {
+// The lines of a text, sorted.
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A map file of many stray lines (actions the format does not have, maps of
+// devices that are not there) is written back with every line it had and
+// the maps the dialog saved, no more: it never swells from save to save.
+TEST(SysInputCore, AMapFileIsWrittenBackWithWhatItHadAndTheSavedMaps) {
+    ozTestDirectory directory;
+    std::string read;
+    for (int i = 0; i < 100000; ++i) read += "m dev" + std::to_string(i) + " 1023 1\n";
+    for (int i = 0; i < 100000; ++i) read += "test-map dev" + std::to_string(i) + " 11 1\n";
+    directory.write("maps.txt", read);
+    oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
+    TestFormat test;
+    const std::string own = "test-map keyboard ";
+    std::string written;
+    {
+        ozSysScriptedInstall input;
+        ozSysMapEditor editor(*input.input, test.format);
+        ASSERT_TRUE(editor.assign(editor.index_of(1), 4, oz_sys_object_key | ozkey_g));
+        ASSERT_TRUE(editor.save());
+        written = directory.read("maps.txt");
+    }
+    // What was read, the header and the keyboard's map, an entry an action.
+    std::vector<std::string> lines = sorted_lines(written);
+    std::vector<std::string> kept, saved;
+    for (const std::string& line : lines) {
+        if (line.compare(0, own.size(), own) == 0)
+            saved.push_back(line);
+        else if (line[0] != '#')
+            kept.push_back(line);
+    }
+    EXPECT_EQ(kept, sorted_lines(read));
+    EXPECT_EQ(saved.size(), size_t(TestFormat::kCount));
+    EXPECT_EQ(lines.size(), kept.size() + saved.size() + 1);
+    // Read again, the maps are as saved, and saved again the file stays.
+    {
+        ozSysScriptedInstall input;
+        uint32_t how = 0;
+        EXPECT_EQ(input->map_for(*input->physical(1), test.format, &how)[4], oz_sys_object_key | ozkey_g);
+        EXPECT_EQ(how, oz_sys_how_user);
+        ozSysMapEditor editor(*input.input, test.format);
+        ASSERT_TRUE(editor.save());
+    }
+    EXPECT_EQ(directory.read("maps.txt").size(), written.size());
+    oz_sys_set_map_file(nullptr);
+}
+
+// The temporary beside the map file is made new for each save: a link
+// planted at its name is removed and what it points to is left alone, and
+// a temporary a killed save left is replaced.
+TEST(SysInputCore, TheSavesTemporaryIsMadeNewNeverThroughALink) {
+    namespace fs = std::filesystem;
+    for (const bool link : {true, false}) {
+        ozTestDirectory directory;
+        directory.write("outside/precious.txt", "the player's own file\n");
+        directory.write("config/maps.txt", "test-map keyboard 4 04000022\n");
+        const fs::path temporary = fs::path(directory.path()) / "config/maps.txt.new";
+        if (link)
+            fs::create_symlink(fs::path(directory.path()) / "outside/precious.txt", temporary);
+        else
+            directory.write("config/maps.txt.new", "left by a save that was killed\n");
+        oz_sys_set_map_file((directory.path() + "/config/maps.txt").c_str());
+        TestFormat test;
+        {
+            ozSysScriptedInstall input;
+            ozSysMapEditor editor(*input.input, test.format);
+            ASSERT_TRUE(editor.assign(editor.index_of(1), 5, oz_sys_object_key | ozkey_h)) << link;
+            ASSERT_TRUE(editor.save()) << link;
+        }
+        EXPECT_EQ(directory.read("outside/precious.txt"), "the player's own file\n") << link;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << link;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(directory.path()) / "config/maps.txt"))) << link;
+        EXPECT_NE(directory.read("config/maps.txt").find("test-map keyboard 5 04000023"), std::string::npos) << link;
+        oz_sys_set_map_file(nullptr);
+    }
+}
+
+// A save that fails says why, naming the file with its folder, and the
+// devices' maps then answer that their settings were not saved.
+TEST(SysInputCore, AFailedSaveNamesItsFileAndIsToldBySettingTheMap) {
     ozTestDirectory directory;
     directory.write("file", "x");
-    oz_sys_set_map_file((directory.path() + "/file/maps.txt").c_str());  // a file where a folder must be
-    TestFormat test;
-    ozSysScriptedInstall input;
-    ozSysMapEditor editor(*input.input, test.format);
-    ASSERT_TRUE(editor.assign(editor.index_of(1), 4, oz_sys_object_key | ozkey_h));
-    EXPECT_FALSE(editor.save());
-    Held tap;
-    tap.device = find_device(input.input, &test.format, 1);
-    ASSERT_EQ(tap.device->build_action_map(&test.format, nullptr, 0), ozSysInputResult::ok);
-    EXPECT_EQ(tap.device->set_action_map(&test.format, nullptr, 0), ozSysInputResult::settings_not_saved);
-    oz_sys_set_map_file(nullptr);
+    directory.write("locked/.keep", "");
+    const struct {
+        const char* what;
+        std::string name;
+        bool as_root;  // fails for root too
+    } cases[] = {
+        {"a file where a folder must be", directory.path() + "/file/maps.txt", true},
+        {"a folder that cannot be written", directory.path() + "/locked/maps.txt", false},
+    };
+    std::filesystem::permissions(directory.path() + "/locked", std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::owner_exec);
+    for (const auto& c : cases) {
+        if (!c.as_root && ::geteuid() == 0) continue;  // root writes there all the same
+        oz_sys_set_map_file(c.name.c_str());
+        TestFormat test;
+        ozSysScriptedInstall input;
+        ozSysMapEditor editor(*input.input, test.format);
+        ASSERT_TRUE(editor.assign(editor.index_of(1), 4, oz_sys_object_key | ozkey_h)) << c.what;
+        EXPECT_FALSE(editor.save()) << c.what;
+        EXPECT_NE(editor.failure().find(c.name + ":"), std::string::npos) << c.what << ": " << editor.failure();
+        Held tap;
+        tap.device = find_device(input.input, &test.format, 1);
+        ASSERT_EQ(tap.device->build_action_map(&test.format, nullptr, 0), ozSysInputResult::ok);
+        EXPECT_EQ(tap.device->set_action_map(&test.format, nullptr, 0), ozSysInputResult::settings_not_saved) << c.what;
+        oz_sys_set_map_file(nullptr);
+    }
+    std::filesystem::permissions(directory.path() + "/locked", std::filesystem::perms::owner_all);
 }
 
 TEST(SysInputCore, KeyNames) {

@@ -13,6 +13,7 @@
 #include "ozSysInputTestFormat.h"
 #include "support/ozTestSupport.h"
 #include "platform/ozSysBench.h"
+#include "platform/ozSysDialog.h"
 #include "platform/ozSysKeys.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlScript.h"
@@ -345,26 +346,57 @@ ozSysConfigParams params_for(TestFormat& test) {
 // and it draws in memory with nothing else loaded.
 void dummy_video() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
-TEST(SysInputDialog, ScriptedKeysAssignAKeyAndSave) {
-    dummy_video();
-    ozTestDirectory directory;
-    oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
-    // To the keyboard (two to the left of the first device), down to "gun",
-    // listen, press G, save.
+// Each key pressed and let go in the dialog, two frames apart.
+std::string key_taps(std::initializer_list<const char*> keys) {
     std::string script;
-    const char* keys[] = {"KLEFT", "KLEFT", "KDOWN", "KDOWN", "KDOWN", "KDOWN", "KRETURN", "KG", "KF10"};
     uint32_t ahead = 1;
     for (const char* key : keys) {
         script += frame(ahead) + "key " + key + " down\n";
         script += frame(ahead + 1) + "key " + key + " up\n";
         ahead += 2;
     }
-    directory.write("script.txt", script);
+    return script;
+}
+
+TEST(SysInputDialog, ScriptedKeysAssignAKeyAndSave) {
+    dummy_video();
+    ozTestDirectory directory;
+    oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
+    // To the keyboard (two to the left of the first device), whose first
+    // row is "gun" (a keyboard has no axis or hat for the rows before it):
+    // listen, press G, save.
+    directory.write("script.txt", key_taps({"KLEFT", "KLEFT", "KRETURN", "KG", "KF10"}));
     ASSERT_TRUE(oz_sdl_script_load((directory.path() + "/script.txt").c_str()));
     System system;
     TestFormat test;
     EXPECT_EQ(system.input->configure_devices(params_for(test), oz_sys_config_edit), ozSysInputResult::ok);
     EXPECT_NE(directory.read("maps.txt").find("test-map keyboard 4 04000022"), std::string::npos);
+    oz_sdl_script_clear();
+    oz_sys_set_map_file(nullptr);
+}
+
+// A save that fails shows why in a box, naming the file with its folder;
+// the dialog stays open (here it ends as nobody answers it).
+TEST(SysInputDialog, AFailedSaveSaysSoNamingTheFile) {
+    dummy_video();
+    ozTestDirectory directory;
+    directory.write("config", "a file where the folder must be");
+    const std::string name = directory.path() + "/config/maps.txt";
+    oz_sys_set_map_file(name.c_str());
+    ozSysRecordedDialog boxes;
+    ozSysDialog::install(&boxes);
+    directory.write("script.txt", key_taps({"KLEFT", "KLEFT", "KRETURN", "KG", "KF10"}));
+    ASSERT_TRUE(oz_sdl_script_load((directory.path() + "/script.txt").c_str()));
+    {
+        System system;
+        TestFormat test;
+        EXPECT_EQ(system.input->configure_devices(params_for(test), oz_sys_config_edit), ozSysInputResult::ok);
+    }
+    ozSysDialog::install(nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("could not be saved to " + name + ": "), std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_EQ(boxes.boxes[0].icon, ozSysDialog::Icon::stop);
     oz_sdl_script_clear();
     oz_sys_set_map_file(nullptr);
 }

@@ -1,14 +1,16 @@
 # The real program headless, as a player uses its keys and dialogs. One
 # input does one thing, each run with the real clock as well as the virtual
 # one:
-#   keys     the throttle: F held for 100 frames leaves it full; F7 held for
-#            100 frames takes it to idle and the thrust below 0.6 of full,
-#            and it stays. A private input file made for the throttle's two
-#            pairs of earlier versions (R and F a step of 8192, then Page Up
-#            and Page Down 683 a frame) gets the later pair on all four keys:
-#            one press of F takes the throttle 683 back. The stick: A
-#            pressed and held rolls the jet left
-#            and D right, and let go the stick is back in the centre.
+#   keys     the throttle: F7 held for 100 frames takes it to idle and the
+#            thrust below 0.6 of full, and it stays; T, given "throttle
+#            down" in the player's saved map, held for 100 frames takes it
+#            one step (683) back. A private input file made for the
+#            throttle's two pairs of earlier versions (its two actions a
+#            step of 8192, then Page Up and Page Down 683 a frame) gets the
+#            later pair on all four keys: one press of F7, the key of
+#            "throttle down", takes the throttle 683 back. The stick: A
+#            pressed and held rolls the jet left and D right, and let go
+#            the stick is back in the centre.
 #   click    the click on "no" of "MISSION ABORT?", its button held over the
 #            dialog's close with a bunker in the gun sight, fires nothing
 #            (the rounds stay 500), nor does Space answering it; the button
@@ -35,7 +37,8 @@ endfunction()
 # One run in a fresh copy of the data with the clock given: its trace and
 # mission log, and the picture of one frame. RECORDED: the stick keys of
 # the recorded pilots; TWO_PAIRS: a private input file with the throttle's
-# two pairs of earlier versions.
+# two pairs of earlier versions; MAPPED: a saved map of the keyboard that
+# gives "throttle down" (the 22nd action) T.
 function(run name clock script shot_frame)
   set(work ${WORK}/${name}_${clock})
   file(REMOVE_RECURSE ${work})
@@ -44,11 +47,18 @@ function(run name clock script shot_frame)
     use_recorded_key_steps(${work} 8192 2048)
   elseif("${ARGN}" STREQUAL "TWO_PAIRS")
     file(READ ${work}/data/public/input.txt text)
-    string(REGEX REPLACE "\t@digital_throttle\t[^\n]*\n"
+    string(REGEX REPLACE "\t@digital_throttle\t[^\n]*\n\t@digital_throttle\t[^\n]*\n"
            "\t@digital_throttle\t@throttle_down @throttle_up\t0 30720 34815 65535  8192 0\n\t@digital_throttle\t@page-down @page-up\t0 30720 34815 65535  683 0\n"
            text "${text}")
-    string(REGEX REPLACE "input_assigns:\t([0-9]+)" "input_assigns:\t16" text "${text}")
+    string(REGEX MATCHALL "\t@digital_throttle\t" pairs "${text}")
+    list(LENGTH pairs count)
+    if(NOT count EQUAL 2 OR NOT text MATCHES "input_assigns:\t16\n")
+      fail("the throttle's lines of the input file are not where the two pairs go")
+    endif()
     file(WRITE ${work}/data/private/input.txt "${text}")
+  elseif("${ARGN}" STREQUAL "MAPPED")
+    file(WRITE ${work}/config/brenvolta/device-maps.txt
+         "{6B1D5E20-93A7-4C1E-8F52-B0E7A4C3D915} keyboard 21 04000014\n")
   endif()
   file(WRITE ${work}/script.txt "${script}")
   run_headless(${work} script.txt 1200 240 OZ_CLOCK=${clock} OZ_TRACE=trace.txt XDG_CONFIG_HOME=${work}/config
@@ -84,22 +94,23 @@ foreach(clock virtual real)
   if(PART STREQUAL "keys")
     # LANCE's throttle and thrust run from 0 to 80000 and start full.
     abort_at(300 end)
-    run(f_held ${clock} "${engage_training}40 key KF down\n140 key KF up\n${end}" 120)
     run(f7_held ${clock} "${engage_training}40 key f7 down\n140 key f7 up\n${end}" 290)
-    report(f_held ${clock} throttle thrust aileron x)
-    if(NOT throttle EQUAL 80000)
-      fail("${clock} clock: F held for 100 frames moved the throttle to ${throttle}")
-    endif()
     report(f7_held ${clock} throttle thrust aileron x)
     if(NOT throttle EQUAL 0 OR NOT thrust LESS 48000)
       fail("${clock} clock: F7 held for 100 frames left the throttle at ${throttle} and the thrust at ${thrust}")
     endif()
-    run(two_pairs ${clock} "${engage_training}40 key KF down\n42 key KF up\n${end}" 120 TWO_PAIRS)
-    report(two_pairs ${clock} throttle thrust aileron x)
     # 683 of the 30720 above the dead zone is 1032 of the 46400 above
-    # LANCE's middle throttle (78968); the R/F pair's 8192 would be 12373.
+    # LANCE's middle throttle (78968); the earlier pair's 8192 would be
+    # 12373.
+    run(mapped ${clock} "${engage_training}40 key KT down\n140 key KT up\n${end}" 120 MAPPED)
+    report(mapped ${clock} throttle thrust aileron x)
     if(NOT throttle GREATER 78900 OR NOT throttle LESS 79050)
-      fail("${clock} clock: with the two pairs one press of F left the throttle at ${throttle}, not 683 back")
+      fail("${clock} clock: T, given the throttle, held for 100 frames left it at ${throttle}, not 683 back")
+    endif()
+    run(two_pairs ${clock} "${engage_training}40 key f7 down\n42 key f7 up\n${end}" 120 TWO_PAIRS)
+    report(two_pairs ${clock} throttle thrust aileron x)
+    if(NOT throttle GREATER 78900 OR NOT throttle LESS 79050)
+      fail("${clock} clock: with the two pairs one press of F7 left the throttle at ${throttle}, not 683 back")
     endif()
     # The stick: A rolls left, D right, each held 40 frames and let go 20
     # frames before the end; the jet turns off the straight flight's line.

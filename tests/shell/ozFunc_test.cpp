@@ -12,6 +12,13 @@ namespace {
 
 struct Panel : MenuWorld {
     ozInputPseud& pseud() { return input()->local()->pseud; }
+    // The input object built again from the shipped input file.
+    void shipped_input() {
+        dir.write("data/public/input.txt", sample("input.txt"));
+        input_delete();
+        ozHandle file("", "input.txt", "r");
+        ASSERT_EQ(oz_ok, input_create(file));
+    }
 };
 
 TEST_F(Panel, AModeIsBoundOnceUnlessForced) {
@@ -125,12 +132,7 @@ TEST_F(Panel, TheViewShiftKeyTurnsTheStickToTheView) {
 // one before, also once the view-shift key has turned the stick to the
 // view and back (which binds the axes again); F8 and F7 move the throttle.
 TEST_F(Panel, TheEditorsPageKeysAreItsOwnInItsModes) {
-    dir.write("data/public/input.txt", sample("input.txt"));
-    input_delete();
-    {
-        ozHandle file("", "input.txt", "r");
-        ASSERT_EQ(oz_ok, input_create(file));
-    }
+    shipped_input();
     ozGeometrys geometries;
     ozObjectLink objects;
     struct Closed {
@@ -167,6 +169,55 @@ TEST_F(Panel, TheEditorsPageKeysAreItsOwnInItsModes) {
     EXPECT_LT(g_func.flight.throttle.value(), throttle);
 }
 
+// What an event at the receptor comes to, through the keys that forward:
+// a cell, a handler, or an assignment that writes a cell.
+bool reaches_something(ozReceptor* receptor) {
+    for (int hops = 0; receptor->forward() && hops < oz_input_codes; ++hops) receptor = receptor->forward();
+    if (receptor->forward()) return false;
+    if (receptor->callback() || receptor->actuator()) return true;
+    return receptor->assign() && receptor->assign()->actuator();
+}
+
+// Every row the configuration dialog offers, on the keyboard's page, the
+// mouse's and a stick's, does something in flight with the shipped input
+// file: the throttle's keys and buttons too.
+TEST_F(Panel, EveryRowOfTheConfigDialogReachesSomethingInFlight) {
+    devices->add_joystick("stick", 0x0217, 4, 16, 1);
+    shipped_input();
+    ASSERT_FALSE(HasFatalFailure());
+    g_func.mode(input(), 2, false);
+    ASSERT_EQ(oz_ok, g_func.mode(input(), 5, true));
+    ozInputLocal& local = *input()->local();
+    ozSysMapEditor editor(*devices.input, local.action_format);
+    ASSERT_EQ(3u, editor.device_count());
+    const struct {
+        ozSysPhysicalKind kind;
+        uint32_t type;
+        size_t rows;
+    } pages[] = {
+        {ozSysPhysicalKind::keyboard, oz_device_keyboard, 19},
+        {ozSysPhysicalKind::mouse, oz_device_mouse, 8},
+        {ozSysPhysicalKind::joystick, oz_device_joystick, 26},
+    };
+    for (const auto& page : pages) {
+        size_t device = 0;
+        while (device < editor.device_count() && editor.device(device).kind != page.kind) ++device;
+        ASSERT_LT(device, editor.device_count());
+        ozJoystick* tap = local.tap_list().first();
+        while (tap && tap->type() != page.type) tap = ozInputTap::next_of(tap);
+        ASSERT_NE(nullptr, tap);
+        size_t rows = 0;
+        for (size_t action = 0; action < editor.action_count(); ++action) {
+            if (!editor.offers(device, action)) continue;
+            ++rows;
+            const int32_t code = int32_t(local.action_format.actions[action].app_data);
+            EXPECT_TRUE(reaches_something(tap->receptor(code)))
+                << editor.device(device).name << ": " << editor.action_name(action) << " (" << code << ")";
+        }
+        EXPECT_EQ(page.rows, rows) << editor.device(device).name;
+    }
+}
+
 TEST_F(Panel, RadarKeysStepThroughTheMenusRanges) {
     ASSERT_EQ(oz_ok, load("menu:\t4\n\tRADAR 0 @selector @radar_scoope_range\n\t\tNEAR 0 @select 20000\n"
                           "\t\tFAR 0 @select 50000\n\tQUIT 0 @quit\n"));
@@ -186,6 +237,36 @@ TEST_F(Panel, RadarKeysStepThroughTheMenusRanges) {
     EXPECT_FLOAT_EQ(20000.0f, g_effect.radar_range());
     radar_down(nullptr);
     EXPECT_EQ(named("NEAR"), g_controll.radar_cell);
+}
+
+// With the middle button held the mouse looks around and its wheel steps
+// the radar range, a range a notch, the way the wheel turns: also the
+// first notch after a change of direction.
+TEST_F(Panel, TheWheelStepsTheRadarRangeWithTheMiddleButtonHeld) {
+    ASSERT_EQ(oz_ok, load("menu:\t7\n\tRADAR 0 @selector @radar_scoope_range\n\t\tR1 0 @select 10000\n"
+                          "\t\tR2 0 @select 20000\n\t\tR3 0 @select 30000\n\t\tR4 0 @select 40000\n"
+                          "\t\tR5 0 @select 50000\n\tQUIT 0 @quit\n"));
+    shipped_input();
+    ASSERT_FALSE(HasFatalFailure());
+    g_func.mode(input(), 2, false);
+    ASSERT_EQ(oz_ok, g_func.mode(input(), 5, true));
+    g_controll.radar_cell = named("R2");
+    devices->mouse_button(2, true);
+    input_exec(input());
+    ASSERT_EQ(2u, g_func.flags() & 2u);
+    const struct {
+        int notches;
+        const char* range;
+    } steps[] = {{1, "R3"}, {1, "R4"}, {-1, "R3"}, {-1, "R2"}, {1, "R3"}, {-1, "R2"}};
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        devices->mouse_wheel(steps[step].notches * oz_sys_wheel_notch);
+        input_exec(input());
+        ASSERT_NE(nullptr, g_controll.radar_cell);
+        EXPECT_EQ(std::string(steps[step].range), g_controll.radar_cell->name_text()) << "notch " << step + 1;
+    }
+    devices->mouse_button(2, false);
+    input_exec(input());
+    EXPECT_EQ(0u, g_func.flags() & 2u);
 }
 
 TEST_F(Panel, TheFlightFunctionShapesTheStickByTheResponse) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ozSysDialog.h"
 #include "platform/sdl/ozSdlClick.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlInput.h"
@@ -54,8 +55,6 @@ bool unattended() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return !(x11 && *x11) && !(wayland && *wayland);
 }
-
-bool is_mouse_action(uint32_t semantic) { return (semantic & 0xFF000000u) == oz_sys_semantic_mouse; }
 
 class Dialog {
 public:
@@ -120,14 +119,12 @@ private:
         SDL_RaiseWindow(window_);
     }
 
-    // The actions the device can take: mouse actions for the mouse, the
-    // others for every other device.
+    // The actions the device can take.
     void choose_device(size_t device) {
         device_ = device;
         rows_.clear();
-        const bool mouse = device_ < editor_.device_count() && editor_.device(device_).kind == ozSysPhysicalKind::mouse;
         for (size_t a = 0; a < editor_.action_count(); ++a)
-            if (is_mouse_action(editor_.action_semantic(a)) == mouse) rows_.push_back(a);
+            if (editor_.offers(device_, a)) rows_.push_back(a);
         row_ = 0;
         top_ = 0;
         listening_ = false;
@@ -197,11 +194,21 @@ private:
         return device_ < editor_.device_count() && editor_.device(device_).kind == ozSysPhysicalKind::keyboard;
     }
 
+    // A save that fails says so, naming the file, in a box over the
+    // dialog, which stays open: cancel, or save again once the folder can
+    // be written.
     void save() {
         if (editor_.save()) {
             outcome_ = Outcome::saved;
         } else {
             status_ = "The maps could not be saved";
+            ozSysDialog::current().message_box("Brenvolta", editor_.failure().c_str(), ozSysDialog::Icon::stop);
+            // The keys go to the dialog again once the box has gone, also
+            // where no window manager gives it the focus back.
+            if (window_) {
+                SDL_RaiseWindow(window_);
+                SDL_SetWindowInputFocus(window_);
+            }
         }
     }
 

@@ -17,8 +17,9 @@ function(taps out first period length count key)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The winning pilot holds F7 for 53 frames (about a second and a
-# half), which takes the throttle back to two fifths of the bar, so that
+# The winning pilot holds F7 for 52 frames (about a second and a
+# half: 53 steps, one more as it is pressed), which takes the throttle
+# back to two fifths of the bar, so that
 # the jet stays 120 to 360 m over the desert floor at about 200 m/s, and flies
 # straight up the low ground east of the southern mesa, where the radar
 # and the two hangars stand in a line. From 3 km short of the radar an
@@ -27,7 +28,7 @@ endfunction()
 # down over the targets. The three fall one after the other and the base's
 # missiles, fired at the low jet, miss it; the mission is complete about
 # 3.5 s after the last has gone, some 62 seconds in.
-set(WIN "40 key f7 down\n93 key f7 up\n")
+set(WIN "40 key f7 down\n92 key f7 up\n")
 taps(WIN 900 40 2 23 KRETURN)
 string(APPEND WIN "1100 key KSPACE down\n1800 key KSPACE up\n")
 set(WIN_FRAMES 2150)
