@@ -6,6 +6,7 @@
 # place first. A killed run's scratch folder is cleared by the next run for
 # the same folder; a finished run leaves none.
 #   -DTOOL=<oz_make_mission> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/../support/own_home.cmake)
 set(long_name "a_rather_longer_name_for_a_file.txt")
 
 function(fail text)
@@ -39,11 +40,13 @@ function(snapshot folder out)
   set(${out} "${all}" PARENT_SCOPE)
 endfunction()
 
-# Runs the tool on the data set; further VAR=value settings go first. A
-# stopped run leaves its scratch folder under ${WORK}/tmp.
+# Runs the tool on the data set, with a home of its own in WORK; further
+# VAR=value settings go first. A stopped run leaves its scratch folder under
+# ${WORK}/tmp.
 function(run_with base script)
   file(MAKE_DIRECTORY ${WORK}/tmp)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${ARGN}
+  own_home(${WORK} home)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${home} ${ARGN}
                           ${TOOL} ${base}/data "${script}" "mission\\m"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   set(rc "${rc}" PARENT_SCOPE)
