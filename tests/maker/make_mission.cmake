@@ -7,6 +7,7 @@
 # the same folder; a finished run leaves none.
 #   -DTOOL=<oz_make_mission> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/../support/own_home.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/snapshot.cmake)
 set(long_name "a_rather_longer_name_for_a_file.txt")
 
 function(fail text)
@@ -22,22 +23,6 @@ function(make_data base)
   file(WRITE ${public}/m/stale.txt "old\n")
   file(WRITE ${public}/m/a.txt "old copy\n")
   file(WRITE ${public}/m/sub/keep.txt "kept\n")
-endfunction()
-
-# The files of the folder, each with its text, as one list.
-function(snapshot folder out)
-  file(GLOB_RECURSE files RELATIVE ${folder} LIST_DIRECTORIES true ${folder}/*)
-  list(SORT files)
-  set(all "")
-  foreach(name IN LISTS files)
-    if(IS_DIRECTORY ${folder}/${name})
-      list(APPEND all "${name}/")
-    else()
-      file(READ ${folder}/${name} text)
-      list(APPEND all "${name}=${text}")
-    endif()
-  endforeach()
-  set(${out} "${all}" PARENT_SCOPE)
 endfunction()
 
 # Runs the tool on the data set, with a home of its own in WORK; further

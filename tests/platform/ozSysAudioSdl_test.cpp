@@ -28,18 +28,24 @@ bool eventually(F condition) {
     return true;
 }
 
-TEST(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+// The layer on the dummy device, a loader open, in a scratch folder.
+struct SysAudioSdl : ::testing::Test {
     ozTestDirectory dir;
+    ozSysAudio& audio = ozSysAudio::current();
+    std::unique_ptr<ozSysAudioLoader> loader;
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string note = "unset";
+        loader = audio.create_loader(&note);
+        ASSERT_TRUE(loader);
+        EXPECT_EQ(note, "") << "the dummy device did not open";
+    }
+};
+
+TEST_F(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
     dir.write("first.wav", oz_test_sound::wav(150));
     dir.write("second.wav", oz_test_sound::wav(1000, 44100, 2));
     dir.write("broken.wav", "RIFF....WAVEnothing");
-
-    ozSysAudio& audio = ozSysAudio::current();
-    std::string note = "unset";
-    auto loader = audio.create_loader(&note);
-    ASSERT_TRUE(loader);
-    EXPECT_EQ(note, "") << "the dummy device did not open";
 
     std::string error;
     ozSysSegment* first = loader->load("first.sgt", &error);
@@ -86,18 +92,11 @@ TEST(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
 // not the device's: however long the device plays, a segment sounds until
 // the clock has moved by its length, to the sample, so a replay hears the
 // same sounds in the same frames on any machine.
-TEST(SysAudioSdl, AClockThatDoesNotRunByItselfKeepsTheQueuesTime) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ozTestDirectory dir;
+TEST_F(SysAudioSdl, AClockThatDoesNotRunByItselfKeepsTheQueuesTime) {
     // At the device's own rate, so that no conversion changes the lengths.
     dir.write("first.wav", oz_test_sound::wav(150, 44100, 2));
     dir.write("second.wav", oz_test_sound::wav(100, 44100, 2));
     ozTestClock clock;
-    ozSysAudio& audio = ozSysAudio::current();
-    std::string note = "unset";
-    auto loader = audio.create_loader(&note);
-    ASSERT_TRUE(loader);
-    EXPECT_EQ(note, "") << "the dummy device did not open";
     std::string error;
     ozSysSegment* first = loader->load("first.wav", &error);
     ASSERT_TRUE(first) << error;

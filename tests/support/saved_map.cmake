@@ -17,22 +17,8 @@ file(MAKE_DIRECTORY ${player}/cache ${player}/share)
 set(home_alone HOME=${player}/home XDG_CACHE_HOME=${player}/cache XDG_DATA_HOME=${player}/share)
 set(env ${home_alone} XDG_CONFIG_HOME=${player}/config)
 
-# Every file and folder under the player's folders, each file with its text.
-function(player_files out)
-  file(GLOB_RECURSE found LIST_DIRECTORIES true RELATIVE ${player} ${player}/*)
-  list(SORT found)
-  set(all "")
-  foreach(name IN LISTS found)
-    if(IS_DIRECTORY ${player}/${name})
-      list(APPEND all "${name}/")
-    else()
-      file(READ ${player}/${name} text HEX)
-      list(APPEND all "${name}=${text}")
-    endif()
-  endforeach()
-  set(${out} "${all}" PARENT_SCOPE)
-endfunction()
-player_files(before)
+include(${CMAKE_CURRENT_LIST_DIR}/snapshot.cmake)
+snapshot(${player} before)
 
 # The input tests the map broke, with the player's folders named and, the
 # second time, with his home alone (the map found under ~/.config).
@@ -54,7 +40,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the training's fights fail under the player's map:\n${out}${err}")
 endif()
 
-player_files(after)
+snapshot(${player} after)
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "the player's folders changed:\nbefore: ${before}\nafter: ${after}")
 endif()
