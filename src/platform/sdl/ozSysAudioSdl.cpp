@@ -64,7 +64,8 @@ private:
         size_t position;
     };
     // Under the lock: a queue paced by the engine's clock moves by the time
-    // since it last did; the clock chooses the pacing at every call.
+    // since it last did; the clock chooses the pacing at every call, and
+    // another clock put in its place starts from its own time.
     void keep_time();
     // Moves the queue on by that many frames, as playing them would.
     void advance(uint64_t frames);
@@ -72,6 +73,7 @@ private:
     ozSdlAudio& layer_;
     std::deque<Entry> queue_;
     bool paced_ = false;
+    const ozSysClock* pacer_ = nullptr;
     uint32_t paced_at_ = 0;   // the clock's milliseconds the queue is at
     uint64_t paced_rest_ = 0; // what did not make a whole frame, in 1/1000 frames
 };
@@ -226,7 +228,7 @@ void ozSdlPerformance::keep_time() {
     ozSysClock& clock = ozSysClock::current();
     const bool paced = !clock.runs_by_itself();
     const uint32_t now = clock.now_ms();
-    if (paced && paced_) {
+    if (paced && paced_ && pacer_ == &clock) {
         const uint64_t due = uint64_t(now - paced_at_) * kRate + paced_rest_;
         paced_rest_ = due % 1000;
         advance(due / 1000);
@@ -234,6 +236,7 @@ void ozSdlPerformance::keep_time() {
         paced_rest_ = 0;
     }
     paced_ = paced;
+    pacer_ = &clock;
     paced_at_ = now;
 }
 
