@@ -27,6 +27,7 @@
 #include "foundation/ozGlobal.h"
 #include "graphics/ozEffect.h"
 #include "platform/ozSysBench.h"
+#include "ozBenchHome.h"
 #include "ozBenchRatio.h"
 
 namespace {
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
     // The benchmark's data files live in a scratch directory.
     char scratch[] = "/tmp/oz_effect_bench_XXXXXX";
     if (!mkdtemp(scratch)) return 1;
+    oz_bench_own_home(scratch);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::create_directories(std::filesystem::path(scratch) / "data/public/effect");
     std::filesystem::copy(std::filesystem::path(OZ_SOURCE_DATA) / "public/effect",

@@ -66,6 +66,7 @@
 #include "actors/ozSubj.h"
 #include "foundation/ozGlobal.h"
 #include "platform/ozSysBench.h"
+#include "ozBenchHome.h"
 #include "platform/ozSysClock.h"
 #include "shell/ozGame.h"
 #include "shell/ozMenu.h"
@@ -611,6 +612,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::filesystem::path root(made);
+    oz_bench_own_home(root);
 
     // The missions of the menu, in the campaign's order.
     const auto menu = read_menu(g_source / "public" / "menu" / "menu.txt");

@@ -23,6 +23,7 @@
 #include "foundation/ozGlobal.h"
 #include "graphics/ozVisi.h"
 #include "platform/ozSysBench.h"
+#include "ozBenchHome.h"
 #include "ozBenchRatio.h"
 
 namespace {
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
     // The benchmark's data files live in a scratch directory.
     char scratch[] = "/tmp/oz_visi_bench_XXXXXX";
     if (!mkdtemp(scratch)) return 1;
+    oz_bench_own_home(scratch);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch);
     const std::vector<ozVertexXyzColorUv> mesh = ball();

@@ -14,6 +14,10 @@ public:
     virtual void sleep_ms(uint32_t ms) = 0;
     // Called inside busy waits; a clock that does not run by itself moves here.
     virtual void spin() {}
+    // False for a clock that moves only when the program tells it to (the
+    // virtual clock, a test's manual clock): what keeps time beside the
+    // engine, the sound, then keeps it by this clock too.
+    virtual bool runs_by_itself() const { return true; }
     // Timer resolution requests (begin when on, end when off). Nothing to do on Linux.
     virtual void timer_period(bool /*on*/) {}
 
@@ -35,6 +39,7 @@ public:
         slept_ += ms;
     }
     void spin() override { now_ += 1; }
+    bool runs_by_itself() const override { return false; }
     void advance(uint32_t ms) { now_ += ms; }
     void set(uint32_t ms) { now_ = ms; }
     uint64_t slept() const { return slept_; }

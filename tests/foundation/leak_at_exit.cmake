@@ -1,6 +1,11 @@
-# Runs the leaking program and checks the texts of the leak check on stderr.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env OZ_MSGBOX=stderr ASAN_OPTIONS=detect_leaks=0 ${PROGRAM}
-  RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out)
+# Runs the leaking program, with a home of its own in WORK, and checks the
+# texts of the leak check on stderr.
+#   -DPROGRAM=<the leaking program> -DWORK=<a scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/../support/own_home.cmake)
+file(REMOVE_RECURSE ${WORK})
+own_home(${WORK} home)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env OZ_MSGBOX=stderr ASAN_OPTIONS=detect_leaks=0 ${home} ${PROGRAM}
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "exit code ${rc}: ${err}")
 endif()

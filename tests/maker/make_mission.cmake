@@ -9,6 +9,8 @@
 # The facility files a landform writes are written beside their shared
 # folder first, never through a link planted there.
 #   -DTOOL=<oz_make_mission> -DWORK=<a scratch folder> -DDATA=<the data folder>
+include(${CMAKE_CURRENT_LIST_DIR}/../support/own_home.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/snapshot.cmake)
 set(long_name "a_rather_longer_name_for_a_file.txt")
 
 function(fail text)
@@ -26,27 +28,13 @@ function(make_data base)
   file(WRITE ${public}/m/sub/keep.txt "kept\n")
 endfunction()
 
-# The files of the folder, each with its text, as one list.
-function(snapshot folder out)
-  file(GLOB_RECURSE files RELATIVE ${folder} LIST_DIRECTORIES true ${folder}/*)
-  list(SORT files)
-  set(all "")
-  foreach(name IN LISTS files)
-    if(IS_DIRECTORY ${folder}/${name})
-      list(APPEND all "${name}/")
-    else()
-      file(READ ${folder}/${name} text)
-      list(APPEND all "${name}=${text}")
-    endif()
-  endforeach()
-  set(${out} "${all}" PARENT_SCOPE)
-endfunction()
-
-# Runs the tool on the data set; further VAR=value settings go first. A
-# stopped run leaves its scratch folder under ${WORK}/tmp.
+# Runs the tool on the data set, with a home of its own in WORK; further
+# VAR=value settings go first. A stopped run leaves its scratch folder under
+# ${WORK}/tmp.
 function(run_with base script)
   file(MAKE_DIRECTORY ${WORK}/tmp)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${ARGN}
+  own_home(${WORK} home)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${home} ${ARGN}
                           ${TOOL} ${base}/data "${script}" "mission\\m"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   set(rc "${rc}" PARENT_SCOPE)
@@ -191,6 +179,7 @@ if(NOT err MATCHES "found [^\n]*/\\.m\\.new beside the missing folder [^\n]*/m; 
 endif()
 expect_new_folder(${folder})
 
+own_home(${WORK} home)
 # 5. Two runs at once for one folder: the second waits for the first, which
 #    is held once its scratch folder is ready, instead of clearing it; the
 #    first goes on once the second says it waits. Both succeed, the folder
@@ -213,7 +202,7 @@ a=$?
 wait $second
 echo "$a $?"
 ]=])
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${home}
                         sh ${WORK}/twice.sh ${TOOL} ${WORK}/twice/data ${WORK}/go
                 OUTPUT_VARIABLE codes OUTPUT_STRIP_TRAILING_WHITESPACE TIMEOUT 300)
 file(READ ${WORK}/go.first first)
@@ -248,7 +237,7 @@ endif()
 foreach(name IN LISTS facilities)
   file(CREATE_LINK ${WORK}/outside/victim.txt ${shared}/.${name}.new SYMBOLIC)
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${home}
                         ${TOOL} ${WORK}/c2/data "mission\\campaign2_make.txt" "mission\\campaign2"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT rc EQUAL 0)

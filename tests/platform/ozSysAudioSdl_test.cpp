@@ -28,18 +28,24 @@ bool eventually(F condition) {
     return true;
 }
 
-TEST(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+// The layer on the dummy device, a loader open, in a scratch folder.
+struct SysAudioSdl : ::testing::Test {
     ozTestDirectory dir;
+    ozSysAudio& audio = ozSysAudio::current();
+    std::unique_ptr<ozSysAudioLoader> loader;
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string note = "unset";
+        loader = audio.create_loader(&note);
+        ASSERT_TRUE(loader);
+        EXPECT_EQ(note, "") << "the dummy device did not open";
+    }
+};
+
+TEST_F(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
     dir.write("first.wav", oz_test_sound::wav(150));
     dir.write("second.wav", oz_test_sound::wav(1000, 44100, 2));
     dir.write("broken.wav", "RIFF....WAVEnothing");
-
-    ozSysAudio& audio = ozSysAudio::current();
-    std::string note = "unset";
-    auto loader = audio.create_loader(&note);
-    ASSERT_TRUE(loader);
-    EXPECT_EQ(note, "") << "the dummy device did not open";
 
     std::string error;
     ozSysSegment* first = loader->load("first.sgt", &error);
@@ -78,6 +84,49 @@ TEST(SysAudioSdl, PlaysAQueueOnTheDummyDevice) {
     second->set_repeats(0);
     performance->play(*second, Start::at_once);
     EXPECT_TRUE(eventually([&] { return !performance->is_playing(*second); }));
+    performance->close();
+}
+
+// Where the engine's clock does not run by itself (the virtual clock of a
+// headless replay, here a manual one), the queue keeps that clock's time,
+// not the device's: however long the device plays, a segment sounds until
+// the clock has moved by its length, to the sample, so a replay hears the
+// same sounds in the same frames on any machine.
+TEST_F(SysAudioSdl, AClockThatDoesNotRunByItselfKeepsTheQueuesTime) {
+    // At the device's own rate, so that no conversion changes the lengths.
+    dir.write("first.wav", oz_test_sound::wav(150, 44100, 2));
+    dir.write("second.wav", oz_test_sound::wav(100, 44100, 2));
+    ozTestClock clock;
+    std::string error;
+    ozSysSegment* first = loader->load("first.wav", &error);
+    ASSERT_TRUE(first) << error;
+    ozSysSegment* second = loader->load("second.wav", &error);
+    ASSERT_TRUE(second) << error;
+
+    auto performance = audio.create_performance();
+    first->set_repeats(1);  // two passes: 300 ms
+    second->set_repeats(0);
+    performance->play(*first, Start::at_once);
+    performance->play(*second, Start::queued);
+    // The device has played longer than both, the clock has not moved.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(performance->is_playing(*first));
+    clock.advance(299);
+    EXPECT_TRUE(performance->is_playing(*first));
+    clock.advance(1);
+    EXPECT_FALSE(performance->is_playing(*first));
+    EXPECT_TRUE(performance->is_playing(*second));
+    clock.advance(99);
+    EXPECT_TRUE(performance->is_playing(*second));
+    clock.advance(1);
+    EXPECT_FALSE(performance->is_playing(*second));
+    // A loop goes on through any time of the clock, a day at once.
+    second->set_repeats(oz_sys_repeat_forever);
+    performance->play(*second, Start::at_once);
+    clock.advance(24 * 3600 * 1000);
+    EXPECT_TRUE(performance->is_playing(*second));
+    performance->stop(*second);
+    EXPECT_FALSE(performance->is_playing(*second));
     performance->close();
 }
 

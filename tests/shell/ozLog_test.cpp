@@ -191,4 +191,19 @@ TEST_F(LoadingScreen, StopEndsTheThreadAndAStartStartsOneAgain) {
     }
 }
 
+// The screen waits by the wall clock: however often it draws, the engine's
+// clock (the virtual clock of a headless replay) stays where the main
+// thread left it, so a mission's time does not hang on how long its
+// loading took.
+TEST_F(LoadingScreen, ItsDrawsLeaveTheEnginesClockAlone) {
+    ozTestClock clock(5000);
+    g_controll.window_handle = window;
+    ASSERT_EQ(oz_ok, g_controll.start_loading_screen(" MISSION STARTING... "));
+    const bool drawn = wait_for(12);
+    g_controll.stop_loading_screen();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(5000u, clock.now_ms());
+    EXPECT_EQ(0u, clock.slept());
+}
+
 }  // namespace

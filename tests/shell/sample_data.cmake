@@ -6,8 +6,15 @@
 #   copy_sample_data(<folder>)             the data under <folder>/data
 #   copy_sample_data(<folder> PLAYER)      the game file as shipped
 # The settings of a headless run: no screen, no sound, boxes on stderr,
-# the virtual clock.
+# the virtual clock, and a home inside the script's work folder (WORK), so
+# that no run reads or writes the player's files; run_headless gives each
+# run folder a home of its own.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/own_home.cmake)
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
+if(DEFINED WORK)
+  home_settings(${WORK}/home work_home)
+  list(APPEND headless ${work_home})
+endif()
 
 # A dialog's "yes" and "no" (or "RETURN" and "RETRY"), from the middle of
 # the screen where a dialog puts the cursor (400 x 450): the labels stand
@@ -161,8 +168,9 @@ function(expect_not_reported folder pattern what)
   endif()
 endfunction()
 
-# Runs the game headless in <folder> on its script file for at most
-# <frames> frames, with any further VAR=value settings, within <timeout>
+# Runs the game headless in <folder>, with its home in <folder>/home, on
+# its script file for at most <frames> frames, with any further VAR=value
+# settings (they may name another config folder), within <timeout>
 # seconds of a quiet machine; an exit other than 0 or a message box fails
 # the test. The game's stderr is left in err. The frames end the run; the
 # timeout only guards against a hang, and allows four times the seconds
@@ -171,8 +179,9 @@ endfunction()
 #   run_headless(<folder> <script> <frames> <timeout> [VAR=value ...])
 function(run_headless folder script frames timeout)
   math(EXPR timeout "4 * ${timeout}")
+  own_home(${folder} home)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=${script} OZ_FRAMES=${frames} ${ARGN} ${PROGRAM}
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} ${home} OZ_SCRIPT=${script} OZ_FRAMES=${frames} ${ARGN} ${PROGRAM}
     WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
   set(err "${err}" PARENT_SCOPE)
   if(NOT rc EQUAL 0)

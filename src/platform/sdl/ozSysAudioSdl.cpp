@@ -3,6 +3,12 @@
 // that a queued segment follows the one before it sample for sample. Without
 // a device the layer works on silently (the silent performances).
 //
+// Where the engine's clock does not run by itself (OZ_CLOCK=virtual, a
+// test's manual clock), a performance keeps time by that clock instead of
+// the device's: its queue moves by the clock's milliseconds whenever it is
+// asked or told something, and the device plays nothing of it. What sounds
+// in a frame then does not hang on how fast the machine runs the frames.
+//
 // The mixer's thread reads the layer's list of performances and their
 // queues. The layer itself is never destroyed, so a loader or a performance
 // let go in any order, also by a static destructor at the process's end,
@@ -18,6 +24,7 @@
 #include <mutex>
 
 #include "platform/ozSysAudio.h"
+#include "platform/ozSysClock.h"
 #include "platform/ozSysFile.h"
 
 // Interleaved stereo 16-bit frames at the device rate.
@@ -40,6 +47,8 @@ public:
 
     // Adds this performance's sound to `out`; under the layer's lock.
     void mix(int16_t* out, size_t frames);
+    // Whether the queue keeps time by the engine's clock; under the lock.
+    bool paced() const { return paced_; }
 
 protected:
     void start_segment(const std::shared_ptr<ozSysSegment>& segment, Start start) override;
@@ -54,8 +63,19 @@ private:
         uint64_t passes;
         size_t position;
     };
+    // Under the lock: a queue paced by the engine's clock moves by the time
+    // since it last did; the clock chooses the pacing at every call, and
+    // another clock put in its place starts from its own time.
+    void keep_time();
+    // Moves the queue on by that many frames, as playing them would.
+    void advance(uint64_t frames);
+
     ozSdlAudio& layer_;
     std::deque<Entry> queue_;
+    bool paced_ = false;
+    const ozSysClock* pacer_ = nullptr;
+    uint32_t paced_at_ = 0;   // the clock's milliseconds the queue is at
+    uint64_t paced_rest_ = 0; // what did not make a whole frame, in 1/1000 frames
 };
 
 class ozSdlLoader : public ozSysAudioLoader {
@@ -157,7 +177,8 @@ private:
         std::lock_guard<std::mutex> hold(layer->lock_);
         if (layer->shut_) return;
         size_t frames = size_t(len) / (sizeof(int16_t) * kChannels);
-        for (ozSdlPerformance* p : layer->live_) p->mix(reinterpret_cast<int16_t*>(stream), frames);
+        for (ozSdlPerformance* p : layer->live_)
+            if (!p->paced()) p->mix(reinterpret_cast<int16_t*>(stream), frames);
     }
 
     std::mutex lock_;
@@ -203,8 +224,53 @@ void ozSdlPerformance::mix(int16_t* out, size_t frames) {
     }
 }
 
+void ozSdlPerformance::keep_time() {
+    ozSysClock& clock = ozSysClock::current();
+    const bool paced = !clock.runs_by_itself();
+    const uint32_t now = clock.now_ms();
+    if (paced && paced_ && pacer_ == &clock) {
+        const uint64_t due = uint64_t(now - paced_at_) * kRate + paced_rest_;
+        paced_rest_ = due % 1000;
+        advance(due / 1000);
+    } else {
+        paced_rest_ = 0;
+    }
+    paced_ = paced;
+    pacer_ = &clock;
+    paced_at_ = now;
+}
+
+void ozSdlPerformance::advance(uint64_t frames) {
+    while (frames > 0 && !queue_.empty()) {
+        Entry& front = queue_.front();
+        const ozSysSamples* samples = front.segment->samples().get();
+        if (!samples || samples->frames == 0) {
+            queue_.pop_front();
+            continue;
+        }
+        const uint64_t length = samples->frames;
+        const uint64_t left = length - front.position;
+        if (frames < left) {
+            front.position += size_t(frames);
+            return;
+        }
+        frames -= left;
+        front.position = 0;
+        if (front.forever) {
+            front.position = size_t(frames % length);
+            return;
+        }
+        // The pass ends; whole passes more go by at once.
+        const uint64_t whole = std::min(frames / length, front.passes - 1);
+        front.passes -= whole + 1;
+        frames -= whole * length;
+        if (front.passes == 0) queue_.pop_front();
+    }
+}
+
 void ozSdlPerformance::start_segment(const std::shared_ptr<ozSysSegment>& segment, Start start) {
     std::lock_guard<std::mutex> hold(layer_.lock());
+    keep_time();
     if (start == Start::at_once) queue_.clear();
     if (!segment->samples() || segment->samples()->frames == 0) return;
     uint32_t repeats = segment->repeats();
@@ -213,16 +279,19 @@ void ozSdlPerformance::start_segment(const std::shared_ptr<ozSysSegment>& segmen
 
 void ozSdlPerformance::stop_segment(const ozSysSegment& segment) {
     std::lock_guard<std::mutex> hold(layer_.lock());
+    keep_time();
     std::erase_if(queue_, [&](const Entry& e) { return e.segment.get() == &segment; });
 }
 
 void ozSdlPerformance::stop_everything() {
     std::lock_guard<std::mutex> hold(layer_.lock());
+    keep_time();
     queue_.clear();
 }
 
 bool ozSdlPerformance::sounding(const ozSysSegment& segment) {
     std::lock_guard<std::mutex> hold(layer_.lock());
+    keep_time();
     return !queue_.empty() && queue_.front().segment.get() == &segment;
 }
 

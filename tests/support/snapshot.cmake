@@ -1,0 +1,17 @@
+# The files and folders under <folder>, each file with its text, as one
+# sorted list: two snapshots of a folder agree when nothing in it changed.
+#   snapshot(<folder> <variable>)
+function(snapshot folder out)
+  file(GLOB_RECURSE files RELATIVE ${folder} LIST_DIRECTORIES true ${folder}/*)
+  list(SORT files)
+  set(all "")
+  foreach(name IN LISTS files)
+    if(IS_DIRECTORY ${folder}/${name})
+      list(APPEND all "${name}/")
+    else()
+      file(READ ${folder}/${name} text)
+      list(APPEND all "${name}=${text}")
+    endif()
+  endforeach()
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
