@@ -617,6 +617,39 @@ TEST_F(RecordWorld, ACountTheGameWritesIsTheCountItReads) {
     EXPECT_NE(std::string::npos, dir.read("result.txt").find("sigma_count:\tSTART\t0\n"));
 }
 
+// Counts the record cannot weigh against its lives are taken as written:
+// a launch without its parent fires without entering anything, and an
+// opponent without a name has no life line to show its destruction.
+TEST_F(RecordWorld, ACountTheLivesCannotShowIsTakenAsWritten) {
+    write("launch.txt", "name: LAUNCH\ncondition: @timer\t\t\t0\naction: @lounch a b 0 NOBODY\nsigma: 2\n");
+    write("child.txt", "name: CHILD\nflag: @gold\ntrigger_name: 1\n\tLAUNCH\nobject_name: JET\ntexture_name: JET_TEX\n");
+    write("nameless.txt", "flag: @gold\ntrigger_name: 1\n\tSTART\nobject_name: JET\ntexture_name: JET_TEX\n");
+    const std::string text = std::string(kMissionFile) +
+                             "trigger_filename: launch.txt\nsubject_filename: child.txt\nsubject_filename: nameless.txt\n";
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    ASSERT_EQ(oz_ok, mission->trigger());
+    ASSERT_EQ(oz_ok, mission->trigger());
+    ozSubject* nameless = ozSubjectLink::next_of(subject("CHILD"));
+    ASSERT_NE(nullptr, nameless);
+    ASSERT_TRUE(nameless->is_entered());
+    nameless->active.destroy();
+    nameless->active.report.count_third(nameless->flag.get());
+    g_over().set(oz_abort);
+    mission->setdown("result.txt");
+    mission.reset();
+    g_over().clear();
+    const std::string written = dir.read("result.txt");
+    EXPECT_NE(std::string::npos, written.find("sigma_count:\tSTART\t1\nsigma_count:\tLAUNCH\t2\n")) << written;
+
+    const size_t mark = logged().size();
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    EXPECT_EQ(std::string::npos, logged_since(mark).find("result.txt")) << logged_since(mark);
+    EXPECT_EQ(1, fired("START"));
+    EXPECT_EQ(2, fired("LAUNCH"));
+}
+
 TEST_F(RecordWorld, AFailedWriteKeepsTheLastRecord) {
     const std::string last = record("@abort", "life:\tTARGET\t9\t4\t3\n");
     dir.write("result.txt", last);
