@@ -114,7 +114,9 @@ public:
     // replaces the public root, "-L" and "-R" words go to their texts, other
     // options are ignored and any other word names the game file (the last
     // one wins). Texts are 256 bytes. 0 when a word named the game file,
-    // else "@unknown". Words that do not fit are reported and ignored.
+    // else "@unknown". Words that do not fit (a root of more than 63 bytes
+    // with its backslash) are reported and not taken; the entry ends on a
+    // game file or a root refused so.
     ozResult parse_command_line(const char* line, char* game_file, char* l_text, char* r_text);
 
 private:

@@ -66,6 +66,15 @@ ozResult ozStoreable::try_scan_lines(ozHandle& handle) {
     }
 }
 
+bool is_record_line(const char* line) {
+    if (!line) return false;
+    for (const char* p = line; *p; ++p) {
+        if (*p == ':') return p != line;
+        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') return false;
+    }
+    return false;
+}
+
 ozResult try_scan_first(const char* line, std::initializer_list<ozStoreable*> records) {
     for (ozStoreable* record : records) {
         if (!record) continue;

@@ -180,7 +180,8 @@ private:
 // A file named as the place of the reports made while it lives.
 class ozReportPlace {
 public:
-    // A null or empty name places nothing.
+    // A null or empty name places nothing. The name may carry a line as
+    // reading_place gives it ("file(line)"), which then names that line.
     explicit ozReportPlace(const char* file);
     ozReportPlace(const ozReportPlace&) = delete;
     ozReportPlace& operator=(const ozReportPlace&) = delete;
@@ -341,6 +342,11 @@ public:
     // record's last line stays in the line buffer.
     ozResult try_scan_lines(ozHandle& handle);
 };
+
+// Does the line begin with a keyword and its colon, as the line of a
+// record does (the keyword from the line's first character, no blank in
+// it)? Element lines of an array, which begin with a blank, do not.
+bool is_record_line(const char* line);
 
 // The answer of the first record that takes the line (try_scan not
 // "@unknown"), or "@unknown" when none does.

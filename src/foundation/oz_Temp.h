@@ -156,11 +156,22 @@ public:
     // Reads the array whose header is the handle's current line and whose
     // elements are the lines after it: "@unknown" (nothing changed) for the
     // header of another record; "@ng" for a bad header, a block that cannot
-    // be had or a file that ends early (the elements read stay); an element
-    // line its class refuses ends the scan with that class's answer. An
-    // array that already holds a block is not read again: the second
-    // allocation is reported, "@ng".
+    // be had, a count below 0, or a file that ends, or a line of another
+    // record that comes, before the count is reached (the elements read
+    // stay, the others keep their defaults; that line stays the handle's
+    // current one); an element line its class refuses ends the scan with
+    // that class's answer. A count below 0, and a count the lines do not
+    // reach, are reported with the file and the line (the header's line
+    // once the file has ended). An array that already holds a block is not
+    // read again: the second allocation is reported, "@ng".
     ozResult scan(ozHandle& handle);
+    // Is the line one of another record, which no element line can be? An
+    // array whose file holds other records says so; by default every line
+    // after the header is an element's.
+    virtual bool is_other_record(const char* line) {
+        (void)line;
+        return false;
+    }
     // Reads the next line, then scans from it.
     ozResult load(ozHandle& handle);
     // The header, then one line per element. An element that cannot be
@@ -223,8 +234,22 @@ ozResult ozArray<T>::save_header(ozHandle& handle) {
     return handle.write_line();
 }
 
+namespace oz_temp_detail {
+// The report of a count the lines do not reach: the element that has no
+// line (from 0), the count and the line buffer, placed at `place` when one
+// is given ("file(line)", as reading_place gives it), else where the file
+// is read now. Answers "@ng".
+inline ozResult report_short_array(int32_t missing, int32_t count, const char* place) {
+    const ozReportPlace at(place);
+    format_message("配列[%d/%d]の書式異常:%s", int(missing), int(count), ozHandle::line_buffer());
+    report_error(kSource, 660, message_buffer());
+    return oz_ng;
+}
+}  // namespace oz_temp_detail
+
 template <class T>
 ozResult ozArray<T>::scan(ozHandle& handle) {
+    using oz_temp_detail::report_short_array;
     char* line = ozHandle::line_buffer();
     if (match(line) != oz_ok) return oz_unknown;
     if (elements_) {
@@ -234,34 +259,40 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
     }
     if (scan_header(line) != oz_ok) return oz_ng;
     const int32_t wanted = count_;
-    // A count no block could hold is refused before anything is read.
-    if (wanted < 0 || size_t(wanted) > size_t(INT32_MAX) / sizeof(T)) {
+    if (wanted < 0) {
         count_ = 0;
-        return oz_ng;
+        return report_short_array(0, wanted, nullptr);
     }
-    if (int64_t(wanted) <= handle.line_bound()) {
+    // Where the header stands, which a report names once the file has
+    // ended.
+    char header[oz_buffer_size];
+    if (!reading_place(header, sizeof header)) header[0] = 0;
+    if (size_t(wanted) <= size_t(INT32_MAX) / sizeof(T) && int64_t(wanted) <= handle.line_bound()) {
         // The file can hold the lines: one block, each line read into its
         // element as it comes.
         if (oz_failed(alloc(wanted)) || !elements_) return oz_ng;
         for (int32_t i = 0; i < count_; ++i) {
-            if (handle.read() != oz_ok) {
-                format_message("配列[%d/%d]の書式異常:%s", int(i), int(count_), line);
-                report_error(oz_temp_detail::kSource, 660, message_buffer());
-                return oz_ng;
-            }
+            if (handle.read() != oz_ok) return report_short_array(i, count_, header);
+            if (is_other_record(line)) return report_short_array(i, count_, nullptr);
             const ozResult r = elements_[i].scan(line);
             if (r != oz_ok) return r;
         }
         return oz_ok;
     }
     // A header that claims more lines than the file holds (only includes
-    // could still bring them): the lines are gathered first and the block
-    // is sized to the lines there are, so a wrong count costs no memory.
+    // could still bring them), or more than any block holds: the lines are
+    // gathered first and the block is sized to the lines there are, so a
+    // wrong count costs no memory.
     std::vector<std::string> lines;
     bool ended = false;
+    bool interrupted = false;
     while (int64_t(lines.size()) < int64_t(wanted)) {
         if (handle.read() != oz_ok) {
             ended = true;
+            break;
+        }
+        if (is_other_record(line)) {
+            interrupted = true;
             break;
         }
         lines.emplace_back(line);
@@ -269,17 +300,16 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
     char last[oz_line_size];
     string_copy(last, line, sizeof last);
     count_ = 0;
+    if (lines.size() > size_t(INT32_MAX) / sizeof(T)) return oz_ng;
     if (oz_failed(alloc(int32_t(lines.size()))) || !elements_) return oz_ng;
     for (int32_t i = 0; i < count_; ++i) {
         string_copy(line, lines[size_t(i)].c_str(), oz_line_size);
         const ozResult r = elements_[i].scan(line);
         if (r != oz_ok) return r;
     }
-    if (ended) {
+    if (ended || interrupted) {
         string_copy(line, last, oz_line_size);
-        format_message("配列[%d/%d]の書式異常:%s", int(count_), int(wanted), line);
-        report_error(oz_temp_detail::kSource, 660, message_buffer());
-        return oz_ng;
+        return report_short_array(count_, wanted, ended ? header : nullptr);
     }
     return oz_ok;
 }

@@ -336,11 +336,13 @@ public:
     const char* format(int index) override;
 };
 
-// The input assignments ("input_assigns:\t%d\n" and one line each).
+// The input assignments ("input_assigns:\t%d\n" and one line each). A
+// line of a record of the file ends the list before its count.
 class ozAssignArray : public ozArray<ozAssign> {
 public:
     ozAssignArray() : ozClass(ozk_assign_array) {}
     const char* format(int index) override;
+    bool is_other_record(const char* line) override { return is_record_line(line); }
 };
 
 // The editor's assignments ("edit_assigns:\t%d\n" and one line each).
@@ -348,6 +350,7 @@ class ozEditAssignArray : public ozArray<ozAssign> {
 public:
     ozEditAssignArray() : ozClass(ozk_edit_assign_array) {}
     const char* format(int index) override;
+    bool is_other_record(const char* line) override { return is_record_line(line); }
 };
 
 // A device object: a kind and a name ("\t%s\t%s\n"). No input file line

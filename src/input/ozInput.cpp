@@ -90,8 +90,10 @@ ozInputLocal::ozInputLocal(ozHandle* file) : ozClass(ozk_input_local) {
         return;
     }
     log_located(kSource, __LINE__, "input start");
-    ozResult r = load(file);
-    if (r == oz_ok) r = enumerate();
+    // A damaged input file is reported line by line and loses only what
+    // it damaged: the devices are still set up with what it gave.
+    loaded_ = load(file);
+    ozResult r = enumerate();
     if (r == oz_ok) r = total_activate("constract");
     if (r == oz_ok) {
         for (ozJoystick* tap = first(); tap && r == oz_ok; tap = next_of(tap)) {
@@ -116,13 +118,47 @@ ozInputLocal::~ozInputLocal() {
 
 ozResult ozInputLocal::load(ozHandle* handle) {
     if (!handle || !handle->is_open()) return oz_ok;
-    while (handle->read() == oz_ok) {
-        if (pseud.factor.try_scan_lines(*handle) != oz_unknown) continue;
-        if (g_assign_material.range.try_scan_lines(*handle) != oz_unknown) continue;
-        if (input_assigns.scan(*handle) != oz_unknown) continue;
-        edit_assigns.scan(*handle);
+    const char* line = ozHandle::line_buffer();
+    ozResult met = oz_ok;
+    const auto failed = [&](ozResult r) {
+        if (met == oz_ok) met = oz_failed(r) ? r : oz_ng;
+    };
+    // The list that has just read its count, whose count the element
+    // lines after it go past; none once a record's line comes.
+    const ozArray<ozAssign>* filled = nullptr;
+    bool again = false;
+    while (again || handle->read() == oz_ok) {
+        again = false;
+        ozResult r = pseud.factor.try_scan_lines(*handle);
+        if (r == oz_unknown) r = g_assign_material.range.try_scan_lines(*handle);
+        if (r != oz_unknown) {
+            if (oz_failed(r)) failed(r);
+            filled = nullptr;
+            continue;
+        }
+        ozArray<ozAssign>* list = nullptr;
+        if (input_assigns.match(line) == oz_ok) list = &input_assigns;
+        if (edit_assigns.match(line) == oz_ok) list = &edit_assigns;
+        if (list) {
+            r = list->scan(*handle);
+            filled = r == oz_ok ? list : nullptr;
+            if (r != oz_ok) {
+                failed(r);
+                // A list cut short by another record's line: the records
+                // are offered that line next.
+                again = is_record_line(line) && list->match(line) != oz_ok;
+            }
+            continue;
+        }
+        if (filled && !is_record_line(line)) {
+            // An element line past the count: the count left it out.
+            const int count = int(filled->count());
+            report_errorf(kSource, __LINE__, "配列[%d/%d]の書式異常:%s", count, count, line);
+            failed(oz_ng);
+        }
+        filled = nullptr;
     }
-    return oz_ok;
+    return met;
 }
 
 ozResult ozInputLocal::save(ozHandle& handle) {

@@ -261,6 +261,9 @@ public:
     explicit ozInputLocal(ozHandle* file);
     ~ozInputLocal();
 
+    // Reads the input file to its end: a record that fails, or a list whose
+    // count its lines do not match, is reported and passed over, and the
+    // reading goes on. "@ok", or the first failure met.
     ozResult load(ozHandle* handle);
     // The records of the input file, in its order.
     ozResult save(ozHandle& handle);
@@ -278,9 +281,13 @@ public:
     ozInputTap& tap_list() { return *this; }
     // The answer of the construction ("@ok", or the first failure).
     ozResult built() const { return built_; }
+    // What the input file's load met ("@ok", or its first failure), which
+    // does not stop the construction.
+    ozResult loaded() const { return loaded_; }
 
 private:
     ozResult built_ = oz_ok;
+    ozResult loaded_ = oz_ok;
 };
 
 class ozInput : public virtual ozClass {

@@ -35,9 +35,11 @@ const char* too_long_text(const char* word, size_t length) {
     return format_message("コマンドラインの引数が長すぎます(%s)", shown);
 }
 
-// What the last game-file word refused as too long was told with; empty
-// when the game file named last was taken. The entry ends on it.
+// What the last game-file word, and the last data root, refused as too
+// long were told with; empty when the one named last was taken. The entry
+// ends on them: the game never starts on another file or other data.
 char g_refused_game_file[oz_buffer_size] = {};
+char g_refused_root[oz_buffer_size] = {};
 
 // Copies the word into a 256-byte text; a longer word is reported and not
 // taken (a cut name would name another file).
@@ -55,6 +57,7 @@ bool take_word(const char* word, size_t length, char* out) {
 ozResult ozRoot::parse_command_line(const char* line, char* game_file, char* l_text, char* r_text) {
     ozResult result = oz_unknown;
     g_refused_game_file[0] = 0;
+    g_refused_root[0] = 0;
     const char* p = oz_text(line);
     while (*p) {
         if (is_blank(*p)) {
@@ -64,11 +67,20 @@ ozResult ozRoot::parse_command_line(const char* line, char* game_file, char* l_t
             size_t length = 0;
             const char* word = p[1] ? word_at(p + 2, &length) : p + 1;
             char text[256];
-            if (length > 0 && (letter == 'L' || letter == 'P' || letter == 'R') && take_word(word, length, text)) {
-                if (letter == 'L') string_copy(l_text, text, 256);
-                if (letter == 'R') string_copy(r_text, text, 256);
-                if (letter == 'P' && !set_public(text))
-                    report_error(kSource, __LINE__, too_long_text(text, string_length(text)));
+            if (length > 0 && (letter == 'L' || letter == 'P' || letter == 'R')) {
+                const bool taken = take_word(word, length, text);
+                if (taken && letter == 'L') string_copy(l_text, text, 256);
+                if (taken && letter == 'R') string_copy(r_text, text, 256);
+                if (letter == 'P') {
+                    // A root that does not fit the root's text is neither
+                    // cut nor passed over for the one in use.
+                    if (taken && set_public(text)) {
+                        g_refused_root[0] = 0;
+                    } else {
+                        string_copy(g_refused_root, too_long_text(word, length), sizeof g_refused_root);
+                        if (taken) report_error(kSource, __LINE__, g_refused_root);
+                    }
+                }
             }
         } else {
             size_t length = 0;
@@ -117,10 +129,11 @@ int game_main(const char* command_line) {
     char l_text[256] = {};
     char r_text[256] = {};
     g_root.parse_command_line(line, game_file, l_text, r_text);
-    if (g_refused_game_file[0]) {
-        // The game file asked for cannot be named: the game does not start
-        // on another one, and the box says why.
-        ozSysDialog::current().message_box("Brenvolta", g_refused_game_file, ozSysDialog::Icon::stop);
+    // The game file or the data root asked for cannot be named: the game
+    // does not start on another one, and one box says why.
+    const char* refused = g_refused_root[0] ? g_refused_root : g_refused_game_file;
+    if (refused[0]) {
+        ozSysDialog::current().message_box("Brenvolta", refused, ozSysDialog::Icon::stop);
         return 1;
     }
 

@@ -168,6 +168,20 @@ public:
             }
         }
         for (i = 0; i < subject_count_; ++i) enterings(subjects_tally_[size_t(i)]);
+        // What a count is weighed against cannot be told of a trigger that
+        // enters an opponent the record has no life line of (one without a
+        // name), nor of a launch without its parent, which fires without
+        // entering anything.
+        for (i = 0; i < subject_count_; ++i) {
+            const SubjectTally& s = subjects_tally_[size_t(i)];
+            if (s.only >= 0 && is_opponent(s.subject) && !has_life_line(s.subject))
+                triggers_tally_[size_t(s.only)].untold = true;
+        }
+        for (i = 0; i < trigger_count_; ++i) {
+            const ozTrigger* t = triggers_tally_[size_t(i)].trigger;
+            if (t->action_code() == oz_action_lounch && !g_subject.find(t->action.argument.parent_name))
+                triggers_tally_[size_t(i)].untold = true;
+        }
         return true;
     }
 
@@ -234,15 +248,20 @@ public:
                 if (t.blame_line == 0) t.blame(number, line);
             }
         }
-        // The destructions of a trigger's own opponents are entries it made
-        // and does not owe again: never more than the count kept of it. The
-        // damaged line is that count, or the destructions when the record
-        // keeps none.
+        // The count kept of a trigger that enters subjects is the entries it
+        // made of its own opponents that were destroyed, which it does not
+        // owe again: the destructions of those opponents, no more and no
+        // fewer. More destructions would have the retry enter what was
+        // destroyed; a count above them would leave out what stood (the
+        // last target, the guns, the player and the HUD), which the retry
+        // would never enter. The damaged line is the count, or the
+        // destructions when the record keeps none.
         for (int32_t i = 0; i < trigger_count_; ++i) {
             const TriggerTally& t = triggers_tally_[size_t(i)];
             if (!is_entering(t.trigger) || t.shared || t.trigger->sigma_count() <= 0) continue;
             const int64_t kept = t.taken && t.count > 0 ? t.count : 0;
-            if (t.destroyed > kept) return damaged(__LINE__, t.blame_line, t.blame_text);
+            if (t.destroyed > kept || (kept > t.destroyed && !t.untold))
+                return damaged(__LINE__, t.blame_line, t.blame_text);
         }
         return oz_ok;
     }
@@ -285,6 +304,8 @@ private:
         bool named = false;
         // The destructions of the opponents it alone enters.
         int64_t destroyed = 0;
+        // Its count cannot be weighed against them (see prepare).
+        bool untold = false;
         // The line to name when those are more than its count.
         int32_t blame_line = 0;
         char blame_text[oz_line_size] = {};

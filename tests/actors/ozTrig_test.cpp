@@ -454,6 +454,40 @@ TEST_F(Triggers, EnteringADestroyedSubjectCountsAndEntersNothingWithoutSigma) {
     EXPECT_EQ(1, t->count_pending());
 }
 
+// The count a record keeps of an entering trigger: the entries of its
+// opponents that were destroyed. An opponent destroyed and entered again
+// keeps the entry it was destroyed in, not the one it stands in; destroyed
+// again, both. The player's side is entered again on the retry: none of
+// its entries is kept.
+TEST_F(Triggers, AnOpponentDestroyedAndEnteredAgainKeepsTheEntriesItWasDestroyedIn) {
+    ozSubject* p = start_player("trigger_name: 1\n\tE\n");
+    ozSubject* target = subject("name: T\nflag: @gold\ntrigger_name: 1\n\tE\n", "target.txt");
+    ozTrigger* e = trigger("name: E\ncondition: @timer 0\naction: @enter a b 0\nsigma: 5\n");
+    ASSERT_EQ(oz_ok, link.setup(0));
+    const auto destroy = [](ozSubject* s) {
+        s->active.destroy();
+        s->active.report.count_third(s->flag.get());
+        EXPECT_EQ(oz_ok, s->leave());
+    };
+    ASSERT_EQ(oz_ok, link.exec(0));
+    ASSERT_TRUE(target->is_entered());
+    EXPECT_EQ(0, e->count_kept());
+    destroy(target);
+    EXPECT_EQ(1, e->count_kept());
+    ASSERT_EQ(oz_ok, link.exec(0));
+    ASSERT_TRUE(target->is_entered());
+    EXPECT_EQ(3, e->fired());
+    EXPECT_EQ(1, e->count_kept());
+    destroy(target);
+    EXPECT_EQ(2, e->count_kept());
+    destroy(p);
+    ASSERT_EQ(oz_ok, link.exec(0));
+    ASSERT_TRUE(p->is_entered());
+    ASSERT_TRUE(target->is_entered());
+    EXPECT_EQ(5, e->fired());
+    EXPECT_EQ(2, e->count_kept());
+}
+
 TEST_F(Triggers, FiredCountsFromTheRecordStayWithinSigma) {
     ozTrigger* t = trigger("name: T\nsigma: 3\n");
     EXPECT_EQ(oz_ok, t->set_fired(2));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -389,7 +390,8 @@ TEST(ArrayText, Reading) {
         // The file ends before the third row: the two rows read stay.
         RowArray a;
         EXPECT_EQ(scan_file(dir, "point_array: 3\n\t1 2 3\n\t4 5 6\n", a), oz_ng);
-        EXPECT_TRUE(log.has("[oz_Temp:660]ファイルdata\\private\\rows.txt:配列[2/3]の書式異常:\t4 5 6"));
+        // Named with the header's line, as the file has ended.
+        EXPECT_TRUE(log.has("[oz_Temp:660]ファイルdata\\private\\rows.txt(1):配列[2/3]の書式異常:\t4 5 6"));
         EXPECT_EQ(a.count(), 3);
         EXPECT_EQ(a.at(1)->x, 4.0f);
     }
@@ -409,7 +411,6 @@ TEST(ArrayText, Reading) {
         {"point_array:\n", oz_ng},                       // short header
         {"point_array: 99999999999\n\t1 2 3\n", oz_ng},  // beyond 32 bits
         {"point_array: -2\n\t1 2 3\n", oz_ng},           // negative
-        {"point_array: 2000000000\n\t1 2 3\n", oz_ng},   // too many bytes
     };
     for (const Case& c : cases) {
         RowArray a;
@@ -417,6 +418,8 @@ TEST(ArrayText, Reading) {
         EXPECT_FALSE(a.is_held()) << c.text;
         EXPECT_EQ(a.count(), 0) << c.text;
     }
+    // A count below 0 is reported with its line.
+    EXPECT_TRUE(log.has("[oz_Temp:660]ファイルdata\\private\\rows.txt(1):配列[0/-2]の書式異常:point_array: -2"));
     // An array that holds a block is not read over.
     RowArray held;
     ASSERT_EQ(held.alloc(1), oz_ok);
@@ -433,10 +436,19 @@ TEST(ArrayText, AHeaderBeyondTheFileCostsOnlyTheLinesThere) {
         // Sixteen million rows announced, two there: the block holds two.
         RowArray a;
         EXPECT_EQ(scan_file(dir, "point_array: 16000000\n\t1 2 3\n\t4 5 6\n", a), oz_ng);
-        EXPECT_TRUE(log.has("[oz_Temp:660]ファイルdata\\private\\rows.txt:配列[2/16000000]の書式異常:\t4 5 6"));
+        EXPECT_TRUE(log.has("[oz_Temp:660]ファイルdata\\private\\rows.txt(1):配列[2/16000000]の書式異常:\t4 5 6"));
         ASSERT_EQ(a.count(), 2);
         EXPECT_EQ(a.at(1)->y, 5.0f);
         EXPECT_EQ(g_array_counter.bytes() - before, int32_t(2 * sizeof(Row)));
+    }
+    {
+        // More rows than any block holds: the block holds the one there is.
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, "point_array: 2000000000\n\t1 2 3\n", a), oz_ng);
+        EXPECT_TRUE(log.has("rows.txt(1):配列[1/2000000000]の書式異常:\t1 2 3"));
+        ASSERT_EQ(a.count(), 1);
+        EXPECT_EQ(a.at(0)->z, 3.0f);
+        EXPECT_EQ(g_array_counter.bytes() - before, int32_t(sizeof(Row)));
     }
     {
         // A row its class refuses still ends the scan with the class's answer.
@@ -456,6 +468,45 @@ TEST(ArrayText, AHeaderBeyondTheFileCostsOnlyTheLinesThere) {
         EXPECT_EQ(a.at(27)->x, 7.0f);
     }
     EXPECT_EQ(g_array_counter.bytes(), before);
+}
+
+namespace {
+// Rows in a file of other records, whose lines hold a keyword and a colon.
+class RowsAmongRecords : public RowArray {
+public:
+    RowsAmongRecords() : ozClass(ozk_point_array) {}
+    bool is_other_record(const char* line) override { return std::strchr(line, ':') != nullptr; }
+};
+}  // namespace
+
+// A line of another record before the count is reached ends the rows there
+// and stays the current line, for the records to take; the rows read stay
+// and the others keep their defaults. Reported with that line, whether the
+// count fits the file or not.
+TEST(ArrayText, ALineOfAnotherRecordEndsTheRowsBeforeTheCount) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    for (const char* count : {"3", "900"}) {
+        const std::string text = std::string("point_array: ") + count + "\n\t1 2 3\nnext: 1\n\t7 8 9\n";
+        dir.write("data/private/rows.txt", text);
+        ozHandle handle("", "rows.txt", "r");
+        ASSERT_EQ(handle.read(), oz_ok);
+        RowsAmongRecords a;
+        EXPECT_EQ(a.scan(handle), oz_ng) << count;
+        EXPECT_STREQ(ozHandle::line_buffer(), "next: 1\n") << count;
+        EXPECT_EQ(handle.line_number(), 3) << count;
+        EXPECT_TRUE(log.has(std::string("[oz_Temp:660]ファイルdata\\private\\rows.txt(3):配列[1/") + count +
+                            "]の書式異常:next: 1"))
+            << count;
+        ASSERT_GE(a.count(), 1) << count;
+        EXPECT_EQ(a.at(0)->z, 3.0f) << count;
+        if (a.count() > 1) {
+            EXPECT_EQ(a.at(1)->x, 0.0f) << count;
+        }
+        // The next line is the row after the record's.
+        ASSERT_EQ(handle.read(), oz_ok);
+        EXPECT_STREQ(ozHandle::line_buffer(), "\t7 8 9\n") << count;
+    }
 }
 
 TEST(ArrayText, Writing) {

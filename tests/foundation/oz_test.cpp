@@ -60,6 +60,34 @@ TEST(Report, WithoutALogOnlyAReportReachesStderr) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "#[ozTest:7]failed\n");
 }
 
+// With no log open a report is echoed to stderr, once: the tenth before
+// the limit notice, the notice, and every report after it.
+TEST(Report, WithoutALogEachReportAroundTheLimitReachesStderrOnce) {
+    g_registry.log.close();
+    ozTestDialog dialog;
+    ozTestDevelop on;
+    const int first = report_box_count() + 1;
+    const int last = first + 2 > 12 ? first + 2 : 12;
+    testing::internal::CaptureStderr();
+    for (int i = first; i <= last; ++i) report_error("src\\ozTest", i, ("report " + std::to_string(i)).c_str());
+    const std::string echoed = testing::internal::GetCapturedStderr();
+    const auto times = [&](const std::string& line) {
+        int n = 0;
+        for (size_t at = echoed.find(line); at != std::string::npos; at = echoed.find(line, at + 1)) ++n;
+        return n;
+    };
+    for (int i = first; i <= last; ++i) {
+        const std::string line = "#[ozTest:" + std::to_string(i) + "]report " + std::to_string(i) + "\n";
+        EXPECT_EQ(1, times(line)) << echoed;
+    }
+    const std::string notice = "#メッセージが規定数(10)を超えました。以降はログを参照してください\n";
+    EXPECT_EQ(first <= 10 ? 1 : 0, times(notice)) << echoed;
+    if (first <= 10) {
+        EXPECT_LT(echoed.find("]report 10\n"), echoed.find(notice)) << echoed;
+        EXPECT_LT(echoed.find(notice), echoed.find("]report 11\n")) << echoed;
+    }
+}
+
 TEST(Report, AlertOnlyInDevelopMode) {
     ozTestLog log;
     ozTestDialog dialog;

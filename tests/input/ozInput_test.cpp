@@ -168,6 +168,67 @@ TEST_F(InputTest, BadLinesOfTheInputFileArePassedOver) {
     EXPECT_TRUE(log.has("配列[1/2]の書式異常"));
 }
 
+// Fifteen assignment lines (the functions 8 to 22), then the editor's list
+// and the cursor's factor, with the count given; without the tail the file
+// ends with the fifteenth line.
+std::string fifteen_assigns(const std::string& count, bool tail = true) {
+    std::string text = "input_assigns:\t" + count + "\n";
+    for (int32_t code = 8; code <= 22; ++code) text += std::string("\t") + input_function_keyword(code) + "\t@A\n";
+    if (tail) text += "edit_assigns:\t1\n\t@x_position\t@A\npseud_factor:\t3\n";
+    return text;
+}
+
+// A count the lines after it do not match is reported with the file and
+// the line, and costs only what it miscounts: the lines read stay, the
+// others stay unset, the records after the list are read, and the input
+// object is built on what there is. A count past the file takes no more
+// room than the lines there are.
+TEST_F(InputTest, AnAssignmentCountTheLinesDoNotMatchIsReportedWithItsLine) {
+    const struct {
+        std::string text;
+        int32_t count;  // the list's count after the load
+        int32_t taken;  // the assignments read, from the first
+        const char* said;
+    } cases[] = {
+        {fifteen_assigns("15"), 15, 15, nullptr},
+        {fifteen_assigns("-1"), 0, 0, "input.txt(1):配列[0/-1]の書式異常:input_assigns:\t-1"},
+        {fifteen_assigns("0"), 0, 0, "input.txt(2):配列[0/0]の書式異常:\t@mouse_aileron\t@A"},
+        {fifteen_assigns("14"), 14, 14, "input.txt(16):配列[14/14]の書式異常:\t@aileron_left\t@A"},
+        {fifteen_assigns("16"), 16, 15, "input.txt(17):配列[15/16]の書式異常:edit_assigns:\t1"},
+        {fifteen_assigns("2000000000"), 15, 15, "input.txt(17):配列[15/2000000000]の書式異常:edit_assigns:\t1"},
+        // The file ends first: the header's line is named.
+        {fifteen_assigns("16", false), 16, 15, "input.txt(1):配列[15/16]の書式異常:\t@aileron_left\t@A"},
+    };
+    for (const auto& c : cases) {
+        const size_t reports = log.lines().size();
+        make(c.text);
+        ASSERT_EQ(local().built(), oz_ok) << c.text;
+        EXPECT_EQ(local().loaded() == oz_ok, c.said == nullptr) << c.text;
+        ozAssignArray& list = local().input_assigns;
+        ASSERT_EQ(list.count(), c.count) << c.text;
+        for (int32_t i = 0; i < list.count(); ++i) {
+            if (i < c.taken)
+                EXPECT_EQ(list.at(i)->function(), 8 + i) << c.text << i;
+            else
+                EXPECT_EQ(list.at(i)->mode(), oz_mode_unset) << c.text << i;
+        }
+        if (c.text.find("edit_assigns") != std::string::npos) {
+            ASSERT_EQ(local().edit_assigns.count(), 1) << c.text;
+            EXPECT_EQ(local().edit_assigns.at(0)->function(), 48) << c.text;
+            EXPECT_FLOAT_EQ(local().pseud.factor.get(), 3.0f) << c.text;
+        }
+        // One report, or none.
+        const std::vector<std::string> lines = log.lines();
+        int said = 0;
+        for (size_t k = reports; k < lines.size(); ++k)
+            if (lines[k].find("の書式異常") != std::string::npos || lines[k].find("の誤り") != std::string::npos) ++said;
+        EXPECT_EQ(said, c.said ? 1 : 0) << c.text << log.text();
+        if (c.said) {
+            EXPECT_TRUE(log.has(std::string("ファイルdata\\public\\") + c.said)) << log.text();
+        }
+    }
+}
+
 TEST_F(InputTest, HeldKeysCallTheirHandlerOnChangeAndWriteTheirCell) {
     make();
     ozActuator escape;

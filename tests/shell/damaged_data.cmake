@@ -152,7 +152,23 @@ fresh()
 play_to_error("" -Pdata/public/)
 expect_said("MessageBox\\[Brenvolta\\]: データファイル\\(\\)を開けませんでした")
 
-# 8. A mission ended by the window's close is written back and recorded like
+# 8. A data root longer than the root's 63 bytes (an absolute folder easily
+#    is) ends the start on one box that says the argument is too long, with
+#    1: the game neither cuts it nor plays data/public in its place, so no
+#    game log is opened and no mission flies.
+fresh()
+string(REPEAT "r" 64 long_root)
+play_to_error("${engage_training}60 close\n" -P${WORK}/${long_root}/public/)
+string(REGEX MATCHALL "MessageBox\\[[^\n]*" boxes "${err}")
+if(NOT boxes MATCHES "^MessageBox\\[Brenvolta\\]: コマンドラインの引数が長すぎます\\([^;]*\\)$")
+  fail("not one box of the argument that is too long: ${boxes}")
+endif()
+if(EXISTS ${WORK}/game.log OR EXISTS ${WORK}/mission.log OR EXISTS ${WORK}/frame.log)
+  fail("the game started on a data root it could not take")
+endif()
+expect_file(select.txt "${kept_select}")
+
+# 9. A mission ended by the window's close is written back and recorded like
 #    one ended through "MISSION ABORT?"; so is one ended by SIGTERM, which
 #    posts that close.
 fresh()

@@ -69,13 +69,18 @@ endfunction()
 #    four lines, its counts lines 5 and 6, its lives from line 7).
 string(REPEAT "N" 200 long_name)
 set(body "${counts}${lives}")
-foreach(CASE past_budget twice negative no_kill no_trigger count_zz count_nan count_huge count_cut name_empty
-             name_long)
+foreach(CASE past_budget past_kills twice negative no_kill no_trigger count_zz count_nan count_huge count_cut
+             name_empty name_long)
   fresh()
   set(damaged "${head}record:\t41216\n${body}")
   if(CASE STREQUAL "past_budget")
     string(REPLACE "TARGET_1\t-1\t0\t1" "TARGET_1\t-1\t0\t2000000000" damaged "${damaged}")
     set(said "\\(8\\):result.txtの書式異常\\(life:\tTARGET_1\t-1\t0\t2000000000\\)")
+  elseif(CASE STREQUAL "past_kills")
+    # START keeps the one bunker destroyed; three would leave two more of
+    # its subjects out of the attempt.
+    string(REPLACE "sigma_count:\tSTART\t1" "sigma_count:\tSTART\t3" damaged "${damaged}")
+    set(said "\\(5\\):result.txtの書式異常\\(sigma_count:\tSTART\t3\\)")
   elseif(CASE STREQUAL "twice")
     string(APPEND damaged "life:\tTARGET_1\t-1\t0\t1\n")
     set(said "\\(12\\):result.txtの書式異常\\(life:\tTARGET_1\t-1\t0\t1\\)")

@@ -76,6 +76,30 @@ TEST(CommandLine, OverlongWordsAreRefusedAndReported) {
     p = parse("-P" + long_root + " g.txt");
     EXPECT_EQ("data\\public\\", p.root);
     EXPECT_EQ("g.txt", p.game);
+    EXPECT_TRUE(log.has("コマンドラインの引数が長すぎます(" + std::string(40, 'd') + ")"));
+}
+
+// The public root holds 63 bytes with its closing backslash, which the
+// parser adds when the word has none; a longer word is refused whole.
+TEST(CommandLine, ThePublicRootTakesSixtyThreeBytes) {
+    const std::string a62(62, 'a'), a63(63, 'a');
+    const struct {
+        std::string word;
+        bool fits;
+    } cases[] = {
+        {a62 + "\\", true},   // 63 bytes
+        {a62, true},           // 62 and the backslash
+        {a63, false},          // 63 and the backslash
+        {a63 + "\\", false},  // 64 bytes
+    };
+    for (const auto& c : cases) {
+        RootGuard guard;
+        ozTestLog log;
+        const Parsed p = parse("-P" + c.word + " g.txt");
+        EXPECT_EQ("g.txt", p.game) << c.word;
+        EXPECT_EQ(c.fits ? a62 + "\\" : "data\\public\\", p.root) << c.word;
+        EXPECT_EQ(!c.fits, log.has("コマンドラインの引数が長すぎます(" + std::string(40, 'a') + ")")) << c.word;
+    }
 }
 
 TEST(ExitMessage, FinalCodes) {
@@ -148,10 +172,11 @@ TEST_F(EntryFixture, MissingGameFileShowsItsBoxThenTheExitBoxAndEndsWithOne) {
 
 // A game file named by a word longer than its record holds (300 letters,
 // 86 kana) is not cut into the name of another file: one box says why, and
-// the game does not start. A later word that fits is played instead. A word
-// that fits (85 kana) names a file that is not there, and its box, cut at
-// 255 bytes, keeps whole characters.
-TEST_F(EntryFixture, AGameFileWordTooLongForItsRecordEndsOnItsBox) {
+// the game does not start; nor is a data root longer than the root's text
+// passed over for the one in use. A later word that fits is played
+// instead. A word that fits (85 kana) names a file that is not there, and
+// its box, cut at 255 bytes, keeps whole characters.
+TEST_F(EntryFixture, AWordTooLongForItsRecordEndsTheStartOnItsBox) {
     std::string kana86;
     for (int i = 0; i < 86; ++i) kana86 += "ア";
     const struct {
@@ -161,6 +186,11 @@ TEST_F(EntryFixture, AGameFileWordTooLongForItsRecordEndsOnItsBox) {
         {std::string(300, 'n'), "コマンドラインの引数が長すぎます(" + std::string(40, 'n') + ")"},
         // 40 bytes would split the 14th kana: 13 are shown.
         {"-Pdata\\public\\ " + kana86, "コマンドラインの引数が長すぎます(" + kana86.substr(0, 39) + ")"},
+        // A data root that does not fit the root's 63 bytes is not passed
+        // over for data\public\: the start ends the same way, also for a
+        // root too long for any word and before a game file that is there.
+        {"-P" + std::string(64, 'r') + " game.txt", "コマンドラインの引数が長すぎます(" + std::string(40, 'r') + ")"},
+        {"/p" + std::string(300, 'r'), "コマンドラインの引数が長すぎます(" + std::string(40, 'r') + ")"},
     };
     for (const auto& c : cases) {
         dialog.boxes.clear();
@@ -169,6 +199,11 @@ TEST_F(EntryFixture, AGameFileWordTooLongForItsRecordEndsOnItsBox) {
         EXPECT_TRUE(log.has(c.box)) << c.line;
     }
     EXPECT_FALSE(log.has("game start"));
+
+    dialog.boxes.clear();
+    EXPECT_EQ(1, game_main(("-P" + std::string(64, 'r') + " -Pdata\\public\\ later.txt").c_str()));
+    ASSERT_FALSE(dialog.boxes.empty());
+    EXPECT_EQ("データファイル(later.txt)を開けませんでした", dialog.boxes[0].text);
 
     dialog.boxes.clear();
     EXPECT_EQ(1, game_main((std::string(300, 'n') + " later.txt").c_str()));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "ozMissionTest.h"
 
@@ -69,8 +70,10 @@ TEST_F(RecordWorld, TheSetDownWritesTheAttempt) {
 }
 
 TEST_F(RecordWorld, AnAbortedAttemptComesBackWhole) {
+    // START keeps the three entries of the target that were destroyed; the
+    // player's destruction is none of them.
     ASSERT_EQ(oz_ok, start(record("@abort",
-                                  "sigma_count:\tSTART\t4\n"
+                                  "sigma_count:\tSTART\t3\n"
                                   "life:\tPLAYER\t50\t2\t1\n"
                                   "life:\tTARGET\t9\t4\t3\n")));
     const ozAviateResult target = result_of("TARGET");
@@ -86,7 +89,7 @@ TEST_F(RecordWorld, AnAbortedAttemptComesBackWhole) {
     EXPECT_EQ(3, g_total_report.counter(10));
     EXPECT_EQ(2, g_total_report.counter(8));
     EXPECT_EQ(0, g_total_report.counter(13));
-    EXPECT_EQ(4, fired("START"));
+    EXPECT_EQ(3, fired("START"));
     // The clock goes on from the recorded time.
     EXPECT_EQ(41216u, g_controll.mission_time());
 }
@@ -259,6 +262,67 @@ TEST_F(RecordWorld, ARecordNoAttemptCanLeaveIsReportedAndTheAttemptStartsFresh) 
     }
 }
 
+// A start as STRIKE's: START, with a budget of 13, enters its 13 subjects
+// once each: the player, a gun (TARGET), three depots and eight of the
+// player's side. Its count is the depots' entries that were destroyed; a
+// count above them would have the retry leave that many more of START's
+// subjects out (the last depot, the gun, the player), so it is damage:
+// reported with its line, and the attempt starts fresh. So is the whole
+// budget with every depot down and a time of 0, which would complete the
+// mission at once with a best time it cannot be flown in.
+TEST_F(RecordWorld, AnEnteringCountAboveItsDestroyedOpponentsIsDamage) {
+    write("start.txt", "name: START\ncondition: @timer\t\t\t0\naction: @enter a b 0\nsigma: 13\n");
+    std::string mission_text = kMissionFile;
+    std::vector<std::string> names = {"PLAYER", "TARGET"};
+    for (int k = 1; k <= 11; ++k) {
+        const std::string name = k <= 3 ? "DEPOT_" + std::to_string(k) : "PART_" + std::to_string(k - 3);
+        write(name + ".txt", "name: " + name + (k <= 3 ? "\nflag: @gold" : "\nflag: @emerald") +
+                                 "\ntrigger_name: 1\n\tSTART\nobject_name: JET\ntexture_name: JET_TEX\n");
+        mission_text += "subject_filename: " + name + ".txt\n";
+        names.push_back(name);
+    }
+    const std::string standing = "life:\tPLAYER\t100\t0\t0\nlife:\tTARGET\t100\t0\t0\n";
+    const std::string two_down = standing + "life:\tDEPOT_1\t-1\t0\t1\nlife:\tDEPOT_2\t-1\t0\t1\n"
+                                            "life:\tDEPOT_3\t100\t0\t0\n";
+    const std::string all_down = standing + "life:\tDEPOT_1\t-1\t0\t1\nlife:\tDEPOT_2\t-1\t0\t1\n"
+                                            "life:\tDEPOT_3\t-1\t0\t1\n";
+    const auto count = [](int n) { return "sigma_count:\tSTART\t" + std::to_string(n) + "\n"; };
+    const struct {
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {record("@abort", count(2) + two_down), true},
+        {record("@abort", count(3) + two_down), false},
+        {record("@abort", count(6) + two_down), false},
+        {record("@abort", count(8) + two_down), false},
+        {record("@abort", count(13) + two_down), false},
+        {record("@abort", count(13) + all_down, "TRAINING", "@rookie", "0"), false},
+    };
+    for (const auto& c : cases) {
+        g_controll.reset_clock(0);
+        const size_t mark = logged().size();
+        ASSERT_EQ(oz_ok, start(c.text, mission_text)) << c.text;
+        const std::string said = logged_since(mark);
+        const std::string count_line = c.text.substr(c.text.find("sigma_count:"));
+        const std::string damage =
+            "ファイルresult.txt(5):result.txtの書式異常(" + count_line.substr(0, count_line.find('\n')) + ")";
+        EXPECT_EQ(!c.taken, said.find(damage) != std::string::npos) << c.text << "\n" << said;
+        EXPECT_EQ(c.taken ? 2 : 0, fired("START")) << c.text;
+        EXPECT_EQ(c.taken ? 2 : 0, g_total_report.counter(10)) << c.text;
+        EXPECT_EQ(c.taken ? 41216u : 0u, g_controll.mission_time()) << c.text;
+        // The retry's first frame enters everything but the depots that
+        // stay destroyed.
+        ASSERT_EQ(oz_ok, mission->trigger()) << c.text;
+        for (const std::string& name : names) {
+            const bool down = c.taken && (name == "DEPOT_1" || name == "DEPOT_2");
+            EXPECT_EQ(!down, subject(name.c_str())->is_entered()) << c.text << name;
+        }
+        EXPECT_EQ(13, fired("START")) << c.text;
+        mission->setdown(nullptr);
+        mission.reset();
+    }
+}
+
 TEST_F(RecordWorld, RecordsAnAttemptCanLeaveAreTakenAsTheyRead) {
     // WRECK's object gives it a life below 0 as it enters.
     std::string wreck = dir.read("data/public/jet.txt");
@@ -321,6 +385,9 @@ TEST_F(RecordWorld, TextAfterALinesValuesIsReportedAndTheValuesAreTaken) {
         {record("@abort", counts + lives, "TRAINING", "@rookie", "41216.5"),
          "(4):record:の行の値の後に読めない文字列(.5)があります"},
         {record("@abort zz", counts + lives), "(3):status:の行の値の後に読めない文字列(zz)があります"},
+        {record("@abort", counts + lives, "TRAINING", "@rookie zz"),
+         "(1):difficulty:の行の値の後に読めない文字列(zz)があります"},
+        {record("@abort", counts + lives, "TRAINING zz"), "(2):name:の行の値の後に読めない文字列(zz)があります"},
     };
     for (const auto& c : cases) {
         const size_t mark = logged().size();
@@ -548,6 +615,39 @@ TEST_F(RecordWorld, ACountTheGameWritesIsTheCountItReads) {
     EXPECT_EQ(-1, mission->triggers.find("START")->count_pending());
     ASSERT_EQ(oz_ok, mission->store_record(0, "result.txt"));
     EXPECT_NE(std::string::npos, dir.read("result.txt").find("sigma_count:\tSTART\t0\n"));
+}
+
+// Counts the record cannot weigh against its lives are taken as written:
+// a launch without its parent fires without entering anything, and an
+// opponent without a name has no life line to show its destruction.
+TEST_F(RecordWorld, ACountTheLivesCannotShowIsTakenAsWritten) {
+    write("launch.txt", "name: LAUNCH\ncondition: @timer\t\t\t0\naction: @lounch a b 0 NOBODY\nsigma: 2\n");
+    write("child.txt", "name: CHILD\nflag: @gold\ntrigger_name: 1\n\tLAUNCH\nobject_name: JET\ntexture_name: JET_TEX\n");
+    write("nameless.txt", "flag: @gold\ntrigger_name: 1\n\tSTART\nobject_name: JET\ntexture_name: JET_TEX\n");
+    const std::string text = std::string(kMissionFile) +
+                             "trigger_filename: launch.txt\nsubject_filename: child.txt\nsubject_filename: nameless.txt\n";
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    ASSERT_EQ(oz_ok, mission->trigger());
+    ASSERT_EQ(oz_ok, mission->trigger());
+    ozSubject* nameless = ozSubjectLink::next_of(subject("CHILD"));
+    ASSERT_NE(nullptr, nameless);
+    ASSERT_TRUE(nameless->is_entered());
+    nameless->active.destroy();
+    nameless->active.report.count_third(nameless->flag.get());
+    g_over().set(oz_abort);
+    mission->setdown("result.txt");
+    mission.reset();
+    g_over().clear();
+    const std::string written = dir.read("result.txt");
+    EXPECT_NE(std::string::npos, written.find("sigma_count:\tSTART\t1\nsigma_count:\tLAUNCH\t2\n")) << written;
+
+    const size_t mark = logged().size();
+    ASSERT_EQ(oz_ok, load_mission(text));
+    ASSERT_EQ(oz_ok, setup("OWN", "@own", "", "result.txt"));
+    EXPECT_EQ(std::string::npos, logged_since(mark).find("result.txt")) << logged_since(mark);
+    EXPECT_EQ(1, fired("START"));
+    EXPECT_EQ(2, fired("LAUNCH"));
 }
 
 TEST_F(RecordWorld, AFailedWriteKeepsTheLastRecord) {
