@@ -19,11 +19,10 @@ namespace {
 
 const char kWindowGone[] = "the game's window is gone: the game ends";
 const char kDisplayLost[] = "the connection to the X server was lost: the game ends";
-const char kRefused[] = "the X server refused a request of the game: the game ends";
 
 std::atomic<bool> g_lost{false};
-// A loss (or a refusal) seen, the quit it asks for put into SDL's queue,
-// and the watched windows to be asked for at the next turn.
+// A loss seen, the quit it asks for put into SDL's queue, and the watched
+// windows to be asked for at the next turn (after a refusal).
 std::atomic<bool> g_quit_wanted{false};
 std::atomic<bool> g_quit_posted{false};
 std::atomic<bool> g_check_now{false};
@@ -38,8 +37,8 @@ void tell(const char* reason) {
 }
 
 // The watched windows with their display and X window, and the X windows
-// the server no longer has (refused requests on, or did not know when
-// asked). Under the lock; Xlib's calls are never made under it.
+// the server did not know when asked. Under the lock; Xlib's calls are
+// never made under it.
 struct ozWatched {
     void* display;
     unsigned long id;
@@ -103,22 +102,16 @@ bool ask_for(const ozWatched& watched) {
     return ask_for(watched, &attributes);
 }
 
-// A request the server refused. What refuses requests of a game that still
-// draws is, as a rule, another client that destroyed one of its windows:
-// the watched windows are asked for at the next turn, which tells which,
-// and the game ends as at a close. Xlib's handlers only take note: the
-// quit is put into SDL's queue by the watch's turn. Pushed from inside a
-// handler, it would wake a thread waiting for events through the display
-// that just failed, whose flush Xlib then takes for a second loss and
-// answers with exit().
-int on_protocol_error(Display*, XErrorEvent* error) {
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        for (const auto& entry : g_windows)
-            if (entry.second.id == error->resourceid) g_gone.insert(error->resourceid);
-    }
+// A request the server refused: as a rule, one on a window of the game
+// that another client destroyed. The watched windows are asked for at the
+// next turn, which tells whether one is gone; a refusal that lost nothing
+// (a window that was not ready for a request) ends nothing. Xlib's
+// handlers only take note: what a loss asks for is done by the watch's
+// turn. A quit pushed from inside a handler would wake a thread waiting
+// for events through the display that just failed, whose flush Xlib then
+// takes for a second loss and answers with exit().
+int on_protocol_error(Display*, XErrorEvent*) {
     g_check_now.store(true);
-    g_quit_wanted.store(true);
     return 0;
 }
 
@@ -203,15 +196,7 @@ void oz_sdl_watch_tick() {
             if (!is_gone(watched.id) && !ask_for(watched)) break;
         }
     }
-    if (!g_quit_wanted.load()) return;
-    // A refusal on no window the server lost is told as what it is.
-    bool gone = false;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        gone = !g_gone.empty();
-    }
-    tell(g_lost.load() ? kDisplayLost : gone ? kWindowGone : kRefused);
-    if (!g_quit_posted.exchange(true)) {
+    if (g_quit_wanted.load() && !g_quit_posted.exchange(true)) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);

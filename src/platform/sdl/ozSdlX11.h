@@ -4,18 +4,20 @@
 // protocol error, as when another client destroys the game's window (what
 // xkill or a broken window manager does), and when the connection to the
 // server is lost (a logout, a crashed server, the game's client killed).
-// Watched, neither ends the process. A loss, and a window of the game that
-// the server no longer has, put one quit into SDL's queue, which the game
-// takes as the close of its window and ends on through its own quit path
-// (the mission's record and the select file written as at any end), while
-// Xlib's calls on the lost display fail quietly meanwhile. The reason is
-// told once on stderr, in one plain line, and kept for the game's log.
+// Watched, neither ends the process. The connection lost, or a window of
+// the game that the server no longer has, puts one quit into SDL's queue,
+// which the game takes as the close of its window and ends on through its
+// own quit path (the mission's record and the select file written as at
+// any end), while Xlib's calls on the lost display fail quietly meanwhile.
+// The reason is told once on stderr, in one plain line, and kept for the
+// game's log.
 //
 // Not every loss reaches Xlib's handlers: a connection that a drawing call
 // of the GL driver found closed first, or a window destroyed while nothing
 // is asked of it (a box waiting for its answer), fail no request of the
-// game's own. So the watch also asks the server for each watched window,
-// twice a second, from the event pump and the layer's own waits.
+// game's own. So the watch asks the server for each watched window twice
+// a second, from the event pump and the layer's own waits, and at once
+// after the server refused a request; a refusal by itself ends nothing.
 #pragma once
 #include <SDL.h>
 
