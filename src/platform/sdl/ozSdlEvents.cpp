@@ -108,8 +108,10 @@ uint32_t oz_sdl_pump() {
     }
     if (close_frame() != 0 && g_peeks == close_frame()) push_quit();
     oz_sdl_watch_tick();
+    // SDL reads the X display only while it is there (see ozSdlX11.h).
+    if (oz_sdl_display_alive(0)) SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         // Copy: a handler may add or remove handlers.
         std::vector<Entry> list = handlers();
         for (const Entry& entry : list) entry.handler(event);
@@ -134,7 +136,7 @@ void oz_sdl_wait_for_release(bool buttons, bool keys) {
             if (state[k]) return true;
         return false;
     };
-    for (int waited = 0; waited < 1000 && held(); waited += 10) {
+    for (int waited = 0; waited < 1000 && held() && oz_sdl_display_alive(0); waited += 10) {
         SDL_PumpEvents();
         SDL_Delay(10);
     }

@@ -13,6 +13,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <poll.h>
 #endif
 
 namespace {
@@ -27,6 +28,8 @@ std::atomic<bool> g_quit_wanted{false};
 std::atomic<bool> g_quit_posted{false};
 std::atomic<bool> g_check_now{false};
 std::atomic<const char*> g_reason{nullptr};
+// The X display watched (SDL's), or null.
+std::atomic<void*> g_display{nullptr};
 
 // The first reason is told, once; later ones are the same end.
 void tell(const char* reason) {
@@ -161,9 +164,8 @@ void oz_sdl_watch_window(SDL_Window* window) {
         g_windows[window] = {display, info.info.x11.window};
     }
     // Once for each display SDL opens (a new one after its video stopped).
-    static Display* watched = nullptr;
-    if (display == watched) return;
-    watched = display;
+    if (display == g_display.load()) return;
+    g_display.store(display);
     // SDL's own handler (set when its video started) hands every error on to
     // Xlib's, which ends the process; this one takes its place.
     XSetErrorHandler(&on_protocol_error);
@@ -180,6 +182,32 @@ void oz_sdl_forget_window(SDL_Window* window) {
 }
 
 bool oz_sdl_display_lost() { return g_lost.load(); }
+
+bool oz_sdl_display_alive(int wait_ms) {
+    if (g_lost.load()) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* const display = static_cast<Display*>(g_display.load());
+    if (!display) return true;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&connection, 1, wait_ms < 0 ? 0 : wait_ms) > 0 && (connection.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        lose_display();
+        return false;
+    }
+#else
+    (void)wait_ms;
+#endif
+    return true;
+}
+
+bool oz_sdl_wait_event(SDL_Event* event, int timeout_ms) {
+    if (!g_display.load() && !g_lost.load()) return SDL_WaitEventTimeout(event, timeout_ms) != 0;
+    auto take = [event] { return SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; };
+    if (take()) return true;
+    if (oz_sdl_display_alive(0)) SDL_PumpEvents();
+    if (take()) return true;
+    if (oz_sdl_display_alive(timeout_ms)) SDL_PumpEvents();
+    return take();
+}
 
 void oz_sdl_watch_tick() {
     static Uint32 last = 0;

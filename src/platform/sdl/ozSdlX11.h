@@ -30,6 +30,19 @@ void oz_sdl_forget_window(SDL_Window* window);
 // and no box can be shown any more.
 bool oz_sdl_display_lost();
 
+// Whether SDL may read the X display's events: false once the connection
+// is lost, which a connection that the server hung up also tells before
+// SDL reads it. SDL that meets the loss itself goes on with the events it
+// had read and with the empty answers of Xlib's failed calls (a null text
+// it compares), and crashes. Waits up to the milliseconds for the
+// connection to have something to read first. True at once where SDL's
+// display is not an X display.
+bool oz_sdl_display_alive(int wait_ms);
+
+// The next event as SDL_WaitEventTimeout gives it, the X display read only
+// while it is there (see oz_sdl_display_alive).
+bool oz_sdl_wait_event(SDL_Event* event, int timeout_ms);
+
 // The watch's turn, on the main thread: every watched window asked for
 // when it is time (at once after a refusal), and a loss seen since the
 // last turn told and answered with one quit in SDL's queue. The event pump

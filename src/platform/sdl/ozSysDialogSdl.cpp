@@ -70,7 +70,7 @@ bool wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
     bool answered = false;
     while (!answered) {
         SDL_Event event;
-        bool mine = SDL_WaitEventTimeout(&event, 200) != 0;
+        bool mine = oz_sdl_wait_event(&event, 200);
         if (mine && (event.type == SDL_QUIT || window_of(event) != id)) {
             kept.push_back(event);
             if (event.type == SDL_QUIT) break;
