@@ -6,7 +6,7 @@
 // window.png  64 x 64: the dialog frame, cut in nine by its middle lines (the
 //             corners and edges of the frame around one middle texel of
 //             fill); it is added onto the screen by its negative.
-// arrow.png   32 x 32: the cursor, its tip at the top-left corner.
+// arrow.png   32 x 32: the cursor, its tip the top-left texel.
 // hex.png     128 x 128: four triangles, one per quadrant (closed, open,
 //             cleared, focus from the top left, row by row), each a sixth
 //             of a hexagon with the centre at the bottom middle and the rim
@@ -82,10 +82,11 @@ std::vector<uint32_t> window_picture() {
 }
 
 // The arrow: a white pointer with a blue edge, drawn at 4 x 4 samples a
-// texel.
+// texel. Its point is the top-left corner of the picture, which the menu
+// draws at the cursor, the point a click lands on.
 std::vector<uint32_t> arrow_picture() {
     constexpr int kSize = 32;
-    const double polygon[][2] = {{1, 1}, {1, 25}, {7.5, 19}, {12, 29}, {16.5, 27}, {12, 17.5}, {20.5, 17.5}};
+    const double polygon[][2] = {{0, 0}, {0, 24}, {6.5, 18}, {11, 28}, {15.5, 26}, {11, 16.5}, {19.5, 16.5}};
     const int n = int(std::size(polygon));
     auto inside = [&](double x, double y) {
         bool in = false;

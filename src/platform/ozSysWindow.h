@@ -147,6 +147,11 @@ public:
     // What a window does with a message its procedure leaves alone: nothing.
     static intptr_t default_procedure(ozSysHandle window, uint32_t message, uintptr_t word, intptr_t param);
 
+    // Why the window system ends the game on its own (a window of the game
+    // destroyed from outside, the display lost): one plain line, told on
+    // stderr when it happened; null while nothing was lost.
+    virtual const char* loss_reason() const { return nullptr; }
+
     int last_error() const { return last_error_; }
     // The text of the last error (UTF-8).
     std::string last_error_text() const;

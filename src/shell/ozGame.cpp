@@ -8,6 +8,7 @@
 #include "graphics/ozDraw.h"
 #include "maker/ozMake.h"
 #include "platform/ozSysDialog.h"
+#include "platform/ozSysWindow.h"
 #include "shell/ozGameInput.h"
 #include "shell/ozMenu.h"
 #include "shell/ozMission.h"
@@ -353,6 +354,9 @@ ozGame::~ozGame() {
     save_select();
     report_unsaved();
     destroy_devices();
+    // The game's window, or its display, lost from outside ended the game:
+    // the game log says so, as the terminal did.
+    if (const char* reason = ozSysWindow::current().loss_reason()) log_located(kSource, __LINE__, reason);
     log_located(kSource, __LINE__, "game end");
 }
 

@@ -10,6 +10,11 @@
 # When the box is meant to look otherwise (its layout, a new Unifont), make
 # the references again from such a run: look at every glyph of the text, the
 # icon and OK in the dumps, then copy them over the fixtures.
+# Then two more starts, where the first box cannot be answered: its window
+# destroyed from outside (xdotool windowclose), and SIGTERM while it waits.
+# Each ends with 1 at once, its two texts on stderr (the exit box's too,
+# shown after the loss), the reason in one plain line for the window gone,
+# no sanitizer report, and the select file in the folder as it was.
 #   box_xvfb.sh <the game> <oz_box_check> <fixtures folder> <work folder>
 # Skipped (77) where the X tools of packages.txt are not installed.
 set -u
@@ -96,3 +101,47 @@ if grep -q "MessageBox\[" game.err; then
   echo "the boxes went to stderr as well:"; cat game.err; exit 1
 fi
 echo "both boxes shown readable and answered"
+
+# Starts the game in a folder of its own, where a select file waits, and
+# acts on its first box (close or term) as soon as the box is shown.
+unanswered() {
+  local how=$1 id= tries
+  rm -rf "$how" && mkdir "$how" && cd "$how" || exit 1
+  printf 'engage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n' >select.txt
+  env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy OZ_TRACE=trace.txt "$program" >game.out 2>game.err &
+  game=$!
+  for tries in $(seq 1 300); do
+    grep -q '^message_box ' trace.txt 2>/dev/null &&
+      id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$id" ]; then echo "$how: no box within 30 seconds"; cat game.err; exit 1; fi
+  sleep 0.5
+  if [ "$how" = close ]; then xdotool windowclose "$id"; else kill -TERM "$game"; fi
+  for tries in $(seq 1 600); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game" 2>/dev/null; then echo "$how: the game did not end within a minute"; cat game.err; exit 1; fi
+  wait "$game"
+  rc=$?
+  game=
+  if [ "$rc" -ne 1 ]; then echo "$how: exit $rc, not 1"; cat game.err; exit 1; fi
+  local expected="MessageBox[Brenvolta]: データファイル(game.txt)を開けませんでした
+MessageBox[Brenvolta]: ゲーム中なんらかのエラー(ff000001)が発生しました"
+  [ "$how" = close ] && expected="the game's window is gone: the game ends
+$expected"
+  if [ "$(grep -E '^MessageBox\[|the game ends' game.err)" != "$expected" ]; then
+    echo "$how: stderr does not hold the reason and the two boxes' texts:"; cat game.err; exit 1
+  fi
+  if grep -qE 'Sanitizer|runtime error' game.err; then echo "$how: a sanitizer's report"; cat game.err; exit 1; fi
+  if ! printf 'engage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n' | cmp -s - select.txt; then
+    echo "$how: the select file was touched"; exit 1
+  fi
+  cd ..
+}
+unanswered close
+unanswered term
+echo "a box destroyed from outside, or SIGTERM, ends the start with both texts on stderr"

@@ -17,8 +17,8 @@ namespace {
 using MakeEvent = std::function<SDL_Event(Uint32 box)>;
 
 // Pushed at the box's window once it shows: the events of a case, then a
-// motion the box passes over and a request to quit, which ends the box in
-// any case and is given back to the queue.
+// motion the box passes over and a request to quit, which ends a box not
+// answered yet, unanswered, and is given back to the queue.
 struct Script {
     std::vector<MakeEvent> events;
     Uint32 box = 0;
@@ -88,9 +88,11 @@ std::string describe(const SDL_Event& event, Uint32 box) {
 }
 
 // A click counts only when the left button is pressed and let go over OK;
-// Enter, Space and Escape answer, and closing the window. What the box does
-// not take (what came after its answer, the events of other windows, the
-// request to quit) is still in the queue after it.
+// Enter, Space and Escape answer, and closing the window. A box the quit
+// ended says it was not answered, so that its caller tells the text
+// elsewhere. What the box does not take (what came after its answer, the
+// events of other windows, the request to quit) is still in the queue
+// after it.
 TEST(SysDialogSdl, TheBoxAnswersAClickPressedAndLetGoOnOkAndItsKeys) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const char* text = "データファイル(game.txt)を開けませんでした";
@@ -135,7 +137,7 @@ TEST(SysDialogSdl, TheBoxAnswersAClickPressedAndLetGoOnOkAndItsKeys) {
     for (const Case& c : cases) {
         Script script{c.events};
         SDL_AddEventWatch(push_at_shown, &script);
-        EXPECT_TRUE(oz_sdl_message_box("Brenvolta", text, true)) << c.what << ": " << SDL_GetError();
+        EXPECT_EQ(c.answer >= 0, oz_sdl_message_box("Brenvolta", text, true)) << c.what << ": " << SDL_GetError();
         SDL_DelEventWatch(push_at_shown, &script);
         ASSERT_NE(0u, script.box) << c.what;
 

@@ -492,18 +492,21 @@ TEST(SysInputDialog, SaveAndCancelAnswerAClickLetGoOverThem) {
                 SDL_PushEvent(&motion);
             },
             [&](Uint32 window) {
-                // The last pump drew the arrow at (500, 4): white inside its
-                // edge, two rows of letters' size below its tip.
+                // The last pump drew the arrow at (500, 4) on the black
+                // ground: its tip is the white pixel there, where a click
+                // lands, with the ground left of it and above it; inside its
+                // white edge, three rows of letters' size lower, it is black.
                 seen.cursor = SDL_ShowCursor(SDL_QUERY);
                 SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(window));
-                Uint32 inside = 0, beside = 0;
-                const SDL_Rect a{503, 11, 1, 1}, b{560, 11, 1, 1};
-                if (renderer) {
-                    SDL_RenderReadPixels(renderer, &a, SDL_PIXELFORMAT_ARGB8888, &inside, 4);
-                    SDL_RenderReadPixels(renderer, &b, SDL_PIXELFORMAT_ARGB8888, &beside, 4);
-                }
-                seen.arrow = (inside & 0xFFFFFFu) == 0xFFFFFFu;
-                seen.background = (beside & 0xFFFFFFu) == 0;
+                auto pixel = [renderer](int x, int y) {
+                    Uint32 colour = 0x123456;
+                    const SDL_Rect at{x, y, 1, 1};
+                    if (renderer) SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_ARGB8888, &colour, 4);
+                    return colour & 0xFFFFFFu;
+                };
+                seen.arrow = pixel(500, 4) == 0xFFFFFFu && pixel(499, 4) == 0 && pixel(500, 3) == 0 &&
+                             pixel(500, 11) == 0xFFFFFFu && pixel(503, 11) == 0;
+                seen.background = pixel(560, 11) == 0;
             },
             [](Uint32) {},
             [target_x](Uint32 window) {

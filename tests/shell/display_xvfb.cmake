@@ -1,11 +1,16 @@
 # The real program on an X server (Xvfb) whose window goes from under it, in
 # the menu, in a mission, and while the loading screen's thread draws as a
-# mission loads: destroyed from outside, or the server killed; and the
-# server killed while a box of a start without its files waits.
-# The game ends as at a close (the exit 0 of a SIGTERM), says why, keeps the
-# select file, writes the mission's record as at any set-down, and leaves no
-# sanitizer report and nothing unbalanced in its log. Skipped where the X
-# tools of packages.txt are not installed.
+# mission loads: destroyed from outside, or the server killed; its client
+# killed in the menu, ten times over, as xkill does; the server killed while
+# a box of a start without its files waits; and the box of a damaged record
+# destroyed from outside, or SIGTERM, while it waits as the mission is set
+# up.
+# The game ends as at a close (the exit 0 of a SIGTERM) within the bound of
+# the run, says why in one plain line on stderr and in its game log, keeps
+# the select file, writes the mission's record as at any set-down, and
+# leaves no sanitizer report and nothing unbalanced in its log. A box that
+# could not be answered has its text on stderr. Skipped where the X tools
+# of packages.txt are not installed.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 foreach(tool Xvfb xdotool)
@@ -16,8 +21,22 @@ foreach(tool Xvfb xdotool)
   endif()
 endforeach()
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
+set(gone "the game's window is gone: the game ends")
+set(lost "the connection to the X server was lost: the game ends")
+# The training's record of an aborted attempt with one line past its
+# target's budget, which the mission's set-up reports in a box.
+string(CONCAT damaged "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\n"
+       "sigma_count:\tSTART\t1\nsigma_count:\tTARGETS\t0\nlife:\tPLAYER\t10\t1\t0\n"
+       "life:\tTARGET_1\t-1\t0\t2000000000\nlife:\tTARGET_2\t20\t0\t0\nlife:\tTARGET_3\t20\t0\t0\n"
+       "life:\tTARGET_4\t20\t0\t0\n")
+set(damage_box "MessageBox\\[Brenvolta\\]: \\[ozMission:[0-9]+\\]ファイルresult.txt\\(8\\):result.txtの書式異常")
 
-foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading close" "loading kill" "box kill")
+set(cases "menu close" "menu kill" "mission close" "mission kill" "loading close" "loading kill" "box kill"
+          "record close" "record term")
+foreach(i RANGE 1 10)
+  list(APPEND cases "menu killwindow")
+endforeach()
+foreach(CASE IN LISTS cases)
   separate_arguments(where_how UNIX_COMMAND "${CASE}")
   list(GET where_how 0 where)
   list(GET where_how 1 how)
@@ -34,6 +53,9 @@ foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading cl
   else()
     file(WRITE ${WORK}/script.txt "${engage_training}")
   endif()
+  if(where STREQUAL "record")
+    file(WRITE ${WORK}/result.txt "${damaged}")
+  endif()
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/display_xvfb.sh ${PROGRAM} ${how} ${where}
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
   # A start that failed (the box's) exits with 1, one that was closed with 0.
@@ -47,10 +69,25 @@ foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading cl
   if(err MATCHES "Sanitizer|runtime error")
     fail("a sanitizer's report at the end")
   endif()
+  # Why the game ends, once, in plain words: no request or resource of the
+  # X server.
+  set(reason "")
+  if(how STREQUAL "close")
+    set(reason "${gone}")
+  elseif(how STREQUAL "kill" OR how STREQUAL "killwindow")
+    set(reason "${lost}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*the game ends[^\n]*" told "${err}")
+  if(NOT told STREQUAL reason)
+    fail("the reason told is not \"${reason}\": ${told}")
+  endif()
+  if(err MATCHES "request [0-9]|resource 0x")
+    fail("the reason names the X server's requests")
+  endif()
   if(where STREQUAL "box")
     # The box's answer is the lost server; the start's last box has no
     # screen left and goes to stderr.
-    if(NOT err MATCHES "the connection to the X server was lost: the game ends\nMessageBox\\[Brenvolta\\]: ")
+    if(NOT err MATCHES "${lost}\nMessageBox\\[Brenvolta\\]: ")
       fail("the lost server did not end the box, or the last box was lost")
     endif()
     file(READ ${WORK}/select.txt select)
@@ -59,29 +96,32 @@ foreach(CASE "menu close" "menu kill" "mission close" "mission kill" "loading cl
     endif()
     continue()
   endif()
-  if(err MATCHES "MessageBox")
+  if(where STREQUAL "record")
+    # The box that could not be answered tells its text on stderr.
+    if(NOT err MATCHES "${damage_box}")
+      fail("the damaged record's box did not reach stderr")
+    endif()
+  elseif(err MATCHES "MessageBox")
     fail("a box at the end")
   endif()
-  if(how STREQUAL "close" AND NOT err MATCHES "its window is gone, the game ends")
-    fail("the destroyed window was not told")
-  endif()
-  if(how STREQUAL "kill" AND NOT err MATCHES "the connection to the X server was lost: the game ends")
-    fail("the lost server was not told")
-  endif()
   expect_game_end(${WORK})
+  file(READ ${WORK}/game.log log)
+  if(reason AND NOT log MATCHES "\\]${reason}\n#\\[[^]]*\\]game end\n")
+    fail("the game log does not end on the reason:\n${log}")
+  endif()
   # Written as at any end: the player's choices and best times kept.
   file(READ ${WORK}/select.txt select)
   string(FIND "${select}" "\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n" best)
   if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
     fail("the select file lost what it held:\n${select}")
   endif()
-  if(where STREQUAL "mission" OR where STREQUAL "loading")
+  if(where STREQUAL "mission" OR where STREQUAL "loading" OR where STREQUAL "record")
     if(NOT EXISTS ${WORK}/result.txt OR NOT EXISTS ${WORK}/data/private/result.txt)
       fail("the mission was not written back and recorded")
     endif()
-    file(READ ${WORK}/result.txt record)
-    if(NOT record MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: ")
-      fail("record file:\n${record}")
+    file(READ ${WORK}/result.txt written)
+    if(NOT written MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: " OR written MATCHES "2000000000")
+      fail("record file:\n${written}")
     endif()
   endif()
 endforeach()

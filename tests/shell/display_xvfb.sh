@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # One run of the real program on an X server of its own (Xvfb, no window
-# manager), in the current folder, on its script.txt: once it shows its
+# manager), in the current folder, on its script.txt. Once it shows its
 # menu, once a mission flies (its frame log is written), as soon as the
-# loading screen of a mission is drawn, or while a box of a start without
-# its game file waits for an answer, its window is destroyed from outside
-# (xdotool windowclose, what xkill or a broken window manager does) or the
-# server is killed. The game must end by itself: the exit code is the
-# game's, 124 when it did not end within four minutes (it is then killed),
-# 125 when the run could not be set up. The game's standard error follows
-# on this one's.
-#   display_xvfb.sh <the game> close|kill menu|mission|loading|box
+# loading screen of a mission is drawn, while a box of a start without its
+# game file waits for an answer, or while the box of a damaged record waits
+# as the mission is set up, its window (the box's, where a box waits) is
+# destroyed from outside (xdotool windowclose, what a broken window manager
+# does), its client is killed (xdotool windowkill, what xkill does), the
+# server is killed, or the game gets SIGTERM. The game must end by itself:
+# the exit code is the game's, 124 when it did not end within four minutes
+# (it is then killed), 125 when the run could not be set up. The game's
+# standard error follows on this one's.
+#   display_xvfb.sh <the game> close|killwindow|kill|term menu|mission|loading|box|record
 set -u
-program=${1:?the game} how=${2:?close or kill} when=${3:?menu, mission, loading or box}
+program=${1:?the game} how=${2:?close, killwindow, kill or term} when=${3:?menu, mission, loading, box or record}
 rm -f trace.txt
 . "$(dirname "$0")/../support/oz_xvfb.sh"
 oz_start_xvfb >&2 || exit 125
@@ -24,9 +26,9 @@ finish() {
 trap finish EXIT
 
 # Boxes on stderr, where a box on the screen would wait for an answer; a
-# box run shows its boxes on the server.
+# run that acts on a box shows its boxes on the server.
 boxes=(OZ_MSGBOX=stderr)
-[ "$when" = box ] && boxes=(-u OZ_MSGBOX -u CI)
+case $when in box | record) boxes=(-u OZ_MSGBOX -u CI) ;; esac
 env -u SDL_VIDEODRIVER -u OZ_CLOCK "${boxes[@]}" SDL_AUDIODRIVER=dummy OZ_SCRIPT=script.txt OZ_TRACE=trace.txt \
   "$program" >game.out 2>game.err &
 game=$!
@@ -43,8 +45,13 @@ until_running() {
   done
   echo "not within four minutes: $*" >&2; cat game.err >&2; exit 125
 }
+# The first window of the game shown, then the one shown beside it: the
+# game's window and a box over it, or a start's box alone.
 window=
-find_window() { window=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${1:-none}" | head -n 1)
+  [ -n "$window" ]
+}
 until_running find_window
 case $when in
   # The menu presents its frames; a mission flies once its frame log is
@@ -54,12 +61,21 @@ case $when in
   loading) until_running grep -q '^loading_draw .*MISSION STARTING' trace.txt ;;
   # A box of the start (no game file here) waits for its answer.
   box) until_running grep -q '^message_box ' trace.txt; sleep 1 ;;
-  *) echo "menu, mission, loading or box, not $when" >&2; exit 125 ;;
+  # The box of the damaged record waits over the game's window.
+  record)
+    shown=$window
+    until_running grep -q '^message_box ' trace.txt
+    until_running find_window "$shown"
+    sleep 1
+    ;;
+  *) echo "menu, mission, loading, box or record, not $when" >&2; exit 125 ;;
 esac
 case $how in
   close) xdotool windowclose "$window" ;;
+  killwindow) xdotool windowkill "$window" ;;
   kill) kill "$server" ;;
-  *) echo "close or kill, not $how" >&2; exit 125 ;;
+  term) kill -TERM "$game" ;;
+  *) echo "close, killwindow, kill or term, not $how" >&2; exit 125 ;;
 esac
 
 for tries in $(seq 1 2400); do

@@ -211,6 +211,27 @@ TEST_F(GameLoop, CloseEndsTheLoopInItsFrame) {
     const std::string log = game_log();
     EXPECT_NE(std::string::npos, log.find("game end"));
     EXPECT_EQ(std::string::npos, log.find("処理の中断"));
+    EXPECT_EQ(std::string::npos, log.find("the game ends"));
+}
+
+// A close that came with the loss of the window from outside (or of its
+// display) ends the game the same way, and the game log says why, once,
+// as its last line but the end's.
+TEST_F(GameLoop, AWindowLostFromOutsideIsToldInTheGameLog) {
+    start();
+    ASSERT_FALSE(game->is_broken());
+    at_frame = [this](int frame) {
+        if (frame != 3) return;
+        windows().lost = "the game's window is gone: the game ends";
+        post(oz_msg_close);
+    };
+    EXPECT_EQ(oz_phase_skipped, game->play());
+    game.reset();
+    const std::string log = game_log();
+    const size_t told = log.find("]the game's window is gone: the game ends\n#[");
+    ASSERT_NE(std::string::npos, told) << log;
+    EXPECT_EQ(log.find("the game ends"), log.rfind("the game ends"));
+    EXPECT_NE(std::string::npos, log.find("]game end\n", told));
 }
 
 TEST_F(GameLoop, StatusDispatch) {

@@ -439,6 +439,22 @@ TEST_F(MenuWorld, TheTipOnTheMiddleOfEveryShippedLabelLightsIt) {
     }
 }
 
+// The arrow is drawn from the cursor, the point a click lands on: the
+// shipped arrow's tip is its top-left texel, with its left edge straight
+// down from there and nothing of it right of its tip on the top row.
+TEST(MenuArrow, TheShippedArrowPointsWithItsTopLeftTexel) {
+    ozSysImage arrow;
+    ASSERT_EQ(oz_dev_ok, oz_sys_load_image((shipped_data() / "menu" / "arrow.png").string().c_str(), &arrow));
+    ASSERT_EQ(32u, arrow.width);
+    auto lit = [&](uint32_t x, uint32_t y) {
+        const uint32_t p = arrow.pixels[size_t(y) * arrow.width + x];
+        return ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) > 192;
+    };
+    EXPECT_TRUE(lit(0, 0));
+    for (uint32_t x = 2; x < arrow.width; ++x) EXPECT_FALSE(lit(x, 0)) << x;
+    for (uint32_t y = 0; y < 20; ++y) EXPECT_TRUE(lit(0, y)) << y;
+}
+
 // ---- dialogs and the cursor ----
 
 TEST_F(MenuWorld, ADialogsFrameAndButtons) {

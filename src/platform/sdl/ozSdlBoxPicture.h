@@ -63,5 +63,6 @@ ozBoxPicture oz_box_picture(const char* text, bool stop_icon, const ozBoxFont& f
 
 // The box itself (ozSysDialogSdl.cpp): a window of its own that shows the
 // picture with the caption and waits until the player answers OK; false
-// when SDL could not show one.
+// when the text reached no one: SDL could not show a box, or the box could
+// not be answered (see wait_for_answer).
 bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon);

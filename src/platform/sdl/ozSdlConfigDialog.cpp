@@ -415,8 +415,10 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
-    // The arrow, its tip at the pointer: white, edged in black, as large as
-    // the dialog's letters.
+    // The arrow, its tip the pixel at the pointer, which is where a click
+    // lands: black, edged in the letters' white, as large as the dialog's
+    // letters. Edged in the ground's black, the edge would not show on it,
+    // and the arrow would seem to point below and right of the click.
     void draw_arrow(int x, int y) {
         static const char* const kArrow[] = {
             "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",    "X.....X",
@@ -427,7 +429,7 @@ private:
             for (int column = 0; kArrow[row][column]; ++column) {
                 const char c = kArrow[row][column];
                 if (c == ' ') continue;
-                colour(c == 'X' ? params_.colours.area_fill : params_.colours.text);
+                colour(c == 'X' ? params_.colours.text : params_.colours.area_fill);
                 const SDL_Rect dot{x + column * kScale, y + row * kScale, kScale, kScale};
                 SDL_RenderFillRect(renderer_, &dot);
             }

@@ -34,9 +34,16 @@ ozSysFrameObserver& frame_observer() {
 
 int g_next_id = 1;
 uint32_t g_peeks = 0;
-volatile std::sig_atomic_t g_signalled = 0;
+// The termination signals had, and the quits the pump made of them.
+volatile std::sig_atomic_t g_signals = 0;
+std::sig_atomic_t g_signals_taken = 0;
 
-void on_signal(int) { g_signalled = 1; }
+// The first SIGINT or SIGTERM asks the game to end through its quit path;
+// a second one of the same kind, should that path hang, ends the process.
+void on_signal(int signal_number) {
+    g_signals = g_signals + 1;
+    std::signal(signal_number, SIG_DFL);
+}
 
 uint32_t close_frame() {
     static const uint32_t frame = [] {
@@ -53,6 +60,8 @@ void push_quit() {
 }
 
 }  // namespace
+
+bool oz_sdl_signalled() { return g_signals != 0; }
 
 bool oz_sdl_events_ready() {
     static bool signals_set = false;
@@ -93,14 +102,16 @@ uint32_t oz_sdl_pump() {
     if (frame_observer()) frame_observer()(g_peeks);
     if (!oz_sdl_events_ready()) return g_peeks;
     if (injector()) injector()(g_peeks);
-    if (g_signalled) {
-        g_signalled = 0;
+    if (g_signals != g_signals_taken) {
+        g_signals_taken = g_signals;
         push_quit();
     }
     if (close_frame() != 0 && g_peeks == close_frame()) push_quit();
-    oz_sdl_post_display_quit();
+    oz_sdl_watch_tick();
+    // SDL reads the X display only while it is there (see ozSdlX11.h).
+    if (oz_sdl_display_alive(0)) SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         // Copy: a handler may add or remove handlers.
         std::vector<Entry> list = handlers();
         for (const Entry& entry : list) entry.handler(event);
@@ -125,7 +136,7 @@ void oz_sdl_wait_for_release(bool buttons, bool keys) {
             if (state[k]) return true;
         return false;
     };
-    for (int waited = 0; waited < 1000 && held(); waited += 10) {
+    for (int waited = 0; waited < 1000 && held() && oz_sdl_display_alive(0); waited += 10) {
         SDL_PumpEvents();
         SDL_Delay(10);
     }

@@ -1,5 +1,5 @@
-// Watching the X display: Xlib's error handlers of the process (see
-// ozSdlX11.h).
+// Watching the X display: Xlib's error handlers of the process and the
+// watch's look at the game's windows (see ozSdlX11.h).
 #include "platform/sdl/ozSdlX11.h"
 
 #include <SDL_syswm.h>
@@ -9,66 +9,119 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <poll.h>
 #endif
 
 namespace {
 
+const char kWindowGone[] = "the game's window is gone: the game ends";
+const char kDisplayLost[] = "the connection to the X server was lost: the game ends";
+
 std::atomic<bool> g_lost{false};
+// A loss seen, the quit it asks for put into SDL's queue, and the watched
+// windows to be asked for at the next turn (after a refusal).
 std::atomic<bool> g_quit_wanted{false};
 std::atomic<bool> g_quit_posted{false};
+std::atomic<bool> g_check_now{false};
+std::atomic<const char*> g_reason{nullptr};
+// The X display watched (SDL's), or null.
+std::atomic<void*> g_display{nullptr};
 
-// The game ends once, whatever else fails on the way. Xlib's handlers only
-// ask for it: the quit is put into SDL's queue at the next pump. Pushed from
-// inside a handler, it would wake a thread waiting for events through the
-// display that just failed, whose flush Xlib then takes for a second loss
-// and answers with exit().
-void post_quit() { g_quit_wanted.store(true); }
+// The first reason is told, once; later ones are the same end.
+void tell(const char* reason) {
+    const char* none = nullptr;
+    if (!g_reason.compare_exchange_strong(none, reason)) return;
+    std::fprintf(stderr, "%s\n", reason);
+    std::fflush(stderr);
+}
 
 // The watched windows with their display and X window, and the X windows
-// the server refused requests on. Under the lock; Xlib's calls are never
-// made under it.
+// the server did not know when asked. Under the lock; Xlib's calls are
+// never made under it.
 struct ozWatched {
     void* display;
     unsigned long id;
 };
 std::mutex g_lock;
 std::map<SDL_Window*, ozWatched> g_windows;
-std::set<unsigned long> g_refused;
+std::set<unsigned long> g_gone;
+
+ozWatched watched_of(SDL_Window* window) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto it = g_windows.find(window);
+    return it == g_windows.end() ? ozWatched{nullptr, 0} : it->second;
+}
+
+bool is_gone(unsigned long id) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_gone.count(id) != 0;
+}
+
+// SDL may give a window a new X window of its own: a window made without
+// GL gets one when a GL renderer is made for it, as SDL does for the
+// surface a box draws on. The watch follows, on the main thread, or it
+// would ask for the first one, which SDL destroyed, and miss the loss of
+// the one on the screen. Answers what it watches now.
+ozWatched follow(SDL_Window* window) {
+    ozWatched watched = watched_of(window);
+    if (!watched.display) return watched;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.window != watched.id) {
+        std::lock_guard<std::mutex> hold(g_lock);
+        auto it = g_windows.find(window);
+        if (it != g_windows.end()) it->second.id = watched.id = info.info.x11.window;
+    }
+    return watched;
+}
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
-std::atomic<bool> g_refusal_told{false};
-
-// A request the server refused: the first is told, and the game ends as at
-// a close. What refuses requests on a window that still draws is, as a
-// rule, another client that destroyed it.
-int on_protocol_error(Display* display, XErrorEvent* error) {
-    if (!g_lost.load() && !g_refusal_told.exchange(true)) {
-        char text[160] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        std::fprintf(stderr,
-                     "the X server refused a request of the game (%s; request %d.%d, resource 0x%lx): "
-                     "its window is gone, the game ends\n",
-                     text, int(error->request_code), int(error->minor_code), error->resourceid);
-        std::fflush(stderr);
-    }
+// A window the server did not know: gone, and the game ends.
+void mark_gone(unsigned long id) {
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        g_refused.insert(error->resourceid);
+        g_gone.insert(id);
     }
-    post_quit();
+    tell(kWindowGone);
+    g_quit_wanted.store(true);
+}
+
+// Asks the server for the window: false when it does not have it, or the
+// connection is gone (the call then fails at once).
+bool ask_for(const ozWatched& watched, XWindowAttributes* attributes) {
+    if (!watched.display || g_lost.load()) return !g_lost.load();
+    if (XGetWindowAttributes(static_cast<Display*>(watched.display), watched.id, attributes) != 0) return true;
+    if (!g_lost.load()) mark_gone(watched.id);
+    return false;
+}
+
+bool ask_for(const ozWatched& watched) {
+    XWindowAttributes attributes;
+    return ask_for(watched, &attributes);
+}
+
+// A request the server refused: as a rule, one on a window of the game
+// that another client destroyed. The watched windows are asked for at the
+// next turn, which tells whether one is gone; a refusal that lost nothing
+// (a window that was not ready for a request) ends nothing. Xlib's
+// handlers only take note: what a loss asks for is done by the watch's
+// turn. A quit pushed from inside a handler would wake a thread waiting
+// for events through the display that just failed, whose flush Xlib then
+// takes for a second loss and answers with exit().
+int on_protocol_error(Display*, XErrorEvent*) {
+    g_check_now.store(true);
     return 0;
 }
 
 void lose_display() {
-    if (!g_lost.exchange(true)) {
-        std::fprintf(stderr, "the connection to the X server was lost: the game ends\n");
-        std::fflush(stderr);
-    }
-    post_quit();
+    g_lost.store(true);
+    tell(kDisplayLost);
+    g_quit_wanted.store(true);
 }
 
 // The connection is gone. Xlib calls the handler, then the display's exit
@@ -88,7 +141,14 @@ void on_io_exit(Display* display, void*) {
     XUnlockDisplay(display);
 }
 
+#else
+
+bool ask_for(const ozWatched&) { return true; }
+
 #endif
+
+// How often the watched windows are asked for, in milliseconds.
+constexpr Uint32 kLookEvery = 500;
 
 }  // namespace
 
@@ -104,9 +164,8 @@ void oz_sdl_watch_window(SDL_Window* window) {
         g_windows[window] = {display, info.info.x11.window};
     }
     // Once for each display SDL opens (a new one after its video stopped).
-    static Display* watched = nullptr;
-    if (display == watched) return;
-    watched = display;
+    if (display == g_display.load()) return;
+    g_display.store(display);
     // SDL's own handler (set when its video started) hands every error on to
     // Xlib's, which ends the process; this one takes its place.
     XSetErrorHandler(&on_protocol_error);
@@ -122,46 +181,89 @@ void oz_sdl_forget_window(SDL_Window* window) {
     g_windows.erase(window);
 }
 
-void oz_sdl_destroy_window(SDL_Window* window) {
-    if (!window) return;
-    const bool lost = oz_sdl_window_lost(window);
-    oz_sdl_forget_window(window);
-    if (!lost) SDL_DestroyWindow(window);
-}
-
 bool oz_sdl_display_lost() { return g_lost.load(); }
 
-bool oz_sdl_post_display_quit() {
-    if (!g_quit_wanted.load()) return false;
-    if (!g_quit_posted.exchange(true)) {
+bool oz_sdl_display_alive(int wait_ms) {
+    if (g_lost.load()) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* const display = static_cast<Display*>(g_display.load());
+    if (!display) return true;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&connection, 1, wait_ms < 0 ? 0 : wait_ms) > 0 && (connection.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        lose_display();
+        return false;
+    }
+#else
+    (void)wait_ms;
+#endif
+    return true;
+}
+
+bool oz_sdl_wait_event(SDL_Event* event, int timeout_ms) {
+    if (!g_display.load() && !g_lost.load()) return SDL_WaitEventTimeout(event, timeout_ms) != 0;
+    auto take = [event] { return SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; };
+    if (take()) return true;
+    if (oz_sdl_display_alive(0)) SDL_PumpEvents();
+    if (take()) return true;
+    if (oz_sdl_display_alive(timeout_ms)) SDL_PumpEvents();
+    return take();
+}
+
+void oz_sdl_watch_tick() {
+    static Uint32 last = 0;
+    const Uint32 now = SDL_GetTicks();
+    if (g_check_now.exchange(false) || now - last >= kLookEvery) {
+        last = now;
+        std::vector<SDL_Window*> windows;
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            for (const auto& entry : g_windows) windows.push_back(entry.first);
+        }
+        for (SDL_Window* window : windows) {
+            const ozWatched watched = follow(window);
+            if (!is_gone(watched.id) && !ask_for(watched)) break;
+        }
+    }
+    if (g_quit_wanted.load() && !g_quit_posted.exchange(true)) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     }
-    return true;
-}
-
-bool oz_sdl_check_window(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    ozWatched watched{nullptr, 0};
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        auto it = g_windows.find(window);
-        if (it != g_windows.end()) watched = it->second;
-    }
-    if (watched.display && !g_lost.load()) {
-        // A window that is gone makes the server refuse the question: the
-        // watch hears that, or that the display is gone.
-        XWindowAttributes attributes;
-        XGetWindowAttributes(static_cast<Display*>(watched.display), watched.id, &attributes);
-    }
-#endif
-    return oz_sdl_window_lost(window);
 }
 
 bool oz_sdl_window_lost(SDL_Window* window) {
     if (g_lost.load()) return true;
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto it = g_windows.find(window);
-    return it != g_windows.end() && g_refused.count(it->second.id) != 0;
+    const ozWatched watched = watched_of(window);
+    return watched.display && is_gone(watched.id);
 }
+
+bool oz_sdl_check_window(SDL_Window* window) {
+    const ozWatched watched = follow(window);
+    if (watched.display && !is_gone(watched.id)) ask_for(watched);
+    return oz_sdl_window_lost(window);
+}
+
+bool oz_sdl_unmap_window(SDL_Window* window) {
+    if (!window) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const ozWatched watched = follow(window);
+    XWindowAttributes attributes;
+    if (watched.display && !oz_sdl_window_lost(window) && ask_for(watched, &attributes) &&
+        attributes.map_state != IsUnmapped) {
+        // As SDL does it, without waiting: SDL asks whether the window is
+        // on the screen before it hides it, and the server answers that
+        // after it has taken it off.
+        XWithdrawWindow(static_cast<Display*>(watched.display), watched.id, XScreenNumberOfScreen(attributes.screen));
+    }
+#endif
+    return !oz_sdl_window_lost(window);
+}
+
+void oz_sdl_destroy_window(SDL_Window* window) {
+    if (!window) return;
+    const bool there = oz_sdl_unmap_window(window);
+    oz_sdl_forget_window(window);
+    if (there) SDL_DestroyWindow(window);
+}
+
+const char* oz_sdl_loss_reason() { return g_reason.load(); }

@@ -3,11 +3,21 @@
 // Xlib ends the process through exit() when the display lets it down: at a
 // protocol error, as when another client destroys the game's window (what
 // xkill or a broken window manager does), and when the connection to the
-// server is lost (a logout, a crashed server). Watched, neither ends the
-// process: each puts one quit into SDL's queue, which the game takes as the
-// close of its window and ends on through its own quit path (the mission's
-// record and the select file written as at any end), while Xlib's calls on
-// the lost display fail quietly meanwhile.
+// server is lost (a logout, a crashed server, the game's client killed).
+// Watched, neither ends the process. The connection lost, or a window of
+// the game that the server no longer has, puts one quit into SDL's queue,
+// which the game takes as the close of its window and ends on through its
+// own quit path (the mission's record and the select file written as at
+// any end), while Xlib's calls on the lost display fail quietly meanwhile.
+// The reason is told once on stderr, in one plain line, and kept for the
+// game's log.
+//
+// Not every loss reaches Xlib's handlers: a connection that a drawing call
+// of the GL driver found closed first, or a window destroyed while nothing
+// is asked of it (a box waiting for its answer), fail no request of the
+// game's own. So the watch asks the server for each watched window twice
+// a second, from the event pump and the layer's own waits, and at once
+// after the server refused a request; a refusal by itself ends nothing.
 #pragma once
 #include <SDL.h>
 
@@ -20,22 +30,44 @@ void oz_sdl_forget_window(SDL_Window* window);
 // and no box can be shown any more.
 bool oz_sdl_display_lost();
 
-// Puts the quit that a lost display or window asked for into SDL's queue,
-// once; answers whether one was asked for. The event pump and the layer's
-// own waits call it.
-bool oz_sdl_post_display_quit();
+// Whether SDL may read the X display's events: false once the connection
+// is lost, which a connection that the server hung up also tells before
+// SDL reads it. SDL that meets the loss itself goes on with the events it
+// had read and with the empty answers of Xlib's failed calls (a null text
+// it compares), and crashes. Waits up to the milliseconds for the
+// connection to have something to read first. True at once where SDL's
+// display is not an X display.
+bool oz_sdl_display_alive(int wait_ms);
 
-// Whether a watched window is gone: the server refused a request on it (it
-// was destroyed from outside), or the display was lost.
+// The next event as SDL_WaitEventTimeout gives it, the X display read only
+// while it is there (see oz_sdl_display_alive).
+bool oz_sdl_wait_event(SDL_Event* event, int timeout_ms);
+
+// The watch's turn, on the main thread: every watched window asked for
+// when it is time (at once after a refusal), and a loss seen since the
+// last turn told and answered with one quit in SDL's queue. The event pump
+// and the layer's own waits call it.
+void oz_sdl_watch_tick();
+
+// Whether a watched window is gone: the server no longer has it (it was
+// destroyed from outside, or refused a request on it), or the display was
+// lost.
 bool oz_sdl_window_lost(SDL_Window* window);
 
+// Asks the server now whether a watched window is still there; answers
+// what oz_sdl_window_lost answers then.
+bool oz_sdl_check_window(SDL_Window* window);
+
+// Takes a watched window off the screen and answers whether it is still
+// there. SDL's own hiding waits for the server to confirm it, which a
+// server that destroyed the window, or is gone, never does; a window taken
+// off the screen first is one SDL no longer waits for.
+bool oz_sdl_unmap_window(SDL_Window* window);
+
 // Destroys a window and forgets it; a window the display lost is only
-// forgotten and left to SDL: destroying it would hide it first and wait
-// for the server to confirm that, which a server that destroyed it, or is
-// gone, never does.
+// forgotten and left to SDL (see oz_sdl_unmap_window).
 void oz_sdl_destroy_window(SDL_Window* window);
 
-// Asks the server whether a watched window is still there, after a call on
-// it failed (SDL hides the server's refusal of some calls from the watch);
-// answers what oz_sdl_window_lost answers then.
-bool oz_sdl_check_window(SDL_Window* window);
+// The plain line that told why the game ends, or null while nothing was
+// lost.
+const char* oz_sdl_loss_reason();

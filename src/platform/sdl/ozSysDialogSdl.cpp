@@ -16,6 +16,7 @@
 #include "platform/ozSysDialog.h"
 #include "platform/sdl/ozSdlBoxPicture.h"
 #include "platform/sdl/ozSdlClick.h"
+#include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlWindow.h"
 #include "platform/sdl/ozSdlX11.h"
 
@@ -56,30 +57,28 @@ void show(SDL_Window* window, const ozBoxPicture& picture) {
     SDL_UpdateWindowSurface(window);
 }
 
-// Waits until the box is answered. Events of other windows, and a request
-// to quit, are kept and given back to the queue afterwards, so the game
-// sees them as if the box had not been there.
-void wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
+// Waits until the box is answered; false when it cannot be: its window
+// is gone (destroyed from outside, or its display lost), the game was
+// asked to end (SIGINT or SIGTERM), or a quit waits in the queue (such as
+// the one a loss puts there). Events of other windows, and the quit, are
+// kept and given back to the queue afterwards, so the game sees them as if
+// the box had not been there.
+bool wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
     const Uint32 id = SDL_GetWindowID(window);
     std::vector<SDL_Event> kept;
     ozSdlClick click;
-    for (bool answered = false; !answered;) {
+    bool answered = false;
+    while (!answered) {
         SDL_Event event;
-        const bool waited = SDL_WaitEventTimeout(&event, 200);
-        // The display gone: the quit it asks for ends the box, and the game.
-        if (oz_sdl_post_display_quit()) {
-            if (waited) kept.push_back(event);
-            break;
-        }
-        if (!waited) continue;
-        if (event.type == SDL_QUIT) {
+        bool mine = oz_sdl_wait_event(&event, 200);
+        if (mine && (event.type == SDL_QUIT || window_of(event) != id)) {
             kept.push_back(event);
-            break;
+            if (event.type == SDL_QUIT) break;
+            mine = false;
         }
-        if (window_of(event) != id) {
-            kept.push_back(event);
-            continue;
-        }
+        oz_sdl_watch_tick();
+        if (oz_sdl_window_lost(window) || oz_sdl_signalled()) break;
+        if (!mine) continue;
         switch (event.type) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) answered = true;
@@ -108,25 +107,28 @@ void wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
         }
     }
     for (SDL_Event& event : kept) SDL_PushEvent(&event);
+    return answered;
 }
 
 }  // namespace
 
 bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon) {
-    // A lost display shows no box: the caller tells the text elsewhere.
-    if (!oz_sdl_video_ready() || oz_sdl_display_lost()) return false;
+    // Once the game is asked to end, or its display is gone, no box waits:
+    // the caller tells the text elsewhere.
+    if (!oz_sdl_video_ready() || oz_sdl_display_lost() || oz_sdl_signalled()) return false;
     ozBoxFont font;
     font.load_system(oz_utf8_decode(text) + U"OK");
     const ozBoxPicture picture = oz_box_picture(text, stop_icon, font);
     SDL_Window* window = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           picture.width, picture.height, SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window) return false;
-    // The display lost while the box waits ends its wait (a quit is
-    // posted), and the window is then left to SDL, not destroyed.
+    // Its window destroyed from outside, or the display lost, while the box
+    // waits ends its wait, and the game (see ozSdlX11.h).
     oz_sdl_watch_window(window);
     // Where the text has characters without a glyph (no font file), the
     // terminal gets it whole as well.
-    if (picture.missing > 0) ozSysStderrDialog().message_box(caption, text, stop_icon ? ozSysDialog::Icon::stop : ozSysDialog::Icon::information);
+    const bool told = picture.missing > 0;
+    if (told) ozSysStderrDialog().message_box(caption, text, stop_icon ? ozSysDialog::Icon::stop : ozSysDialog::Icon::information);
 
     // The game may hold the mouse for itself; the box needs the pointer.
     const SDL_bool relative = SDL_GetRelativeMouseMode();
@@ -135,9 +137,9 @@ bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon) {
     SDL_ShowCursor(SDL_ENABLE);
     SDL_RaiseWindow(window);
     show(window, picture);
-    wait_for_answer(window, picture);
+    const bool answered = wait_for_answer(window, picture);
     oz_sdl_destroy_window(window);
     SDL_ShowCursor(cursor);
     SDL_SetRelativeMouseMode(relative);
-    return true;
+    return answered || told;
 }

@@ -136,12 +136,15 @@ protected:
         // SDL waits for the server to confirm a window shown or hidden.
         if (!native || !native->window || oz_sdl_window_lost(native->window)) return;
         if (visible) {
+            // Asked for first: a window destroyed meanwhile would never be
+            // shown, and SDL would wait for that.
+            if (oz_sdl_check_window(native->window)) return;
             SDL_ShowWindow(native->window);
             SDL_RestoreWindow(native->window);
         } else {
             // A key held now (the Space that clicked) would lose its release.
             oz_sdl_wait_for_release(true, true);
-            SDL_HideWindow(native->window);
+            if (oz_sdl_unmap_window(native->window)) SDL_HideWindow(native->window);
         }
     }
 
@@ -195,6 +198,8 @@ protected:
     }
 
     void pump() override { oz_sdl_pump(); }
+
+    const char* loss_reason() const override { return oz_sdl_loss_reason(); }
 
     bool native_loading_text(ozSysHandle handle, const char* text, uint8_t grey) override {
         auto native = state(handle);
@@ -382,6 +387,9 @@ bool oz_sdl_video_ready() {
         return false;
     }
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // The game's own handling of SIGINT and SIGTERM comes first: SDL takes
+    // them for itself where nothing has.
+    oz_sdl_events_ready();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Keep the GL library for the whole process: SDL would unload it with the
     // last window and load it again with the next.

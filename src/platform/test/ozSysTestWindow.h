@@ -29,10 +29,14 @@ public:
     bool refuse_full_screen = false;
     // Windows given their frame after a refusal.
     int framed = 0;
+    // The reason a loss from outside would give (see loss_reason).
+    const char* lost = nullptr;
     // Called at every pump, e.g. to post messages of a frame.
     std::function<void(ozSysTestWindow&)> on_pump;
     int pumps = 0;
     std::vector<LoadingDraw> loading_draws;
+
+    const char* loss_reason() const override { return lost; }
 
 protected:
     bool native_create(Window&) override {
