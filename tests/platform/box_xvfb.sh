@@ -32,12 +32,7 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 # A server of its own on the first free display.
 oz_start_xvfb || exit 1
 game=
-finish() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  kill "$server" 2>/dev/null
-  wait 2>/dev/null
-}
-trap finish EXIT
+trap oz_finish EXIT
 
 # The game as a player starts it: the boxes on the screen, not on stderr.
 env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$program" >game.out 2>game.err &

@@ -23,12 +23,7 @@ printf '5 mouse move -280 -196\n7 mouse button 0 down\n8 mouse button 0 up\n' >s
 
 oz_start_xvfb || exit 1
 game=
-finish() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  kill "$server" 2>/dev/null
-  wait 2>/dev/null
-}
-trap finish EXIT
+trap oz_finish EXIT
 
 env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" \
   OZ_SCRIPT=script.txt "$program" >game.out 2>game.err &

@@ -18,12 +18,7 @@ rm -f trace.txt
 . "$(dirname "$0")/../support/oz_xvfb.sh"
 oz_start_xvfb >&2 || exit 125
 game=
-finish() {
-  [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
-  kill "$server" 2>/dev/null
-  wait 2>/dev/null
-}
-trap finish EXIT
+trap oz_finish EXIT
 
 # Boxes on stderr, where a box on the screen would wait for an answer; a
 # run that acts on a box shows its boxes on the server.

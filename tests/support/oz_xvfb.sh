@@ -34,3 +34,28 @@ oz_own_home() {
     XDG_DATA_HOME=$PWD/home/.local/share
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 }
+
+# The EXIT trap of the scripts that start the game as `game` on the server
+# oz_start_xvfb started: a game still running gets SIGTERM, as a player's
+# desktop sends it, and up to 30 seconds to end through its quit path; one
+# that does not is killed and fails the script (keeping a failure's own
+# exit code). The server goes last, so that the game never meets a server
+# gone while it ends.
+oz_finish() {
+  local status=$? tries
+  if [ -n "${game:-}" ] && kill -0 "$game" 2>/dev/null; then
+    kill "$game" 2>/dev/null
+    for tries in $(seq 1 300); do
+      kill -0 "$game" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$game" 2>/dev/null; then
+      echo "the game did not end within 30 s of SIGTERM" >&2
+      kill -KILL "$game" 2>/dev/null
+      [ "$status" = 0 ] && status=1
+    fi
+  fi
+  [ -n "${server:-}" ] && kill "$server" 2>/dev/null
+  wait 2>/dev/null
+  exit "$status"
+}
