@@ -57,7 +57,7 @@ foreach(CASE IN LISTS cases)
     file(WRITE ${WORK}/result.txt "${damaged}")
   endif()
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/display_xvfb.sh ${PROGRAM} ${how} ${where}
-                  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
+                  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 900)
   # A start that failed (the box's) exits with 1, one that was closed with 0.
   set(expected 0)
   if(where STREQUAL "box")

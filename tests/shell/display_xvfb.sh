@@ -8,7 +8,7 @@
 # destroyed from outside (xdotool windowclose, what a broken window manager
 # does), its client is killed (xdotool windowkill, what xkill does), the
 # server is killed, or the game gets SIGTERM. The game must end by itself:
-# the exit code is the game's, 124 when it did not end within four minutes
+# the exit code is the game's, 124 when it did not end within three minutes
 # (it is then killed), 125 when the run could not be set up. The game's
 # standard error follows on this one's.
 #   display_xvfb.sh <the game> close|killwindow|kill|term menu|mission|loading|box|record
@@ -28,23 +28,24 @@ env -u SDL_VIDEODRIVER -u OZ_CLOCK "${boxes[@]}" SDL_AUDIODRIVER=dummy OZ_SCRIPT
   "$program" >game.out 2>game.err &
 game=$!
 
-# Waits, four minutes at most, until the command succeeds while the game runs.
+# Waits, three minutes at most by the clock (a loaded machine makes each
+# look slower), until the command succeeds while the game runs.
 until_running() {
-  local tries
-  for tries in $(seq 1 2400); do
+  local until=$((SECONDS + 180))
+  while ((SECONDS < until)); do
     "$@" && return 0
     if ! kill -0 "$game" 2>/dev/null; then
       echo "the game ended before the window went" >&2; cat game.err >&2; exit 125
     fi
     sleep 0.1
   done
-  echo "not within four minutes: $*" >&2; cat game.err >&2; exit 125
+  echo "not within three minutes: $*" >&2; cat game.err >&2; exit 125
 }
 # The first window of the game shown, then the one shown beside it: the
 # game's window and a box over it, or a start's box alone.
 window=
 find_window() {
-  window=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${1:-none}" | head -n 1)
+  window=$(timeout 20 xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${1:-none}" | head -n 1)
   [ -n "$window" ]
 }
 until_running find_window
@@ -65,20 +66,34 @@ case $when in
     ;;
   *) echo "menu, mission, loading, box or record, not $when" >&2; exit 125 ;;
 esac
+# The window the server still has, as a client other than the game sees it.
+standing() { timeout 20 xdotool search --name '^Brenvolta$' 2>/dev/null | grep -qxF "$window"; }
 case $how in
-  close) xdotool windowclose "$window" ;;
-  killwindow) xdotool windowkill "$window" ;;
+  close)
+    # What the game must meet is a window destroyed: a close that the tool
+    # did not make is made again, and the run's fault when it never is.
+    for tries in 1 2 3; do
+      timeout 20 xdotool windowclose "$window"
+      closed=$?
+      standing || break
+      sleep 1
+    done
+    if standing; then echo "xdotool did not destroy the window (status $closed)" >&2; exit 125; fi
+    ;;
+  killwindow) timeout 20 xdotool windowkill "$window" ;;
   kill) kill "$server" ;;
   term) kill -TERM "$game" ;;
   *) echo "close, killwindow, kill or term, not $how" >&2; exit 125 ;;
 esac
 
-for tries in $(seq 1 2400); do
+until=$((SECONDS + 180))
+while ((SECONDS < until)); do
   kill -0 "$game" 2>/dev/null || break
   sleep 0.1
 done
 if kill -0 "$game" 2>/dev/null; then
-  echo "the game did not end within four minutes after its window went ($how)" >&2
+  echo "the game did not end within three minutes after its window went ($how)" >&2
+  if [ "$how" = close ] && standing; then echo "(the server still has the window)" >&2; fi
   cat game.err >&2
   exit 124
 fi
