@@ -106,7 +106,7 @@ unanswered() {
   env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy OZ_TRACE=trace.txt "$program" >game.out 2>game.err &
   game=$!
   for tries in $(seq 1 300); do
-    grep -q '^message_box ' trace.txt 2>/dev/null &&
+    grep -q '^message_box_shown' trace.txt 2>/dev/null &&
       id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | head -n 1)
     [ -n "$id" ] && break
     kill -0 "$game" 2>/dev/null || break

@@ -55,12 +55,12 @@ case $when in
   menu) until_running grep -q '^present ' trace.txt; sleep 1 ;;
   mission) until_running test -e frame.log; sleep 1 ;;
   loading) until_running grep -q '^loading_draw .*MISSION STARTING' trace.txt ;;
-  # A box of the start (no game file here) waits for its answer.
-  box) until_running grep -q '^message_box ' trace.txt; sleep 1 ;;
+  # A box of the start (no game file here) waits for its answer, drawn.
+  box) until_running grep -q '^message_box_shown' trace.txt; sleep 1 ;;
   # The box of the damaged record waits over the game's window.
   record)
     shown=$window
-    until_running grep -q '^message_box ' trace.txt
+    until_running grep -q '^message_box_shown' trace.txt
     until_running find_window "$shown"
     sleep 1
     ;;

@@ -11,9 +11,11 @@
 // all. The picture carries its own glyphs instead.
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/ozSysDialog.h"
+#include "platform/ozSysTrace.h"
 #include "platform/sdl/ozSdlBoxPicture.h"
 #include "platform/sdl/ozSdlClick.h"
 #include "platform/sdl/ozSdlEvents.h"
@@ -45,6 +47,10 @@ int target_at(const ozBoxPicture& picture, int x, int y) {
 }
 
 void show(SDL_Window* window, const ozBoxPicture& picture) {
+    // A server gone (killed, or hung up) is not drawn on: the surface's
+    // calls would meet the loss in Xlib, which then tells the terminal of
+    // extensions missing on a display the game no longer has.
+    if (!oz_sdl_display_alive(0)) return;
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) return;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -136,9 +142,18 @@ bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon) {
     SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
     SDL_RaiseWindow(window);
+    // The box's surface in the driver's own memory: one SDL made through a
+    // GL renderer would give the box a new X window, with a round of
+    // requests that a server going away in the middle of it answers with
+    // a crash in Xlib.
+    const char* const accelerated = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    const std::string kept_hint = accelerated ? accelerated : "";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     show(window, picture);
+    oz_sys_trace("message_box_shown");
     const bool answered = wait_for_answer(window, picture);
     oz_sdl_destroy_window(window);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, accelerated ? kept_hint.c_str() : nullptr);
     SDL_ShowCursor(cursor);
     SDL_SetRelativeMouseMode(relative);
     return answered || told;
