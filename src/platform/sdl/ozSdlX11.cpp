@@ -62,10 +62,11 @@ bool is_gone(unsigned long id) {
 }
 
 // SDL may give a window a new X window of its own: a window made without
-// GL gets one when a GL renderer is made for it, as SDL does for the
-// surface a box draws on. The watch follows, on the main thread, or it
-// would ask for the first one, which SDL destroyed, and miss the loss of
-// the one on the screen. Answers what it watches now.
+// GL gets one when a GL renderer is made for it (as SDL does for a window's
+// surface unless told to keep it in the driver's memory). The watch
+// follows, on the main thread, or it would ask for the first one, which SDL
+// destroyed, and miss the loss of the one on the screen. Answers what it
+// watches now.
 ozWatched follow(SDL_Window* window) {
     ozWatched watched = watched_of(window);
     if (!watched.display) return watched;
