@@ -135,12 +135,18 @@ std::unique_ptr<ozSysFile> ozSysFile::create_new(const char* name) {
         return nullptr;
     }
     std::string host = host_path(name, false);
+    FILE* stream = create_new_host(host, 0666);
+    if (!stream) return nullptr;
+    return std::unique_ptr<ozSysFile>(new ozSysFile(stream, std::move(host), false));
+}
+
+FILE* ozSysFile::create_new_host(const std::string& host, unsigned permissions) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(host.c_str(), flags, 0666);
+    int fd = ::open(host.c_str(), flags, permissions);
     if (fd < 0 && errno == EEXIST) {
         // unlink takes a link or a file away and refuses a folder.
         if (::unlink(host.c_str()) != 0 && errno != ENOENT) return nullptr;
-        fd = ::open(host.c_str(), flags, 0666);
+        fd = ::open(host.c_str(), flags, permissions);
     }
     if (fd < 0) return nullptr;
     FILE* stream = ::fdopen(fd, "wb");
@@ -149,9 +155,8 @@ std::unique_ptr<ozSysFile> ozSysFile::create_new(const char* name) {
         ::close(fd);
         ::unlink(host.c_str());
         errno = error;
-        return nullptr;
     }
-    return std::unique_ptr<ozSysFile>(new ozSysFile(stream, std::move(host), false));
+    return stream;
 }
 
 bool ozSysFile::read_line(char* buffer, size_t size, bool* cut) {

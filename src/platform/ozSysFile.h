@@ -28,6 +28,10 @@ public:
     // between the two steps, is a failure: null, with the error number
     // kept.
     static std::unique_ptr<ozSysFile> create_new(const char* name);
+    // The same for a host name (slashes, taken as it stands), as a stream of
+    // the C library, the file made with the permissions given (before the
+    // umask); null on failure, with errno set.
+    static FILE* create_new_host(const std::string& host, unsigned permissions);
 
     // Reads one line like fgets: at most size-1 bytes, the LF kept; a CR
     // before LF is dropped. False at the end of the file (buffer untouched).

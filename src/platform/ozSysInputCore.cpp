@@ -1,6 +1,5 @@
 #include "platform/ozSysInputCore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/ozSysClock.h"
 #include "platform/ozSysDialog.h"
+#include "platform/ozSysFile.h"
 #include "platform/ozSysKeys.h"
 #include "platform/ozSysWindow.h"
 
@@ -898,24 +898,6 @@ int make_parent_folders(const std::string& path) {
     return 0;
 }
 
-// A temporary made new for this save alone: whatever stands at its name (a
-// temporary a killed save left, a link planted there) is removed first, the
-// link and never what it points to, and the file is created only where
-// nothing stands, never through a link.
-FILE* open_new_temporary(const std::string& name) {
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT) return nullptr;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    FILE* file = ::fdopen(fd, "w");
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(name.c_str());
-        errno = error;
-    }
-    return file;
-}
-
 }  // namespace
 
 bool ozSysInputCore::write_saved_maps() {
@@ -942,7 +924,8 @@ bool ozSysInputCore::write_maps_to(const std::string& name, std::string* failure
         return false;
     }
     const std::string temporary = name + ".new";
-    FILE* file = open_new_temporary(temporary);
+    // Made new for this save alone, never through a link (see ozSysFile).
+    FILE* file = ozSysFile::create_new_host(temporary, 0644);
     if (!file) {
         *failure = ozSysDialog::system_error_text(errno);
         return false;

@@ -276,10 +276,11 @@ bool ozGame::is_refused(const ozNameRecord& record) {
 
 void ozGame::report_refused_names(const char* game_file) {
     const ozWrittenNames names(*this);
-    for (ozNameRecord* record : names.records) {
-        if (!is_refused(*record)) continue;
+    for (size_t i = 0; i < names.count; ++i) {
+        ozNameRecord& record = *names.records[i];
+        if (record.is_set() || !(refused_names_ & (1u << i))) continue;
         char keyword[oz_line_size];
-        keyword_of(*record, keyword, sizeof keyword);
+        keyword_of(record, keyword, sizeof keyword);
         report_errorf(kSource, __LINE__,
                       "データファイル(%s)の%sの名前が長すぎるため、そのファイルには書き込みません(最大%d文字)",
                       oz_text(game_file), keyword, kLongestName);
@@ -325,8 +326,8 @@ ozResult ozGame::save(ozHandle& handle) {
         if (written == oz_ok) written = closed;
         if (written != oz_ok) r = oz_ng;
     }
-    for (ozNameRecord* name : {&select_file, &result_file, &c.full_log, &c.game_log, &c.mission_log, &c.frame_log,
-                               &c.input_log_name}) {
+    const ozWrittenNames written(*this);
+    for (ozNameRecord* name : written.records) {
         if (r == oz_ok) r = name->save(handle);
     }
     for (ozXyzRecord* v : {&c.focus_factor}) {

@@ -235,11 +235,7 @@ foreach(CASE IN LISTS cases)
     endif()
   endforeach()
   foreach(report IN LISTS ${CASE}_once)
-    string(REGEX MATCHALL "${report}" found "${logs}")
-    list(LENGTH found count)
-    if(NOT count EQUAL 1)
-      fail("${count} times in the mission log: ${report}")
-    endif()
+    expect_once("${logs}" "${report}")
   endforeach()
 
   # A mission flown on defaults stores the record of its attempt, and the

@@ -206,3 +206,12 @@ function(expect_golden picture golden what)
     fail("${what} differ from ${golden}: ${out}${err}(picture in ${picture})")
   endif()
 endfunction()
+
+# The pattern is in the text exactly once.
+function(expect_once text pattern)
+  string(REGEX MATCHALL "${pattern}" found "${text}")
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    fail("${count} times, not once: ${pattern}")
+  endif()
+endfunction()

@@ -48,15 +48,6 @@ function(fly)
   endif()
 endfunction()
 
-# The pattern is in the text exactly once.
-function(expect_once text pattern)
-  string(REGEX MATCHALL "${pattern}" found "${text}")
-  list(LENGTH found count)
-  if(NOT count EQUAL 1)
-    fail("${count} times, not once: ${pattern}")
-  endif()
-endfunction()
-
 # 1. Every save of the session names a folder that cannot take it: none
 #    lands, each is told on stderr (no log can be opened) with its name,
 #    the logs once each, the private copy with the folder below
