@@ -542,6 +542,88 @@ TEST_F(Missiles, AMissileWithoutATrailTextureFliesUnseenButMarked) {
     EXPECT_EQ(oz_marker_friend_missile, marker_of(arms.missile(0)->orbit.body()));
 }
 
+// Enter launches at a lock entry only through a station of the target's
+// kind that has missiles left and none in flight, with the target within
+// the missile's reach: the readiness the HUD shows is that test, case by
+// case.
+TEST_F(Missiles, ATargetIsShownReadyExactlyWhenALaunchAtItGoes) {
+    const struct {
+        const char* what;
+        uint32_t flag;
+        float ahead;
+        int32_t missiles;
+        bool flying;  // the station's last missile is still in flight
+        int32_t ready;
+    } cases[] = {
+        {"an aircraft within reach", 0x70000000u, 2000, 1, false, 1},
+        {"at the missile's reach", 0x70000000u, 3990, 1, false, 1},
+        {"beyond it", 0x70000000u, 4100, 1, false, 0},
+        {"a surface target for an air missile", 0x30000000u, 2000, 1, false, 0},
+        {"no missile left", 0x70000000u, 2000, 0, false, 0},
+        {"the station's missile still flying", 0x70000000u, 2000, 2, true, 0},
+    };
+    for (const auto& c : cases) {
+        ozPosition p = target.position;
+        p.posture.location = ozXyz(0, 1000, c.ahead);
+        target.leave("T");
+        target.enter(c.flag, p, nullptr, 0);
+        arms.missile(0)->missiles = c.missiles;
+        if (c.flying) {
+            ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target)) << c.what;
+        }
+        EXPECT_EQ(c.ready, arms.ready_to_launch(&shooter, &target)) << c.what;
+        EXPECT_EQ(c.ready == 1, arms.launch(&shooter, &entry, &target) == oz_ok) << c.what;
+        arms.missile(0)->orbit.quiet_end();
+        g_arms.stop();
+    }
+    EXPECT_EQ(0, arms.ready_to_launch(&shooter, nullptr));
+}
+
+// The HUD's texts about a mission's target ("@gold", "@blood") flash while
+// Enter would launch a missile at it, and not while it is only named, out
+// of reach or waiting for the station's missile in flight.
+TEST_F(Missiles, TheTargetsTextsFlashOnlyWhileAMissileWouldLaunchAtIt) {
+    ozActive player;
+    ASSERT_EQ(oz_ok, player.setup("P", &lists.objects, "LAUNCHER", &lists.textures, nullptr));
+    ASSERT_EQ(oz_ok, player.enter(0, 0x50000000u, shooter.position, ozColor()));
+    ozArmaments& own = *player.armaments;
+    const struct {
+        const char* what;
+        uint32_t flag;
+        float ahead;
+        bool locked;
+        bool flying;
+        int32_t blink;
+    } cases[] = {
+        {"locked and ready", 0x70000000u, 2000, true, false, 1},
+        {"a surface target, locked and ready", 0x30000000u, 2000, true, false, 0},  // no air missile for it
+        {"named but not locked", 0x70000000u, 2000, false, false, 0},
+        {"locked beyond the missile's reach", 0x70000000u, 4500, true, false, 0},
+        {"locked, the station's missile flying", 0x70000000u, 2000, true, true, 0},
+        {"not a mission's target", 0x60000000u, 2000, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        ozPosition p = target.position;
+        p.posture.location = ozXyz(0, 1000, c.ahead);
+        target.leave("T");
+        target.enter(c.flag, p, nullptr, 0);
+        own.missile(0)->missiles = 2;
+        if (c.flying) {
+            ASSERT_EQ(oz_ok, own.launch(&player, &entry, &target)) << c.what;
+        }
+        ozMemoEntry entries[oz_memo_entries];
+        if (c.locked) entries[0] = entry;
+        ozHudTexts texts;
+        texts.fill(player, entries, &target);
+        EXPECT_STREQ("T", texts.y) << c.what;
+        EXPECT_EQ(c.blink, texts.blink) << c.what;
+        own.missile(0)->orbit.quiet_end();
+        g_arms.stop();
+    }
+    player.leave("P");
+    player.setdown();
+}
+
 TEST_F(Missiles, ASubjectIsLockingWhatItsMissileFliesAt) {
     dir.write("data/public/s.txt",
               "name: S\nflag: @cobalt\nposition:\t0 1000 0\t\t0 0 200\t\t0 0 1\t\t0 1 0\nobject_name: LAUNCHER\n");
