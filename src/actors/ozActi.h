@@ -127,17 +127,15 @@ private:
     ozVisibleLink* visibles_ = nullptr;
 };
 
-// The four position texts of the HUD: about the target when there is one
-// (the first lock entry, else the fallback), else the body's own place and
-// the mission time. A mission's target ("@gold" or "@blood") flashes while
-// a missile would launch at it, and only then.
+// The four position texts of the HUD: about the target when there is one,
+// else the body's own place and the mission time.
 struct ozHudTexts {
     char x[80] = {};
     char y[80] = {};
     char z[80] = {};
     char time[80] = {};
     int32_t blink = 0;
-    void fill(ozActive& body, const ozMemoEntry* targets, const ozAviate* fallback);
+    void fill(const ozAviate& body, const ozAviate* target);
 };
 
 class ozActiveMaterial : public virtual ozClass {

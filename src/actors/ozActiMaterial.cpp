@@ -22,8 +22,7 @@ constexpr int32_t kAfterburnerOff = 4;
 constexpr int32_t kMissileAlarm = 11;
 constexpr int32_t kMissileClear = 12;
 
-// The both bits of "@gold" and "@blood": the target's texts blink, while a
-// missile would launch at it.
+// The both bits of "@gold" and "@blood": the target's texts blink.
 constexpr uint32_t kBlinkingTarget = 0x30000000u;
 
 // The keyboard codes that hide a layer in development mode.
@@ -117,8 +116,9 @@ ozResult ozActiveMaterial::exec1(ozAviate* fallback, ozMemoEntry* targets) {
         for (int32_t id : {ozk_x_position, ozk_y_position, ozk_z_position, ozk_time}) g_gauge.set_text(id, "", 0);
         return oz_ok;
     }
+    const ozAviate* target = targets && targets[0].body ? targets[0].body : fallback;
     ozHudTexts texts;
-    texts.fill(*body, targets, fallback);
+    texts.fill(*body, target);
     g_gauge.set_text(ozk_x_position, texts.x, texts.blink);
     g_gauge.set_text(ozk_y_position, texts.y, texts.blink);
     g_gauge.set_text(ozk_z_position, texts.z, texts.blink);
@@ -127,16 +127,10 @@ ozResult ozActiveMaterial::exec1(ozAviate* fallback, ozMemoEntry* targets) {
     return r == oz_unknown ? oz_ok : r;
 }
 
-void ozHudTexts::fill(ozActive& body, const ozMemoEntry* targets, const ozAviate* fallback) {
+void ozHudTexts::fill(const ozAviate& body, const ozAviate* target) {
     const ozXyz& at = body.position.posture.location;
-    ozAviate* locked = targets ? targets[0].body : nullptr;
-    const ozAviate* target = locked ? locked : fallback;
     if (target) {
-        // The texts flash as the missile rows do: never at a target that
-        // Enter would launch nothing at (one named but not locked, or out
-        // of every idle station's reach).
-        const bool ready = locked && body.armaments && body.armaments->ready_to_launch(&body, locked) != 0;
-        blink = ready && (target->flag() & kBlinkingTarget) == kBlinkingTarget ? 1 : 0;
+        blink = (target->flag() & kBlinkingTarget) == kBlinkingTarget ? 1 : 0;
         const ozXyz& there = target->position.posture.location;
         const ozObject* object = target->object();
         string_copy(x, object && object->object_name() ? object->object_name() : "BOGGY", sizeof x);

@@ -271,11 +271,6 @@ public:
     ozResult fire(ozAviate* shooter, ozAviate* target);
     // One missile at the target: 0, "@unknown", "@empty".
     ozResult launch(ozAviate* shooter, ozMemoEntry* entry, ozAviate* target);
-    // 1 when a launch at the target would go now: a station of the
-    // target's kind (air or surface) with missiles left and none of its own
-    // in flight, the target within the missile's reach and the station's
-    // cone; else 0. The HUD shows the target ready by the same test.
-    int32_t ready_to_launch(ozAviate* shooter, ozAviate* target);
     // The seven ranges again from the weapons left: 0, or "@ng".
     ozResult ranges(const ozXyz& shooter_fcs);
     ozResult ranges();

@@ -159,15 +159,6 @@ ozResult ozArmaments::launch(ozAviate* shooter, ozMemoEntry* entry, ozAviate* ta
     return ranges();
 }
 
-int32_t ozArmaments::ready_to_launch(ozAviate* shooter, ozAviate* target) {
-    if (!shooter || !target || missile_count_ == 0) return 0;
-    const ozArmamentRefer order{this, shooter, target};
-    int32_t total = 0;
-    ozPosture posture;
-    const int32_t index = choose_missile(order, total, posture);
-    return index >= 0 && missiles_[index - gun_count_].missiles > 0 ? 1 : 0;
-}
-
 int32_t ozArmaments::choose_missile(const ozArmamentRefer& order, int32_t& total, ozPosture& launch) {
     total = 0;
     if (!order.shooter || !order.target) return -1;

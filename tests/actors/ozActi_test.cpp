@@ -205,7 +205,7 @@ TEST_F(Bodies, TheHudTextsTellTheTargetOrThePlayersPlace) {
     ozActive player, target;
     player.position.posture.location = ozXyz(12.7f, 340.2f, -5.9f);
     ozHudTexts own;
-    own.fill(player, nullptr, nullptr);
+    own.fill(player, nullptr);
     EXPECT_STREQ("X:12", own.x);
     EXPECT_STREQ("Y:340", own.y);
     EXPECT_STREQ("Z:-5", own.z);
@@ -215,26 +215,26 @@ TEST_F(Bodies, TheHudTextsTellTheTargetOrThePlayersPlace) {
     ASSERT_EQ(oz_ok, target.setup("BANDIT", &lists.objects, "JET", &lists.textures, nullptr));
     player.position.posture.location = ozXyz(12.7f, 340.0f, -6.0f);
     target.position.posture.location = ozXyz(12.7f, 640.0f, 394.0f);
-    // The first lock entry is named, else the fallback; a mission's target
-    // that this player (no armaments) can launch nothing at never flashes.
-    ozMemoEntry entries[oz_memo_entries];
-    target.enter(0, 0x70000000u, target.position, ozColor());
-    for (bool locked : {false, true}) {
-        entries[0].body = locked ? &target : nullptr;
+    const struct {
+        uint32_t flag;
+        int32_t blink;
+    } cases[] = {{0x30000000u, 1}, {0x70000000u, 1}, {0x60000000u, 0}, {0x10000000u, 0}, {0x50000000u, 0}};
+    for (const auto& c : cases) {
+        target.enter(0, c.flag, target.position, ozColor());
         ozHudTexts about;
-        about.fill(player, entries, locked ? nullptr : &target);
+        about.fill(player, &target);
         EXPECT_STREQ("JET", about.x);
         EXPECT_STREQ("BANDIT", about.y);
         int distance = 0;
         ASSERT_EQ(1, std::sscanf(about.z, "DST:%d", &distance)) << about.z;
         EXPECT_NEAR(500, distance, 1);
         EXPECT_STREQ("ALT:640", about.time);
-        EXPECT_EQ(0, about.blink) << locked;
+        EXPECT_EQ(c.blink, about.blink) << std::hex << c.flag;
+        target.leave("BANDIT");
     }
-    target.leave("BANDIT");
     ozActive unnamed;
     ozHudTexts bogey;
-    bogey.fill(player, nullptr, &unnamed);
+    bogey.fill(player, &unnamed);
     EXPECT_STREQ("BOGGY", bogey.x);
     EXPECT_STREQ("JOHN DOE", bogey.y);
 }
