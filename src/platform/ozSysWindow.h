@@ -136,11 +136,14 @@ public:
     // Where an input method shows its composition and candidates.
     void set_ime_position(ozSysHandle window, int x, int y);
 
-    // Pumps once, then moves at most one message into `message`.
+    // Pumps once, then moves at most one message into `message`: the first
+    // close or activation that waits, else the first message.
     bool peek(ozSysMessage* message);
     // Appends a message to the queue (any thread).
     void post(const ozSysMessage& message);
     size_t pending() const;
+    // Whether a message of the kind waits in the queue.
+    bool is_waiting(uint32_t message) const;
     // Calls the procedure of the window's class; the default procedure for
     // a window that does not exist.
     intptr_t dispatch(const ozSysMessage& message);
