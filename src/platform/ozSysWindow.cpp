@@ -3,6 +3,7 @@
 #include "platform/ozSysWindow.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/ozSysTrace.h"
 
@@ -49,6 +50,17 @@ double ozSysPictureFit::window_x(double picture) const {
 }
 double ozSysPictureFit::window_y(double picture) const {
     return picture_height > 0 ? y + picture * height / picture_height : y + picture;
+}
+
+namespace {
+std::atomic<ozSysWindow::LastSaves> g_last_saves{nullptr};
+}  // namespace
+
+void ozSysWindow::set_last_saves(LastSaves saves) { g_last_saves.store(saves); }
+
+int ozSysWindow::run_last_saves() {
+    const LastSaves saves = g_last_saves.exchange(nullptr);
+    return saves ? saves() : 0;
 }
 
 ozSysWindow& ozSysWindow::current() { return g_installed ? *g_installed : oz_sdl_window_system(); }

@@ -155,6 +155,18 @@ public:
     // stderr when it happened; null while nothing was lost.
     virtual const char* loss_reason() const { return nullptr; }
 
+    // What the game writes when its display is lost in the middle of a call
+    // of the window system's libraries that cannot be stepped out of (the X
+    // server killed while the GL driver draws, on any thread): the saves of
+    // its quit path, which neither draw nor call the window system; it
+    // answers the exit status. The process then ends at once with it,
+    // before the call could go on on the lost display. Null for none (the
+    // process ends with 0).
+    using LastSaves = int (*)();
+    static void set_last_saves(LastSaves saves);
+    // Runs the last saves, once for the process; their status (0 without).
+    static int run_last_saves();
+
     int last_error() const { return last_error_; }
     // The text of the last error (UTF-8).
     std::string last_error_text() const;
