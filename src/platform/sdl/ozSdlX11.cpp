@@ -33,6 +33,7 @@ std::atomic<bool> g_lost{false};
 std::atomic<bool> g_quit_wanted{false};
 std::atomic<bool> g_quit_posted{false};
 std::atomic<bool> g_check_now{false};
+std::atomic<unsigned> g_refusals{0};
 std::atomic<const char*> g_reason{nullptr};
 // The X display watched (SDL's), or null.
 std::atomic<void*> g_display{nullptr};
@@ -178,6 +179,7 @@ bool is_watched_id(unsigned long id) {
 }
 
 int on_protocol_error(Display*, XErrorEvent* error) {
+    g_refusals.fetch_add(1);
     g_check_now.store(true);
     const bool window_gone = error && (error->error_code == BadWindow || error->error_code == BadDrawable);
     if (window_gone && g_own_call == 0 && std::this_thread::get_id() != g_main_thread &&
@@ -356,3 +358,5 @@ void oz_sdl_box_waits(const char* caption, const char* text, bool stop_icon) {
     box.stop = stop_icon;
     g_box = &box;
 }
+
+unsigned oz_sdl_refusals() { return g_refusals.load(); }

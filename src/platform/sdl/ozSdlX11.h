@@ -79,3 +79,7 @@ const char* oz_sdl_loss_reason();
 // display be lost in the middle of a library's call meanwhile, which ends
 // the process at once, its text is told on stderr first.
 void oz_sdl_box_waits(const char* caption, const char* text, bool stop_icon);
+
+// How many requests the server refused since the start (the tests of the
+// watch look at it).
+unsigned oz_sdl_refusals();
