@@ -1,7 +1,9 @@
 # The real program on an X server (Xvfb) whose window goes from under it, in
-# the menu, in a mission, and while the loading screen's thread draws as a
-# mission loads: destroyed from outside, or the server killed; its client
-# killed in the menu, ten times over, as xkill does; the server killed while
+# the menu, in a mission, in flight and back in the menu after a failed
+# mission with typed text waiting, and while the loading screen's thread
+# draws as a mission loads (run after run): destroyed from outside, or the
+# server killed; its client killed in the menu, ten times over, as xkill
+# does; the server killed while
 # a box of a start without its files waits; and the box of a damaged record
 # destroyed from outside, or SIGTERM, while it waits as the mission is set
 # up.
@@ -35,13 +37,16 @@ set(damage_box "MessageBox\\[Brenvolta\\]: \\[ozMission:[0-9]+\\]ファイルres
 # (its aircraft counts as gone); the script answers RETURN, and 300 typed
 # spaces at frame 50 wait in the queue when the window is destroyed, as the
 # repeats of Space held through the mission pile up on a slow machine.
-string(CONCAT failed_script "${engage_training}40 ${yes}\n42 mouse button 0 down\n43 mouse button 0 up\n"
-       "")
+# In "flight", the same typed text waits, with Space held (the gun) from
+# frame 30, when the window is destroyed in flight.
+string(CONCAT failed_script "${engage_training}40 ${yes}\n42 mouse button 0 down\n43 mouse button 0 up\n")
+set(flight_script "${engage_training}30 key KSPACE down\n")
 foreach(i RANGE 1 300)
   string(APPEND failed_script "50 char 20\n")
+  string(APPEND flight_script "50 char 20\n")
 endforeach()
 
-set(cases "menu close" "menu kill" "mission close" "mission kill" "failed close" "loading close" "box kill"
+set(cases "menu close" "menu kill" "mission close" "mission kill" "failed close" "flight close" "loading close" "box kill"
           "record close" "record term")
 # The server killed, or the window destroyed, while the loading screen's
 # thread draws meets the loss in the middle of the GL driver's call at any
@@ -60,21 +65,23 @@ foreach(CASE IN LISTS cases)
   if(where STREQUAL "box")
     # No data here: the start's box about its game file waits on the screen.
     file(MAKE_DIRECTORY ${WORK})
-  elseif(where STREQUAL "failed")
+  elseif(where STREQUAL "failed" OR where STREQUAL "flight")
     # The player's game file: the mouse held for the game alone, and its
     # reports not shown in boxes.
     copy_sample_data(${WORK} PLAYER)
+  endif()
+  if(where STREQUAL "failed")
     file(READ ${WORK}/data/public/mission/training_fail.txt fail_trigger)
     string(REPLACE "@rest_self\t\t0" "@rest_self\t\t1" fail_trigger "${fail_trigger}")
     file(WRITE ${WORK}/data/public/mission/training_fail.txt "${fail_trigger}")
-  else()
+  elseif(NOT where STREQUAL "box" AND NOT where STREQUAL "flight")
     copy_sample_data(${WORK})
   endif()
   file(WRITE ${WORK}/select.txt "${kept_select}")
   if(where STREQUAL "menu" OR where STREQUAL "box")
     file(WRITE ${WORK}/script.txt "")
-  elseif(where STREQUAL "failed")
-    file(WRITE ${WORK}/script.txt "${failed_script}")
+  elseif(where STREQUAL "failed" OR where STREQUAL "flight")
+    file(WRITE ${WORK}/script.txt "${${where}_script}")
   else()
     file(WRITE ${WORK}/script.txt "${engage_training}")
   endif()
@@ -144,7 +151,7 @@ foreach(CASE IN LISTS cases)
   # A mission that flew is written back and recorded. One whose loss came
   # while it was set up (the loading screen's) never flew and may leave the
   # record as it was, none here.
-  if(where STREQUAL "mission" OR where STREQUAL "failed" OR where STREQUAL "record" OR
+  if(where MATCHES "^(mission|failed|flight|record)$" OR
      (where STREQUAL "loading" AND EXISTS ${WORK}/result.txt))
     if(NOT EXISTS ${WORK}/result.txt OR NOT EXISTS ${WORK}/data/private/result.txt)
       fail("the mission was not written back and recorded")
@@ -154,15 +161,16 @@ foreach(CASE IN LISTS cases)
       fail("record file:\n${written}")
     endif()
   endif()
-  if(where STREQUAL "failed")
+  if(where STREQUAL "failed" OR where STREQUAL "flight")
     # The failed attempt's record, and the close taken at once: the game's
-    # stderr has the reason alone (no device reported every frame while the
-    # close waited), and a few frames at most were drawn after it.
-    if(NOT written MATCHES "\nstatus: @fail\n")
+    # stderr and its log have the reason alone (no device reported every
+    # frame while the close waited), and a few frames at most were drawn
+    # after it.
+    if(where STREQUAL "failed" AND NOT written MATCHES "\nstatus: @fail\n")
       fail("the failed attempt was not recorded:\n${written}")
     endif()
-    if(err MATCHES "#\\[oz")
-      fail("reports on stderr beside the reason")
+    if(err MATCHES "#\\[oz" OR log MATCHES "未取得")
+      fail("reports beside the reason:\n${log}")
     endif()
     file(READ ${WORK}/closed_at.txt closed_at)
     file(STRINGS ${WORK}/trace.txt presents REGEX "^present [0-9]+")

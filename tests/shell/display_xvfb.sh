@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One run of the real program on an X server of its own (Xvfb, no window
 # manager), in the current folder, on its script.txt. Once it shows its
-# menu, once a mission flies (its frame log is written), back in the menu
-# after a mission failed, as soon as the loading screen of a mission is
+# menu, once a mission flies (its frame log is written), in flight or back
+# in the menu after a mission failed with typed text waiting (the frame
+# presented last kept in closed_at.txt), as soon as the loading screen of a mission is
 # drawn, while a box of a start without its game file waits for an answer,
 # or while the box of a damaged record waits as the mission is set up, its
 # window (the box's, where a box waits) is
@@ -12,7 +13,7 @@
 # the exit code is the game's, 124 when it did not end within three minutes
 # (it is then killed), 125 when the run could not be set up. The game's
 # standard error follows on this one's.
-#   display_xvfb.sh <the game> close|killwindow|kill|term menu|mission|failed|loading|box|record
+#   display_xvfb.sh <the game> close|killwindow|kill|term menu|mission|failed|flight|loading|box|record
 set -u
 program=${1:?the game} how=${2:?close, killwindow, kill or term} when=${3:?menu, mission, loading, box or record}
 rm -f trace.txt
@@ -58,8 +59,9 @@ case $when in
   # Back in the menu from "MISSION FAILED" (the script answers RETURN),
   # with the typed text of its frame 50 still waiting (a key held while
   # the loop was slow): the frame presented last is kept in closed_at.txt.
-  failed)
-    until_running grep -q '^loading_draw .*PLEASE WAIT' trace.txt
+  # The same in flight.
+  failed | flight)
+    [ "$when" = flight ] || until_running grep -q '^loading_draw .*PLEASE WAIT' trace.txt
     until_running grep -q '^present 60$' trace.txt
     grep '^present [0-9]*$' trace.txt | tail -n 1 | tr -dc 0-9 >closed_at.txt
     ;;
@@ -73,7 +75,7 @@ case $when in
     until_running find_window "$shown"
     sleep 1
     ;;
-  *) echo "menu, mission, failed, loading, box or record, not $when" >&2; exit 125 ;;
+  *) echo "menu, mission, failed, flight, loading, box or record, not $when" >&2; exit 125 ;;
 esac
 # The window the server still has, as a client other than the game sees it.
 standing() { timeout 20 xdotool search --name '^Brenvolta$' 2>/dev/null | grep -qxF "$window"; }
