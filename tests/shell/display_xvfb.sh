@@ -30,10 +30,11 @@ env -u SDL_VIDEODRIVER -u OZ_CLOCK "${boxes[@]}" SDL_AUDIODRIVER=dummy OZ_SCRIPT
   "$program" >game.out 2>game.err &
 game=$!
 
-# Waits, three minutes at most by the clock (a loaded machine makes each
-# look slower), until the command succeeds while the game runs.
+# Waits, ten minutes at most by the clock (a loaded machine makes each
+# look slower, and a start under a full suite can take minutes), until the
+# command succeeds while the game runs.
 until_running() {
-  local until=$((SECONDS + 180))
+  local until=$((SECONDS + 600))
   while ((SECONDS < until)); do
     "$@" && return 0
     if ! kill -0 "$game" 2>/dev/null; then
@@ -41,7 +42,7 @@ until_running() {
     fi
     sleep 0.1
   done
-  echo "not within three minutes: $*" >&2; cat game.err >&2; exit 125
+  echo "not within ten minutes: $*" >&2; cat game.err >&2; exit 125
 }
 # The first window of the game shown, then the one shown beside it: the
 # game's window and a box over it, or a start's box alone.
