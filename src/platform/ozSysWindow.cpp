@@ -2,6 +2,9 @@
 // table and the message queue.
 #include "platform/ozSysWindow.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/ozSysTrace.h"
 
 // The SDL window system (sdl/ozSysWindowSdl.cpp).
@@ -47,6 +50,17 @@ double ozSysPictureFit::window_x(double picture) const {
 }
 double ozSysPictureFit::window_y(double picture) const {
     return picture_height > 0 ? y + picture * height / picture_height : y + picture;
+}
+
+namespace {
+std::atomic<ozSysWindow::LastSaves> g_last_saves{nullptr};
+}  // namespace
+
+void ozSysWindow::set_last_saves(LastSaves saves) { g_last_saves.store(saves); }
+
+int ozSysWindow::run_last_saves() {
+    const LastSaves saves = g_last_saves.exchange(nullptr);
+    return saves ? saves() : 0;
 }
 
 ozSysWindow& ozSysWindow::current() { return g_installed ? *g_installed : oz_sdl_window_system(); }
@@ -257,8 +271,18 @@ bool ozSysWindow::peek(ozSysMessage* message) {
     pump();
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (queue_.empty()) return false;
-    if (message) *message = queue_.front();
-    queue_.pop_front();
+    // A close and a change of activation are taken before typed text that
+    // waits, as a window system hands its own messages to a program before
+    // its input: a key held down while the loop is slow piles up its
+    // repeats one frame each, and a close behind them would wait for all of
+    // them (as would the input layer's letting go of the devices a lost
+    // focus took away).
+    auto next = std::find_if(queue_.begin(), queue_.end(), [](const ozSysMessage& waiting) {
+        return waiting.message == oz_msg_close || waiting.message == oz_msg_activate;
+    });
+    if (next == queue_.end()) next = queue_.begin();
+    if (message) *message = *next;
+    queue_.erase(next);
     return true;
 }
 
@@ -270,6 +294,11 @@ void ozSysWindow::post(const ozSysMessage& message) {
 size_t ozSysWindow::pending() const {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     return queue_.size();
+}
+
+bool ozSysWindow::is_waiting(uint32_t message) const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return std::any_of(queue_.begin(), queue_.end(), [message](const ozSysMessage& m) { return m.message == message; });
 }
 
 intptr_t ozSysWindow::dispatch(const ozSysMessage& message) {

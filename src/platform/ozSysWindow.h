@@ -136,11 +136,14 @@ public:
     // Where an input method shows its composition and candidates.
     void set_ime_position(ozSysHandle window, int x, int y);
 
-    // Pumps once, then moves at most one message into `message`.
+    // Pumps once, then moves at most one message into `message`: the first
+    // close or activation that waits, else the first message.
     bool peek(ozSysMessage* message);
     // Appends a message to the queue (any thread).
     void post(const ozSysMessage& message);
     size_t pending() const;
+    // Whether a message of the kind waits in the queue.
+    bool is_waiting(uint32_t message) const;
     // Calls the procedure of the window's class; the default procedure for
     // a window that does not exist.
     intptr_t dispatch(const ozSysMessage& message);
@@ -151,6 +154,18 @@ public:
     // destroyed from outside, the display lost): one plain line, told on
     // stderr when it happened; null while nothing was lost.
     virtual const char* loss_reason() const { return nullptr; }
+
+    // What the game writes when its display is lost in the middle of a call
+    // of the window system's libraries that cannot be stepped out of (the X
+    // server killed while the GL driver draws, on any thread): the saves of
+    // its quit path, which neither draw nor call the window system; it
+    // answers the exit status. The process then ends at once with it,
+    // before the call could go on on the lost display. Null for none (the
+    // process ends with 0).
+    using LastSaves = int (*)();
+    static void set_last_saves(LastSaves saves);
+    // Runs the last saves, once for the process; their status (0 without).
+    static int run_last_saves();
 
     int last_error() const { return last_error_; }
     // The text of the last error (UTF-8).

@@ -1,6 +1,8 @@
 // The game object's life: the game file, the devices, and their end.
 #include "shell/ozGame.h"
 
+#include <atomic>
+#include <cstdio>
 #include <new>
 
 #include "audio/ozAudio.h"
@@ -8,6 +10,7 @@
 #include "graphics/ozDraw.h"
 #include "maker/ozMake.h"
 #include "platform/ozSysDialog.h"
+#include "platform/ozSysFile.h"
 #include "platform/ozSysWindow.h"
 #include "shell/ozGameInput.h"
 #include "shell/ozMenu.h"
@@ -15,6 +18,8 @@
 
 namespace {
 const char kSource[] = "src\\ozGame";
+// The game whose saves last_saves writes.
+std::atomic<ozGame*> g_game{nullptr};
 const char kCaption[] = "Brenvolta";
 // The longest name a name record holds.
 constexpr int kLongestName = 63;
@@ -77,6 +82,8 @@ ozGame::ozGame(ozSysHandle instance, ozSysHandle previous, const char* command_l
     : ozClass(ozk_game) {
     (void)command_line;
     (void)show;
+    g_game.store(this);
+    ozSysWindow::set_last_saves(&ozGame::last_saves);
     clear();
     g_controll.start_loading_screen(" GAME LOADING... ");
     const ozResult r = setup(instance, previous, game_file);
@@ -359,6 +366,43 @@ ozGame::~ozGame() {
     // the game log says so, as the terminal did.
     if (const char* reason = ozSysWindow::current().loss_reason()) log_located(kSource, __LINE__, reason);
     log_located(kSource, __LINE__, "game end");
+    ozSysWindow::set_last_saves(nullptr);
+    g_game.store(nullptr);
+}
+
+int ozGame::last_saves() {
+    ozGame* const game = g_game.load();
+    if (!game) return 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(game->saves_);
+        // A mission still being set up, or already set down, has no
+        // attempt to record.
+        if (game->mission_flies_ && game->mission) {
+            game->mission_flies_ = false;
+            game->write_attempt();
+        }
+        game->save_select();
+    }
+    // The game log ends on the reason, as at the end of the quit path. The
+    // log stream is the main thread's: from another thread the lines are
+    // added to the file without it.
+    if (std::this_thread::get_id() == game->main_thread_) g_registry.log.flush();
+    const char* log = g_registry.log.full_name() ? g_registry.log.full_name() : g_registry.log.game_name();
+    if (log) {
+        if (auto file = ozSysFile::open(log, "a")) {
+            const char* reason = ozSysWindow::current().loss_reason();
+            char line[oz_buffer_size];
+            if (reason) {
+                std::snprintf(line, sizeof line, "#[ozGame:%d]%s\n", __LINE__, reason);
+                file->write_text(line);
+            }
+            std::snprintf(line, sizeof line, "#[ozGame:%d]game end\n", __LINE__);
+            file->write_text(line);
+            file->close();
+        }
+    }
+    // A start that failed ends with 1, as the entry ends it.
+    return is_global_failure() ? 1 : 0;
 }
 
 void ozGame::finish() {
@@ -370,7 +414,12 @@ void ozGame::finish() {
     g_menu.release_menu();
 }
 
-void ozGame::save_select() { g_menu.save_record(select_file.or_none()); }
+void ozGame::save_select() {
+    std::lock_guard<std::recursive_mutex> hold(saves_);
+    if (saved_) return;
+    saved_ = true;
+    g_menu.save_record(select_file.or_none());
+}
 
 void ozGame::destroy_devices() {
     if (audio) {
@@ -402,5 +451,7 @@ void ozGame::reset() {
     c.frame_counter = 0;
     c.orbit_counter = 0;
     c.reset_clock(0);
+    std::lock_guard<std::recursive_mutex> hold(saves_);
+    mission_flies_ = false;
     mission = nullptr;
 }

@@ -3,6 +3,8 @@
 // ends the missions the menu asks for.
 #pragma once
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "actors/ozArms.h"
 #include "foundation/oz.h"
@@ -120,6 +122,12 @@ private:
     // the mission written back under the game path, then its setdown with
     // the record file.
     void set_mission_down();
+    // The mission's write-back and record, as its setdown writes them.
+    void write_attempt();
+    // The saves of the quit path when the display is lost in the middle of
+    // a library's call (ozSysWindow::set_last_saves): the flying mission's
+    // record, the select file, the reason in the game log; any thread.
+    static int last_saves();
     // The name records of the files the game writes (the select and record
     // files, the logs). A line of one of them whose name is too long for the
     // record is refused, as a cut name would name another file; the refusal
@@ -138,6 +146,12 @@ private:
     uint32_t refused_names_ = 0;
     // A mission was set down without its record, whose name was refused.
     bool record_unsaved_ = false;
+    // What last_saves writes, changed under saves_: a mission flies (set up
+    // whole and not yet set down), and the select file is written.
+    std::recursive_mutex saves_;
+    bool mission_flies_ = false;
+    bool saved_ = false;
+    std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 // The message the program ends with for a final code, or null for none.

@@ -316,6 +316,10 @@ ozResult ozGame::start_mission() {
         return r;
     }
     handle.close();
+    {
+        std::lock_guard<std::recursive_mutex> hold(saves_);
+        mission_flies_ = true;
+    }
     g_audio.stop_all();
     r = g_menu.leave();
     if (r != oz_ok) return r;
@@ -338,6 +342,15 @@ ozResult ozGame::end_mission() {
 }
 
 void ozGame::set_mission_down() {
+    {
+        std::lock_guard<std::recursive_mutex> hold(saves_);
+        mission_flies_ = false;
+        write_attempt();
+    }
+    mission->release();
+}
+
+void ozGame::write_attempt() {
     const char* result = result_file.or_none();
     if (!result && is_refused(result_file)) record_unsaved_ = true;
     if (result) {
@@ -349,7 +362,7 @@ void ozGame::set_mission_down() {
         else
             file.abandon();
     }
-    mission->setdown(result);
+    mission->record_attempt(result);
 }
 
 void ozGame::check_initial() {

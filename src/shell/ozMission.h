@@ -97,6 +97,10 @@ public:
     // Writes the record file, ends the subjects and releases the ground,
     // the logics and the terrain.
     ozResult setdown(const char* result_name);
+    // The two halves of the setdown: the attempt's best time into the menu
+    // and its record file (no drawing), then the mission taken down.
+    void record_attempt(const char* result_name);
+    ozResult release();
     // The trigger pass.
     ozResult trigger();
     // The exec pass: the terrain around the player, then the subjects. It

@@ -286,8 +286,16 @@ ozResult ozMission::trigger() {
 }
 
 ozResult ozMission::setdown(const char* result_name) {
+    record_attempt(result_name);
+    return release();
+}
+
+void ozMission::record_attempt(const char* result_name) {
     g_menu.difficulty(oz_clamp32(int64_t(completion_time)));
     store_record(completion_time, result_name);
+}
+
+ozResult ozMission::release() {
     if (g_registry.log.frame_logging())
         log_located(kSource, __LINE__, format_message("------->frame_end(%d)", int(g_controll.frame_counter)));
     g_registry.log.open_mission_log(true);

@@ -361,14 +361,15 @@ TEST_F(Gl, WindowEventsBecomeMessages) {
     std::vector<ozSysMessage> seen;
     ozSysMessage message;
     for (int i = 0; i < 6 && windows.peek(&message); ++i) seen.push_back(message);
+    // The activation is taken before the typed text that waits.
     ASSERT_EQ(4u, seen.size());
     EXPECT_EQ(oz_msg_close, seen[0].message);
     EXPECT_EQ(window, seen[0].window);
-    EXPECT_EQ(oz_msg_char, seen[1].message);
-    EXPECT_EQ(uintptr_t('a'), seen[1].word);
-    EXPECT_EQ(uintptr_t('b'), seen[2].word);
-    EXPECT_EQ(oz_msg_activate, seen[3].message);
-    EXPECT_EQ(oz_active_on, seen[3].word);
+    EXPECT_EQ(oz_msg_activate, seen[1].message);
+    EXPECT_EQ(oz_active_on, seen[1].word);
+    EXPECT_EQ(oz_msg_char, seen[2].message);
+    EXPECT_EQ(uintptr_t('a'), seen[2].word);
+    EXPECT_EQ(uintptr_t('b'), seen[3].word);
 }
 
 TEST_F(Gl, LoadingTextDrawsBesideTheDeviceAndTraces) {

@@ -162,4 +162,35 @@ TEST(SysWindow, PeekTakesOneMessageAfterOnePump) {
     EXPECT_EQ(127, system.loading_draws[0].grey);
 }
 
+// Typed text that piled up (a key held while the loop was slow) waits
+// behind a close and the activations, which keep their own order among
+// them; the text keeps its order too.
+TEST(SysWindow, ACloseAndTheActivationsComeBeforeTypedTextThatWaits) {
+    ozSysTestWindow system;
+    ASSERT_TRUE(register_game_class(system));
+    const ozSysHandle window = system.create(0, "Brenvolta", "Brenvolta", oz_ws_visible, 0, 0, 200, 200, 0, 0);
+    system.on_pump = [window](ozSysTestWindow& s) {
+        if (s.pumps != 1) return;
+        for (int i = 0; i < 50; ++i) s.post({window, oz_msg_char, uintptr_t(' '), 0});
+        s.post({window, oz_msg_ime_start, 0, 0});
+        s.post({window, oz_msg_char, uintptr_t('b'), 0});
+        s.post({window, oz_msg_activate, oz_active_off, 0});
+        s.post({window, oz_msg_close, 0, 0});
+        s.post({window, oz_msg_activate, oz_active_on, 0});
+    };
+    std::vector<ozSysMessage> taken;
+    ozSysMessage message;
+    while (system.peek(&message)) taken.push_back(message);
+    ASSERT_EQ(55u, taken.size());
+    EXPECT_EQ(oz_msg_activate, taken[0].message);
+    EXPECT_EQ(oz_active_off, taken[0].word);
+    EXPECT_EQ(oz_msg_close, taken[1].message);
+    EXPECT_EQ(oz_msg_activate, taken[2].message);
+    EXPECT_EQ(oz_active_on, taken[2].word);
+    for (size_t i = 3; i < 53; ++i) EXPECT_EQ(uintptr_t(' '), taken[i].word) << i;
+    EXPECT_EQ(oz_msg_ime_start, taken[53].message);
+    EXPECT_EQ(uintptr_t('b'), taken[54].word);
+    EXPECT_FALSE(system.is_waiting(oz_msg_close));
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 # The real program on an X server (Xvfb) whose window goes from under it, in
-# the menu, in a mission, and while the loading screen's thread draws as a
-# mission loads: destroyed from outside, or the server killed; its client
-# killed in the menu, ten times over, as xkill does; the server killed while
+# the menu, in a mission, in flight and back in the menu after a failed
+# mission with typed text waiting, and while the loading screen's thread
+# draws as a mission loads (run after run): destroyed from outside, or the
+# server killed; its client killed in the menu, ten times over, as xkill
+# does; the server killed while
 # a box of a start without its files waits; and the box of a damaged record
 # destroyed from outside, or SIGTERM, while it waits as the mission is set
 # up.
@@ -31,10 +33,29 @@ string(CONCAT damaged "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nre
        "life:\tTARGET_4\t20\t0\t0\n")
 set(damage_box "MessageBox\\[Brenvolta\\]: \\[ozMission:[0-9]+\\]ファイルresult.txt\\(8\\):result.txtの書式異常")
 
-set(cases "menu close" "menu kill" "mission close" "mission kill" "loading close" "loading kill" "box kill"
+# The training fails at its first trigger pass in the copy of "failed"
+# (its aircraft counts as gone); the script answers RETURN, and 300 typed
+# spaces at frame 50 wait in the queue when the window is destroyed, as the
+# repeats of Space held through the mission pile up on a slow machine.
+# In "flight", the same typed text waits, with Space held (the gun) from
+# frame 30, when the window is destroyed in flight.
+string(CONCAT failed_script "${engage_training}40 ${yes}\n42 mouse button 0 down\n43 mouse button 0 up\n")
+set(flight_script "${engage_training}30 key KSPACE down\n")
+foreach(i RANGE 1 300)
+  string(APPEND failed_script "50 char 20\n")
+  string(APPEND flight_script "50 char 20\n")
+endforeach()
+
+set(cases "menu close" "menu kill" "mission close" "mission kill" "failed close" "flight close" "loading close" "box kill"
           "record close" "record term")
+# The server killed, or the window destroyed, while the loading screen's
+# thread draws meets the loss in the middle of the GL driver's call at any
+# of its points: run after run.
 foreach(i RANGE 1 10)
-  list(APPEND cases "menu killwindow")
+  list(APPEND cases "menu killwindow" "loading kill")
+endforeach()
+foreach(i RANGE 1 4)
+  list(APPEND cases "loading close")
 endforeach()
 foreach(CASE IN LISTS cases)
   separate_arguments(where_how UNIX_COMMAND "${CASE}")
@@ -44,12 +65,23 @@ foreach(CASE IN LISTS cases)
   if(where STREQUAL "box")
     # No data here: the start's box about its game file waits on the screen.
     file(MAKE_DIRECTORY ${WORK})
-  else()
+  elseif(where STREQUAL "failed" OR where STREQUAL "flight")
+    # The player's game file: the mouse held for the game alone, and its
+    # reports not shown in boxes.
+    copy_sample_data(${WORK} PLAYER)
+  endif()
+  if(where STREQUAL "failed")
+    file(READ ${WORK}/data/public/mission/training_fail.txt fail_trigger)
+    string(REPLACE "@rest_self\t\t0" "@rest_self\t\t1" fail_trigger "${fail_trigger}")
+    file(WRITE ${WORK}/data/public/mission/training_fail.txt "${fail_trigger}")
+  elseif(NOT where STREQUAL "box" AND NOT where STREQUAL "flight")
     copy_sample_data(${WORK})
   endif()
   file(WRITE ${WORK}/select.txt "${kept_select}")
   if(where STREQUAL "menu" OR where STREQUAL "box")
     file(WRITE ${WORK}/script.txt "")
+  elseif(where STREQUAL "failed" OR where STREQUAL "flight")
+    file(WRITE ${WORK}/script.txt "${${where}_script}")
   else()
     file(WRITE ${WORK}/script.txt "${engage_training}")
   endif()
@@ -85,10 +117,11 @@ foreach(CASE IN LISTS cases)
     fail("the reason names the X server's requests")
   endif()
   if(where STREQUAL "box")
-    # The box's answer is the lost server; the start's last box has no
-    # screen left and goes to stderr.
-    if(NOT err MATCHES "${lost}\nMessageBox\\[Brenvolta\\]: ")
-      fail("the lost server did not end the box, or the last box was lost")
+    # The box's answer is the lost server: the start's box, which could not
+    # be answered, tells its own text on stderr, and so does the last box,
+    # with no screen left.
+    if(NOT err MATCHES "${lost}\nMessageBox\\[Brenvolta\\]: データファイル\\(game.txt\\)を開けませんでした\n")
+      fail("the lost server did not end the box, or the start box's text was lost")
     endif()
     file(READ ${WORK}/select.txt select)
     if(NOT select STREQUAL kept_select)
@@ -115,13 +148,37 @@ foreach(CASE IN LISTS cases)
   if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
     fail("the select file lost what it held:\n${select}")
   endif()
-  if(where STREQUAL "mission" OR where STREQUAL "loading" OR where STREQUAL "record")
+  # A mission that flew is written back and recorded. One whose loss came
+  # while it was set up (the loading screen's) never flew and may leave the
+  # record as it was, none here.
+  if(where MATCHES "^(mission|failed|flight|record)$" OR
+     (where STREQUAL "loading" AND EXISTS ${WORK}/result.txt))
     if(NOT EXISTS ${WORK}/result.txt OR NOT EXISTS ${WORK}/data/private/result.txt)
       fail("the mission was not written back and recorded")
     endif()
     file(READ ${WORK}/result.txt written)
     if(NOT written MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: " OR written MATCHES "2000000000")
       fail("record file:\n${written}")
+    endif()
+  endif()
+  if(where STREQUAL "failed" OR where STREQUAL "flight")
+    # The failed attempt's record, and the close taken at once: the game's
+    # stderr and its log have the reason alone (no device reported every
+    # frame while the close waited), and a few frames at most were drawn
+    # after it.
+    if(where STREQUAL "failed" AND NOT written MATCHES "\nstatus: @fail\n")
+      fail("the failed attempt was not recorded:\n${written}")
+    endif()
+    if(err MATCHES "#\\[oz" OR log MATCHES "未取得")
+      fail("reports beside the reason:\n${log}")
+    endif()
+    file(READ ${WORK}/closed_at.txt closed_at)
+    file(STRINGS ${WORK}/trace.txt presents REGEX "^present [0-9]+")
+    list(GET presents -1 last)
+    string(REGEX MATCH "[0-9]+" last "${last}")
+    math(EXPR after "${last} - ${closed_at}")
+    if(after GREATER 60)
+      fail("the game went on for ${after} frames after its window was destroyed at frame ${closed_at}")
     endif()
   endif()
 endforeach()

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # One run of the real program on an X server of its own (Xvfb, no window
 # manager), in the current folder, on its script.txt. Once it shows its
-# menu, once a mission flies (its frame log is written), as soon as the
-# loading screen of a mission is drawn, while a box of a start without its
-# game file waits for an answer, or while the box of a damaged record waits
-# as the mission is set up, its window (the box's, where a box waits) is
+# menu, once a mission flies (its frame log is written), in flight or back
+# in the menu after a mission failed with typed text waiting (the frame
+# presented last kept in closed_at.txt), as soon as the loading screen of a mission is
+# drawn, while a box of a start without its game file waits for an answer,
+# or while the box of a damaged record waits as the mission is set up, its
+# window (the box's, where a box waits) is
 # destroyed from outside (xdotool windowclose, what a broken window manager
 # does), its client is killed (xdotool windowkill, what xkill does), the
 # server is killed, or the game gets SIGTERM. The game must end by itself:
 # the exit code is the game's, 124 when it did not end within three minutes
 # (it is then killed), 125 when the run could not be set up. The game's
 # standard error follows on this one's.
-#   display_xvfb.sh <the game> close|killwindow|kill|term menu|mission|loading|box|record
+#   display_xvfb.sh <the game> close|killwindow|kill|term menu|mission|failed|flight|loading|box|record
 set -u
 program=${1:?the game} how=${2:?close, killwindow, kill or term} when=${3:?menu, mission, loading, box or record}
 rm -f trace.txt
@@ -28,10 +30,11 @@ env -u SDL_VIDEODRIVER -u OZ_CLOCK "${boxes[@]}" SDL_AUDIODRIVER=dummy OZ_SCRIPT
   "$program" >game.out 2>game.err &
 game=$!
 
-# Waits, three minutes at most by the clock (a loaded machine makes each
-# look slower), until the command succeeds while the game runs.
+# Waits, ten minutes at most by the clock (a loaded machine makes each
+# look slower, and a start under a full suite can take minutes), until the
+# command succeeds while the game runs.
 until_running() {
-  local until=$((SECONDS + 180))
+  local until=$((SECONDS + 600))
   while ((SECONDS < until)); do
     "$@" && return 0
     if ! kill -0 "$game" 2>/dev/null; then
@@ -39,7 +42,7 @@ until_running() {
     fi
     sleep 0.1
   done
-  echo "not within three minutes: $*" >&2; cat game.err >&2; exit 125
+  echo "not within ten minutes: $*" >&2; cat game.err >&2; exit 125
 }
 # The first window of the game shown, then the one shown beside it: the
 # game's window and a box over it, or a start's box alone.
@@ -54,6 +57,15 @@ case $when in
   # written; the loading screen's thread draws while a mission loads.
   menu) until_running grep -q '^present ' trace.txt; sleep 1 ;;
   mission) until_running test -e frame.log; sleep 1 ;;
+  # Back in the menu from "MISSION FAILED" (the script answers RETURN),
+  # with the typed text of its frame 50 still waiting (a key held while
+  # the loop was slow): the frame presented last is kept in closed_at.txt.
+  # The same in flight.
+  failed | flight)
+    [ "$when" = flight ] || until_running grep -q '^loading_draw .*PLEASE WAIT' trace.txt
+    until_running grep -q '^present 60$' trace.txt
+    grep '^present [0-9]*$' trace.txt | tail -n 1 | tr -dc 0-9 >closed_at.txt
+    ;;
   loading) until_running grep -q '^loading_draw .*MISSION STARTING' trace.txt ;;
   # A box of the start (no game file here) waits for its answer, drawn.
   box) until_running grep -q '^message_box_shown' trace.txt; sleep 1 ;;
@@ -64,7 +76,7 @@ case $when in
     until_running find_window "$shown"
     sleep 1
     ;;
-  *) echo "menu, mission, loading, box or record, not $when" >&2; exit 125 ;;
+  *) echo "menu, mission, failed, flight, loading, box or record, not $when" >&2; exit 125 ;;
 esac
 # The window the server still has, as a client other than the game sees it.
 standing() { timeout 20 xdotool search --name '^Brenvolta$' 2>/dev/null | grep -qxF "$window"; }

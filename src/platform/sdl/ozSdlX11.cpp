@@ -9,11 +9,17 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/ozSysDialog.h"
+#include "platform/ozSysWindow.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -27,6 +33,7 @@ std::atomic<bool> g_lost{false};
 std::atomic<bool> g_quit_wanted{false};
 std::atomic<bool> g_quit_posted{false};
 std::atomic<bool> g_check_now{false};
+std::atomic<unsigned> g_refusals{0};
 std::atomic<const char*> g_reason{nullptr};
 // The X display watched (SDL's), or null.
 std::atomic<void*> g_display{nullptr};
@@ -80,7 +87,49 @@ ozWatched follow(SDL_Window* window) {
     return watched;
 }
 
+// The box that waits for its answer, told on stderr should the process end
+// while it waits.
+struct ozWaitingBox {
+    std::string caption, text;
+    bool stop = false;
+};
+std::mutex g_box_lock;
+ozWaitingBox* g_box = nullptr;
+
 #if defined(SDL_VIDEO_DRIVER_X11)
+
+// Set while the watch's own request is made: one that meets the loss is
+// stepped out of (its answers are looked at), where a library's is not.
+thread_local int g_own_call = 0;
+struct ozOwnCall {
+    ozOwnCall() { ++g_own_call; }
+    ~ozOwnCall() { --g_own_call; }
+};
+
+// The display lost in the middle of a library's call (SDL's, the GL
+// driver's), on whatever thread made it: the call would go on with the
+// empty answers of the lost display, and SDL and the driver crash on them
+// (in a colormap made for a new window, in the loading screen's swap of
+// buffers, in a rasterizer thread the exit leaves running). The game's
+// saves are written instead and the process ends here, as at a close, with
+// the quit path's status; a box that waits tells its text on stderr. A
+// second thread that meets the loss meanwhile waits for that end.
+[[noreturn]] void end_at_loss() {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;) pause();
+    }
+    {
+        std::lock_guard<std::mutex> hold(g_box_lock);
+        if (g_box)
+            ozSysStderrDialog().message_box(g_box->caption.c_str(), g_box->text.c_str(),
+                                            g_box->stop ? ozSysDialog::Icon::stop : ozSysDialog::Icon::information);
+    }
+    const int status = ozSysWindow::run_last_saves();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+}
 
 // A window the server did not know: gone, and the game ends.
 void mark_gone(unsigned long id) {
@@ -96,6 +145,7 @@ void mark_gone(unsigned long id) {
 // connection is gone (the call then fails at once).
 bool ask_for(const ozWatched& watched, XWindowAttributes* attributes) {
     if (!watched.display || g_lost.load()) return !g_lost.load();
+    const ozOwnCall own;
     if (XGetWindowAttributes(static_cast<Display*>(watched.display), watched.id, attributes) != 0) return true;
     if (!g_lost.load()) mark_gone(watched.id);
     return false;
@@ -114,8 +164,29 @@ bool ask_for(const ozWatched& watched) {
 // turn. A quit pushed from inside a handler would wake a thread waiting
 // for events through the display that just failed, whose flush Xlib then
 // takes for a second loss and answers with exit().
-int on_protocol_error(Display*, XErrorEvent*) {
+// A refusal met on another thread than the main one is the loading
+// screen's, in the middle of the GL driver's swap of buffers: when it tells
+// that a watched window is gone, the driver would go on with the empty
+// answer it got for the window, and crash on it. The process ends there as
+// at a loss of the display (end_at_loss).
+std::thread::id g_main_thread;
+
+bool is_watched_id(unsigned long id) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (const auto& entry : g_windows)
+        if (entry.second.id == id) return true;
+    return false;
+}
+
+int on_protocol_error(Display*, XErrorEvent* error) {
+    g_refusals.fetch_add(1);
     g_check_now.store(true);
+    const bool window_gone = error && (error->error_code == BadWindow || error->error_code == BadDrawable);
+    if (window_gone && g_own_call == 0 && std::this_thread::get_id() != g_main_thread &&
+        is_watched_id(error->resourceid)) {
+        mark_gone(error->resourceid);
+        end_at_loss();
+    }
     return 0;
 }
 
@@ -125,15 +196,19 @@ void lose_display() {
     g_quit_wanted.store(true);
 }
 
-// The connection is gone. Xlib calls the handler, then the display's exit
-// handler; returning from both leaves the display marked as failed, and its
-// calls answer at once from then on. For the exit it expects, Xlib first
-// locks the display for the thread that met the loss (as XLockDisplay
-// does) and leaves it locked: the exit handler gives that back, or every
-// other thread's next call on the display (the loading screen's, or the
-// main thread's after it) would wait for it forever.
+// The connection is gone. Met by the watch's own request, Xlib calls the
+// handler, then the display's exit handler; returning from both leaves the
+// display marked as failed, and its calls answer at once from then on. For
+// the exit it expects, Xlib first locks the display for the thread that met
+// the loss (as XLockDisplay does) and leaves it locked: the exit handler
+// gives that back, or every other thread's next call on the display (the
+// loading screen's, or the main thread's after it) would wait for it
+// forever. Met by a library's call, the process ends here (end_at_loss);
+// the display stays locked meanwhile, which holds every other thread's
+// call on it.
 int on_io_error(Display*) {
     lose_display();
+    if (g_own_call == 0) end_at_loss();
     return 0;
 }
 
@@ -167,6 +242,7 @@ void oz_sdl_watch_window(SDL_Window* window) {
     // Once for each display SDL opens (a new one after its video stopped).
     if (display == g_display.load()) return;
     g_display.store(display);
+    g_main_thread = std::this_thread::get_id();
     // SDL's own handler (set when its video started) hands every error on to
     // Xlib's, which ends the process; this one takes its place.
     XSetErrorHandler(&on_protocol_error);
@@ -254,6 +330,7 @@ bool oz_sdl_unmap_window(SDL_Window* window) {
         // As SDL does it, without waiting: SDL asks whether the window is
         // on the screen before it hides it, and the server answers that
         // after it has taken it off.
+        const ozOwnCall own;
         XWithdrawWindow(static_cast<Display*>(watched.display), watched.id, XScreenNumberOfScreen(attributes.screen));
     }
 #endif
@@ -268,3 +345,18 @@ void oz_sdl_destroy_window(SDL_Window* window) {
 }
 
 const char* oz_sdl_loss_reason() { return g_reason.load(); }
+
+void oz_sdl_box_waits(const char* caption, const char* text, bool stop_icon) {
+    std::lock_guard<std::mutex> hold(g_box_lock);
+    static ozWaitingBox box;
+    if (!text) {
+        g_box = nullptr;
+        return;
+    }
+    box.caption = caption ? caption : "";
+    box.text = text;
+    box.stop = stop_icon;
+    g_box = &box;
+}
+
+unsigned oz_sdl_refusals() { return g_refusals.load(); }

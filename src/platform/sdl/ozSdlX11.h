@@ -4,11 +4,14 @@
 // protocol error, as when another client destroys the game's window (what
 // xkill or a broken window manager does), and when the connection to the
 // server is lost (a logout, a crashed server, the game's client killed).
-// Watched, neither ends the process. The connection lost, or a window of
-// the game that the server no longer has, puts one quit into SDL's queue,
-// which the game takes as the close of its window and ends on through its
-// own quit path (the mission's record and the select file written as at
-// any end), while Xlib's calls on the lost display fail quietly meanwhile.
+// Watched, neither ends the process by itself. The connection lost, or a
+// window of the game that the server no longer has, puts one quit into
+// SDL's queue, which the game takes as the close of its window and ends on
+// through its own quit path (the mission's record and the select file
+// written as at any end), while the watch's calls on the lost display fail
+// quietly meanwhile. A connection lost in the middle of a library's call
+// (SDL's, the GL driver's) cannot be stepped out of: the game's last saves
+// are written and the process ends there (ozSysWindow::set_last_saves).
 // The reason is told once on stderr, in one plain line, and kept for the
 // game's log.
 //
@@ -71,3 +74,12 @@ void oz_sdl_destroy_window(SDL_Window* window);
 // The plain line that told why the game ends, or null while nothing was
 // lost.
 const char* oz_sdl_loss_reason();
+
+// The box that waits for its answer now (null text: none): should the
+// display be lost in the middle of a library's call meanwhile, which ends
+// the process at once, its text is told on stderr first.
+void oz_sdl_box_waits(const char* caption, const char* text, bool stop_icon);
+
+// How many requests the server refused since the start (the tests of the
+// watch look at it).
+unsigned oz_sdl_refusals();

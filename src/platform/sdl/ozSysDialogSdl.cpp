@@ -149,9 +149,11 @@ bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon) {
     const char* const accelerated = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     const std::string kept_hint = accelerated ? accelerated : "";
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!told) oz_sdl_box_waits(caption, text, stop_icon);
     show(window, picture);
     oz_sys_trace("message_box_shown");
     const bool answered = wait_for_answer(window, picture);
+    oz_sdl_box_waits(nullptr, nullptr, false);
     oz_sdl_destroy_window(window);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, accelerated ? kept_hint.c_str() : nullptr);
     SDL_ShowCursor(cursor);

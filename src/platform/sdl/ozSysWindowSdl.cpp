@@ -197,7 +197,14 @@ protected:
         SDL_SetTextInputRect(&rect);
     }
 
-    void pump() override { oz_sdl_pump(); }
+    void pump() override {
+        oz_sdl_pump();
+        // Once a window of the game or its display is lost, a close waits
+        // in the queue at every peek until the game has ended: whatever the
+        // game did with the one before (a request of the same frame put in
+        // its place), the loss ends it at the next one.
+        if (oz_sdl_loss_reason() && !is_waiting(oz_msg_close)) post({handle_of(0), oz_msg_close, 0, 0});
+    }
 
     const char* loss_reason() const override { return oz_sdl_loss_reason(); }
 
