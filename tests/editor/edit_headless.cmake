@@ -15,10 +15,11 @@ set(written data/private/mission/edit_house_geometry.txt)
 
 function(session name script)
   file(WRITE ${WORK}/${name}.txt "${engage}${script}")
+  hang_guard(600 guard)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=${name}.txt OZ_FRAMES=600 OZ_SCREENSHOT=${name}.png
             OZ_SCREENSHOT_FRAME=130 ${PROGRAM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   set(err "${err}" PARENT_SCOPE)
   if(NOT rc EQUAL 0)
     fail("exit ${rc} in session ${name}")

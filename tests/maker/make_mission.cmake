@@ -31,12 +31,14 @@ endfunction()
 # Runs the tool on the data set, with a home of its own in WORK; further
 # VAR=value settings go first. A stopped run leaves its scratch folder under
 # ${WORK}/tmp.
+# The time-outs here only stop a tool that hangs: they allow many times
+# what a machine loaded by parallel tests and builds takes.
 function(run_with base script)
   file(MAKE_DIRECTORY ${WORK}/tmp)
   own_home(${WORK} home)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${home} ${ARGN}
                           ${TOOL} ${base}/data "${script}" "mission\\m"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 1200)
   set(rc "${rc}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
@@ -204,7 +206,7 @@ echo "$a $?"
 ]=])
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${home}
                         sh ${WORK}/twice.sh ${TOOL} ${WORK}/twice/data ${WORK}/go
-                OUTPUT_VARIABLE codes OUTPUT_STRIP_TRAILING_WHITESPACE TIMEOUT 300)
+                OUTPUT_VARIABLE codes OUTPUT_STRIP_TRAILING_WHITESPACE TIMEOUT 2400)
 file(READ ${WORK}/go.first first)
 file(READ ${WORK}/go.second second)
 set(err "--- the first run:\n${first}--- the second run:\n${second}")
@@ -239,7 +241,7 @@ foreach(name IN LISTS facilities)
 endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TMPDIR=${WORK}/tmp ${home}
                         ${TOOL} ${WORK}/c2/data "mission\\campaign2_make.txt" "mission\\campaign2"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 1200)
 if(NOT rc EQUAL 0)
   fail("exit ${rc} on the sample CAMPAIGN2")
 endif()

@@ -22,7 +22,7 @@ string(CONCAT fly "22 mouse button 0 down\n23 mouse button 0 up\n"
 function(play script record log)
   file(WRITE ${WORK}/script.txt "${script}")
   file(REMOVE ${WORK}/result.txt ${WORK}/mission.log)
-  run_headless(${WORK} script.txt 600 120)
+  run_headless(${WORK} script.txt 600)
   set(err "${err}" PARENT_SCOPE)
   if(NOT EXISTS ${WORK}/result.txt)
     fail("no record of the mission")

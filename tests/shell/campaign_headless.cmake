@@ -27,7 +27,10 @@
 # held move it was flown with (sample_data.cmake's use_recorded_key_steps),
 # ROOKIE_STRAIGHT_LOG, what the log of the straight flyer must match, and
 # ACE_STRAIGHT_LOG, what it must match when the mission is flown in ACE
-# (only then is that run played).
+# (only then is that run played); where those say that the straight flyer
+# is beaten well before the winner's frames are up, STRAIGHT_FRAMES, the
+# frames its runs may last: once its mission has failed it has nothing
+# left to complete (WIN_FRAMES when unset).
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 include(${CASE})
 if(NOT DEFINED WIN_LOG)
@@ -101,7 +104,7 @@ function(play run script frames frames_log record)
   endif()
   file(WRITE ${work}/select.txt "${select}")
   file(WRITE ${work}/script.txt "${engage}${script}")
-  run_headless(${work} script.txt ${frames} 300 OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=${SHOT_FRAME})
+  run_headless(${work} script.txt ${frames} OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=${SHOT_FRAME})
   set(err "${err}" PARENT_SCOPE)
   if(NOT EXISTS ${work}/result.txt OR NOT EXISTS ${work}/frame.log)
     fail("the ${run} run left no record or no frame log: was the mission engaged?")
@@ -140,7 +143,12 @@ expect_times_kept(lose)
 # Straight and level with the gun held: the defences and the fighters must
 # fight it, in ROOKIE and, where the case asks, in ACE.
 set(straight "40 key KSPACE down\n")
-play(straight "${straight}" ${WIN_FRAMES} log record)
+if(NOT DEFINED STRAIGHT_FRAMES)
+  set(STRAIGHT_FRAMES ${WIN_FRAMES})
+elseif(NOT DEFINED ROOKIE_STRAIGHT_LOG)
+  message(FATAL_ERROR "the straight flyer's frames are cut only where its defeat is checked")
+endif()
+play(straight "${straight}" ${STRAIGHT_FRAMES} log record)
 if(log MATCHES "trg起動\\(FINISH\\)" OR record MATCHES "status: @finish\n")
   fail("a pilot flying straight with the gun held completed the mission:\n${record}")
 endif()
@@ -151,7 +159,7 @@ expect_times_kept(straight)
 if(DEFINED ACE_STRAIGHT_LOG)
   set(rookie_select "${select}")
   string(APPEND select "selection: @difficulty ACE\n")
-  play(straight_ace "${straight}" ${WIN_FRAMES} log record)
+  play(straight_ace "${straight}" ${STRAIGHT_FRAMES} log record)
   set(select "${rookie_select}")
   if(NOT log MATCHES "${ACE_STRAIGHT_LOG}" OR record MATCHES "status: @finish\n")
     fail("in ACE, the pilot flying straight with the gun held was not beaten:\n${record}")
@@ -164,7 +172,7 @@ endif()
 set(work ${WORK}/win)
 file(READ ${work}/result.txt record_before)
 file(WRITE ${work}/close.txt "30 close\n")
-run_headless(${work} close.txt 100 120)
+run_headless(${work} close.txt 100)
 file(READ ${work}/game.log log)
 if(log MATCHES "読めません|最後まで読めませんでした|データ\\([^)]*\\)の異常")
   fail("the kept files did not read back:\n${log}")

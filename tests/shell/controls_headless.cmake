@@ -61,7 +61,7 @@ function(run name clock script shot_frame)
          "{6B1D5E20-93A7-4C1E-8F52-B0E7A4C3D915} keyboard 21 04000014\n")
   endif()
   file(WRITE ${work}/script.txt "${script}")
-  run_headless(${work} script.txt 1200 240 OZ_CLOCK=${clock} OZ_TRACE=trace.txt XDG_CONFIG_HOME=${work}/config
+  run_headless(${work} script.txt 1200 OZ_CLOCK=${clock} OZ_TRACE=trace.txt XDG_CONFIG_HOME=${work}/config
                OZ_SCREENSHOT=frame.png OZ_SCREENSHOT_FRAME=${shot_frame})
   set(err "${err}" PARENT_SCOPE)
   if(NOT EXISTS ${work}/frame.png)

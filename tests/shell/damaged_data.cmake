@@ -28,9 +28,10 @@ endfunction()
 # Runs the game with a script of events; the exit code must be 0.
 macro(play script)
   file(WRITE ${WORK}/script.txt "${script}")
+  hang_guard(600 guard)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM} ${ARGN}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   if(NOT rc EQUAL 0)
     fail("exit ${rc}")
   endif()
@@ -39,9 +40,10 @@ endmacro()
 # The same for a run that ends on an error: the exit code must be 1.
 macro(play_to_error script)
   file(WRITE ${WORK}/script.txt "${script}")
+  hang_guard(600 guard)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM} ${ARGN}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   if(NOT rc EQUAL 1)
     fail("exit ${rc} from a run that ends on an error")
   endif()
@@ -128,9 +130,10 @@ file(COPY ${WORK}/data DESTINATION ${WORK}/game)
 file(WRITE ${WORK}/game/data/public/game.txt "${game}")
 file(WRITE ${WORK}/game/result.txt "${kept_record}")
 file(WRITE ${WORK}/game/script.txt "${engage_training}${abort}100 close\n")
+hang_guard(600 guard)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
-  WORKING_DIRECTORY ${WORK}/game RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  WORKING_DIRECTORY ${WORK}/game RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
 if(NOT rc EQUAL 0)
   fail("exit ${rc} with names outside the game's folder")
 endif()
@@ -189,11 +192,12 @@ if(SH)
   file(REMOVE ${WORK}/result.txt)
   file(WRITE ${WORK}/script.txt "${engage_training}")
   # The signal comes once the mission flies (its frame log is open).
+  hang_guard(6000 guard)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=1000000 ${SH} -c
-            "\"$0\" & pid=$!; n=0; while [ ! -e frame.log ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done; sleep 0.5; kill -TERM $pid; wait $pid"
+            "\"$0\" & pid=$!; while [ ! -e frame.log ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid"
             ${PROGRAM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   if(NOT rc EQUAL 0)
     fail("exit ${rc} after SIGTERM")
   endif()

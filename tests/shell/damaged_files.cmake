@@ -211,16 +211,17 @@ foreach(CASE IN LISTS cases)
     # A mission that fails to load, or whose terrain has no grid to build,
     # ends the game: its box at the exit is the only one, the reason is in
     # the mission log, and the game ends with 1.
+    hang_guard(400 guard)
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=400 ${PROGRAM}
-      WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+      WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT ${guard})
     string(REGEX MATCHALL "MessageBox" boxes "${err}")
     list(LENGTH boxes box_count)
     if(NOT rc EQUAL 1 OR NOT box_count EQUAL 1 OR NOT err MATCHES "MessageBox[^\n]*ゲーム中なんらかのエラー")
       fail("not ended by the exit box alone (exit ${rc})")
     endif()
   else()
-    run_headless(${WORK} script.txt 400 120)
+    run_headless(${WORK} script.txt 400)
   endif()
 
   # The reports are in the mission log (it keeps a failed setup's), each

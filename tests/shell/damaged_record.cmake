@@ -32,7 +32,7 @@ function(fly record)
   file(WRITE ${WORK}/result.txt "${record}")
   file(WRITE ${WORK}/script.txt "${engage_training}220 close\n")
   file(REMOVE ${WORK}/trace.txt ${WORK}/frame.log)
-  run_headless(${WORK} script.txt 400 120 OZ_TRACE=trace.txt)
+  run_headless(${WORK} script.txt 400 OZ_TRACE=trace.txt)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
 

@@ -167,9 +167,10 @@ foreach(CASE IN LISTS cases)
   cmake_language(CALL ${command} "${a1}" "${a2}" "${a3}")
 
   file(WRITE ${WORK}/script.txt "${${CASE}_script}")
+  hang_guard(200 guard)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=200 ${PROGRAM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 480)
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   # A damage the game cannot go on with ends it on its exit box with 1;
   # anything else (a sanitizer's report, a signal) is a fault.
   if(err MATCHES "Sanitizer|runtime error")

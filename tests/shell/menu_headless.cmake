@@ -40,7 +40,7 @@ foreach(click IN LISTS clicks)
 endforeach()
 file(WRITE ${WORK}/script.txt "${script}")
 # The picture just before QUIT is clicked, to look at.
-run_headless(${WORK} script.txt 600 60 OZ_TRACE=trace.txt OZ_SCREENSHOT=open.png OZ_SCREENSHOT_FRAME=34)
+run_headless(${WORK} script.txt 600 OZ_TRACE=trace.txt OZ_SCREENSHOT=open.png OZ_SCREENSHOT_FRAME=34)
 file(STRINGS ${WORK}/trace.txt presents REGEX "^present")
 list(LENGTH presents present_count)
 if(present_count GREATER 100)

@@ -13,9 +13,10 @@ file(REMOVE_RECURSE ${WORK})
 copy_sample_data(${WORK} PLAYER)
 file(WRITE ${WORK}/close.txt "# the player closes the window\n30 close\n")
 
+hang_guard(600 guard)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=close.txt OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
-  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
 
 if(NOT rc EQUAL 0)
   fail("exit ${rc}")
@@ -56,10 +57,11 @@ endif()
 file(WRITE ${WORK}/quit.txt "5 mouse move -300 -180\n7 mouse button 0 down\n8 mouse button 0 up\n"
                             "12 mouse move -60 20\n14 mouse button 0 down\n15 mouse button 0 up\n")
 file(REMOVE ${WORK}/trace.txt ${WORK}/select.txt)
+hang_guard(600 guard)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=quit.txt OZ_FRAMES=600 OZ_TRACE=trace.txt
           OZ_SCREENSHOT=menu.png OZ_SCREENSHOT_FRAME=10 ${PROGRAM}
-  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
 if(NOT rc EQUAL 0)
   fail("exit ${rc} after quitting through the menu")
 endif()
@@ -92,9 +94,10 @@ file(WRITE ${WORK}/mission.txt "${engage_training}"
                                "236 ${yes}\n238 mouse button 0 down\n239 mouse button 0 up\n"
                                "300 close\n")
 file(REMOVE ${WORK}/result.txt ${WORK}/game.log ${WORK}/mission.log)
+hang_guard(600 guard)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=mission.txt OZ_FRAMES=600 ${PROGRAM}
-  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
 if(NOT rc EQUAL 0)
   fail("exit ${rc} after the training mission")
 endif()
@@ -144,9 +147,10 @@ endfunction()
 
 # A game file that is not there.
 file(MAKE_DIRECTORY ${WORK}/empty)
+hang_guard(600 guard)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_FRAMES=600 ${PROGRAM} -Lleft missing.txt
-  WORKING_DIRECTORY ${WORK}/empty RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  WORKING_DIRECTORY ${WORK}/empty RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
 expect_end_on_box(${rc} "${err}" "without a game file" "データファイル\\(missing.txt\\)を開けませんでした")
 
 # Game files that give no menu: empty, or naming a menu file that is not
@@ -157,9 +161,10 @@ function(expect_no_menu CASE text)
   file(REMOVE_RECURSE ${folder})
   copy_sample_data(${folder} PLAYER)
   file(WRITE ${folder}/data/public/game.txt "${text}")
+  hang_guard(600 guard)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
-    WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+    WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   expect_end_on_box(${rc} "${err}" "on a game file without a menu"
                     "データファイル\\(game.txt\\)のメニューを表示できません\n")
   file(STRINGS ${folder}/trace.txt presents REGEX "^present")

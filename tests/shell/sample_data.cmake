@@ -10,11 +10,25 @@
 # that no run reads or writes the player's files; run_headless gives each
 # run folder a home of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/own_home.cmake)
+# That home lies beside the work folder, which scripts empty and make
+# anew, and its folders are made here, so that a run started on these
+# settings finds them (the GL driver's shader cache among them).
 set(headless SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OZ_MSGBOX=stderr OZ_CLOCK=virtual)
 if(DEFINED WORK)
-  home_settings(${WORK}/home work_home)
+  own_home(${WORK}.home work_home)
   list(APPEND headless ${work_home})
 endif()
+
+# The wall-clock guard of a run of <frames> frames, in seconds, into
+# <variable>. The frames end every run (OZ_FRAMES, or the script's close);
+# the guard only stops a run that hangs, so it allows a second a frame and
+# ten minutes more: a machine loaded many times over by parallel tests and
+# builds never meets it.
+#   hang_guard(<frames> <variable>)
+function(hang_guard frames variable)
+  math(EXPR seconds "600 + ${frames}")
+  set(${variable} ${seconds} PARENT_SCOPE)
+endfunction()
 
 # A dialog's "yes" and "no" (or "RETURN" and "RETRY"), from the middle of
 # the screen where a dialog puts the cursor (400 x 450): the labels stand
@@ -170,15 +184,17 @@ endfunction()
 
 # Runs the game headless in <folder>, with its home in <folder>/home, on
 # its script file for at most <frames> frames, with any further VAR=value
-# settings (they may name another config folder), within <timeout>
-# seconds of a quiet machine; an exit other than 0 or a message box fails
-# the test. The game's stderr is left in err. The frames end the run; the
-# timeout only guards against a hang, and allows four times the seconds
-# given, as a machine loaded by parallel tests and builds runs the game
-# several times slower.
-#   run_headless(<folder> <script> <frames> <timeout> [VAR=value ...])
-function(run_headless folder script frames timeout)
-  math(EXPR timeout "4 * ${timeout}")
+# settings (they may name another config folder); an exit other than 0 or
+# a message box fails the test. The game's stderr is left in err. The
+# frames end the run; only a hang meets its guard (hang_guard).
+#   run_headless(<folder> <script> <frames> [VAR=value ...])
+function(run_headless folder script frames)
+  foreach(setting IN LISTS ARGN)
+    if(NOT setting MATCHES "^[A-Z_][A-Z_0-9]*=")
+      message(FATAL_ERROR "run_headless: \"${setting}\" is not a VAR=value setting")
+    endif()
+  endforeach()
+  hang_guard(${frames} timeout)
   own_home(${folder} home)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} ${home} OZ_SCRIPT=${script} OZ_FRAMES=${frames} ${ARGN} ${PROGRAM}

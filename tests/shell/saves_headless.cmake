@@ -39,9 +39,10 @@ endfunction()
 # must be 0.
 function(fly)
   file(WRITE ${game}/script.txt "${engage_training}120 close\n")
+  hang_guard(300 guard)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=300 ${PROGRAM}
-    WORKING_DIRECTORY ${game} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 480)
+    WORKING_DIRECTORY ${game} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   set(err "${err}" PARENT_SCOPE)
   if(NOT rc EQUAL 0)
     fail("exit ${rc}")

@@ -2,9 +2,9 @@
 # that moves the gun to G lies in the home and in the config folder this
 # script is run with (HOME, XDG_CONFIG_HOME), and the player's cache and
 # data folders are named too. The input tests of the keys and the default
-# map and the training fought headless (the gun on Space) must pass as they
-# do without the map, and the player's folders must hold afterwards what
-# they held before, byte for byte: the map file, and nothing written beside
+# map and the training's gun fight headless (the gun on Space) must pass as
+# they do without the map, and the player's folders must hold afterwards
+# what they held before, byte for byte: the map file, and nothing written beside
 # it (no shader cache, no map saved again).
 #   -DINPUT_TEST=<input_test> -DPROGRAM=<the game> -DDATA=<the data folder>
 #   -DTESTS=<the tests' source folder> -DWORK=<a scratch folder>
@@ -32,9 +32,9 @@ foreach(settings "${env}" "--unset=XDG_CONFIG_HOME;${home_alone}")
   endif()
 endforeach()
 
-# The training fought headless, with the gun on Space.
+# The training's gun fight headless, with the gun on Space.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${CMAKE_COMMAND} -DPROGRAM=${PROGRAM} -DDATA=${DATA}
-                        -DWORK=${WORK}/combat -P ${TESTS}/shell/combat_headless.cmake
+                        -DWORK=${WORK}/combat -DFIGHTS=gun -P ${TESTS}/shell/combat_headless.cmake
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the training's fights fail under the player's map:\n${out}${err}")

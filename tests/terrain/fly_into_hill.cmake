@@ -49,9 +49,10 @@ function(play)
   endif()
   file(WRITE ${WORK}/script.txt "${engage_training}300 close\n")
   file(REMOVE ${WORK}/game.log ${WORK}/mission.log ${WORK}/frame.log)
+  hang_guard(600 guard)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=600 ${PROGRAM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   set(err "${err}" PARENT_SCOPE)
   if(NOT rc EQUAL expected)
     fail("exit ${rc}")
