@@ -497,8 +497,8 @@ private:
     ozResult dialog_code_ = 0;
     char dialog_title_[65] = {};
     // Frames of the menu input, counted to tell a request asked again
-    // frame after frame (a key held, a trigger that fires every frame)
-    // from a new one.
+    // within a dialog's wait (a key held, a trigger that fires every
+    // frame) from a new one.
     int32_t frames_ = 0;
     int32_t settle_ = 0;
     ozResult held_ = 0;

@@ -243,10 +243,10 @@ bool ozMenuMaterial::takes(ozResult status) const {
 void ozMenuMaterial::drop(ozResult status) {
     if (status == dialog_->priority) return;
     if (comes_unasked(status) && int32_t(status) > int32_t(held_)) held_ = status;
-    // Asked again in the very next frame, it is the same request (a key
-    // held, a trigger that fires every frame), which must not keep the
-    // dialog from ever being answered.
-    const bool again = status == dropped_ && frames_ - dropped_frame_ <= 1;
+    // Asked again within the wait, it is the same request (a key held, a
+    // trigger that fires every frame), which must not keep the dialog from
+    // ever being answered.
+    const bool again = status == dropped_ && frames_ - dropped_frame_ <= kSettleFrames;
     if (!again) settle_ = kSettleFrames;
     dropped_ = status;
     dropped_frame_ = frames_;

@@ -662,8 +662,9 @@ TEST_F(MenuWorld, ACompletionOrFailureHeldBackIsAskedAgainWhenTheDialogOverItClo
 
 // The player who asks for another dialog (Escape over "MISSION
 // COMPLETE!!") is not answering the one that stands: its wait starts
-// again. A request asked frame after frame (a key held down, a trigger
-// that fires every frame) starts it once, so the dialog is still answered.
+// again. A request asked again within the wait (a key held down, a
+// trigger that fires every frame) starts it once, so the dialog is still
+// answered.
 TEST_F(MenuWorld, ARequestForAnotherDialogStartsTheWaitAgainOnce) {
     ASSERT_EQ(oz_ok, load(kTree));
     open_dialog(oz_finish_check);
@@ -672,11 +673,16 @@ TEST_F(MenuWorld, ARequestForAnotherDialogStartsTheWaitAgainOnce) {
     EXPECT_EQ(16, g_menu.settling());
     const auto button = middle_of(1);
     EXPECT_EQ(oz_menu_nothing, click_at(button.first, button.second));
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 40; ++i) {
         frame();
-        open_dialog(oz_abort_check);
+        if (i % 4 == 3) open_dialog(oz_abort_check);
     }
     EXPECT_EQ(0, g_menu.settling());
+    // Asked again once the wait is over, it is a new request.
+    for (int i = 0; i < 17; ++i) frame();
+    open_dialog(oz_abort_check);
+    EXPECT_EQ(16, g_menu.settling());
+    while (g_menu.settling() > 0) frame();
     EXPECT_EQ(int32_t(oz_menu_continue), click_at(button.first, button.second));
 }
 
