@@ -4,7 +4,9 @@
 # Escape asks "GAME QUIT?". Inside the box the picture is the one the same
 # dialog shows over the closed menu: no label behind it shows through.
 # Without the dialog the two menus differ there, so the labels do lie
-# behind the box.
+# behind the box. In the training mission, "MISSION COMPLETE!!" that comes
+# as the player answers "MISSION ABORT?" takes no click meant for that,
+# and a dialog that closes over the firing gun ends the gun's sound.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
