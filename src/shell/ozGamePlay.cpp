@@ -190,15 +190,28 @@ ozResult ozGame::dispatch() {
         c.over.clear();
         break;
     case oz_fail_check:
-        g_menu.open_sub_menu(code, "MISSION FAILED", 9, nullptr, "RETURN", 7, mission_name, "RETRY");
+        // A mission the player was shown complete, and flew on in, is kept
+        // as complete, whatever befalls the jet after: the failure asks
+        // again what the completion asked, so that he is never told he
+        // failed a mission that the record and the best times keep as won.
+        if (mission && mission->completion_time != 0)
+            g_menu.open_sub_menu(oz_finish_check, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr,
+                                 "CONTINUE");
+        else
+            g_menu.open_sub_menu(code, "MISSION FAILED", 9, nullptr, "RETURN", 7, mission_name, "RETRY");
         c.over.clear();
         break;
-    case oz_finish_check:
+    case oz_finish_check: {
+        // The completion is the player's once he is shown it: a request
+        // that a dialog standing over it holds back takes no time yet (the
+        // menu asks it again when that dialog closes).
+        const bool shown = g_menu.takes(code);
         g_menu.open_sub_menu(code, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr, "CONTINUE");
         c.over.clear();
         // A trigger may ask with no mission running.
-        if (mission) mission->completion_time = c.mission_time();
+        if (shown && mission) mission->completion_time = c.mission_time();
         break;
+    }
     case oz_quit_check:
         g_menu.open_sub_menu(code, "GAME QUIT?", 13, nullptr, "yes", 14, nullptr, "no");
         c.over.clear();

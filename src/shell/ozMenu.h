@@ -413,10 +413,23 @@ public:
     int32_t on_input(char* buffer, size_t size);
     // Opens the dialog of a status code with its buttons (an answer code,
     // an argument or none, a label each); a higher code replaces an open
-    // dialog, an equal or lower one is dropped.
+    // dialog, an equal or lower one is dropped. A completion or failure
+    // dropped that way is kept and asked again when the dialog over it
+    // closes with the mission going on. A dialog that comes in place of
+    // another, or unasked (a completion, a failure), takes no click in its
+    // first frames: the player's click then was meant for what stood
+    // there before. A request for another dialog while one stands starts
+    // that wait again.
     ozResult open_sub_menu(ozResult status, const char* title, uint32_t code1, const char* argument1,
                            const char* label1, uint32_t code2, const char* argument2, const char* label2);
     ozResult close_sub_menu();
+    // Would the dialog of this status be shown now (no dialog stands, or a
+    // lower one)?
+    bool takes(ozResult status) const;
+    // The frames the open dialog still takes no click in, and the request
+    // kept behind it (0 for none).
+    int32_t settling() const { return settle_; }
+    ozResult held_request() const { return held_; }
     ozResult draw();
 
     // The effective option of a selector key, with its name and argument
@@ -460,7 +473,12 @@ public:
 
 private:
     void reset_cursors();
-    ozResult close_dialog(bool restore_cursor);
+    // A request the open dialog outranks: kept when it is a completion or
+    // a failure; the wait for a click starts again.
+    void drop(ozResult status);
+    // The kept request asked again (the mission goes on), or forgotten.
+    void ask_held();
+    void forget_held();
     ozMenuCell* neighbour_option(ozMenuCell* current, int step, size_t name_size, char* name_out,
                                  size_t argument_size, char* argument_out);
 
@@ -478,6 +496,14 @@ private:
     bool set_up_ = false;
     ozResult dialog_code_ = 0;
     char dialog_title_[65] = {};
+    // Frames of the menu input, counted to tell a request asked again
+    // within a dialog's wait (a key held, a trigger that fires every
+    // frame) from a new one.
+    int32_t frames_ = 0;
+    int32_t settle_ = 0;
+    ozResult held_ = 0;
+    ozResult dropped_ = 0;
+    int32_t dropped_frame_ = 0;
 };
 
 extern ozMenuMaterial g_menu;

@@ -14,6 +14,18 @@ namespace {
 const char kSource[] = "src\\ozMenu";
 // The gun's fire, the sound whose principal loops while the gun is held.
 constexpr int32_t kFireOpen = 5;
+// Half a second: the frames a dialog that comes in place of another, or
+// unasked, stands before it takes a click. A player who was about to
+// click "no" in "MISSION ABORT?" when "MISSION COMPLETE!!" took its place
+// clicks in its first frames where "CONTINUE" now stands; a click after
+// them is an answer to what he sees.
+constexpr int32_t kSettleFrames = 16;
+
+// The dialogs that come without the player asking: the completion and the
+// failure that the mission's triggers ask for.
+bool comes_unasked(ozResult status) {
+    return status == oz_finish_check || status == oz_fail_check;
+}
 
 void post(ozResult code) { g_over().set(code); }
 
@@ -90,6 +102,8 @@ ozResult ozMenuMaterial::enter() {
     }
     input->set_pseudo(kept_.x, kept_.y, kept_.z);
     previous_ = kept_;
+    // What was kept behind a dialog belonged to the mission that ended.
+    forget_held();
     arrow_.enter();
     const ozResult r = menu_.enter(stencil_);
     g_func.mode(input, 0, false);
@@ -98,6 +112,7 @@ ozResult ozMenuMaterial::enter() {
 
 ozResult ozMenuMaterial::leave() {
     const ozResult dialog = dialog_ ? close_sub_menu() : oz_ok;
+    forget_held();
     const ozResult main = menu_.leave();
     arrow_.leave();
     return oz_failed(main) ? main : dialog;
@@ -121,34 +136,52 @@ ozResult ozMenuMaterial::track_cursor() {
 
 int32_t ozMenuMaterial::on_input(char* buffer, size_t size) {
     int32_t answer = oz_menu_nothing;
+    ++frames_;
     if (dialog_) {
-        answer = dialog_->on_input(stencil_, cursor_, previous_, buffer, size);
+        // While the dialog settles the cursor moves over it but its button
+        // answers nothing; a press held on past the wait is still the
+        // earlier one, as the previous cursor keeps it.
+        ozInputPseudEssence seen = cursor_;
+        if (settle_ > 0) {
+            --settle_;
+            seen.buttons[0] = 0;
+        }
+        answer = dialog_->on_input(stencil_, seen, previous_, buffer, size);
         switch (answer) {
         case oz_menu_abort:
             close_sub_menu();
+            forget_held();
             post(oz_abort);
             break;
         case oz_menu_continue:
             close_sub_menu();
             g_active.restore_afterburner_sound();
+            ask_held();
             break;
         case oz_menu_start:
             close_sub_menu();
+            forget_held();
             post(oz_engage);
             break;
         case oz_menu_fail:
             close_sub_menu();
+            forget_held();
             post(oz_fail);
             break;
         case oz_menu_finish:
             close_sub_menu();
+            forget_held();
             post(oz_finish);
             break;
         case oz_menu_leave:
             close_sub_menu();
+            forget_held();
             post(oz_quit);
             break;
-        case oz_menu_return: close_sub_menu(); break;
+        case oz_menu_return:
+            close_sub_menu();
+            ask_held();
+            break;
         default: break;
         }
     } else {
@@ -163,10 +196,14 @@ int32_t ozMenuMaterial::on_input(char* buffer, size_t size) {
 ozResult ozMenuMaterial::open_sub_menu(ozResult status, const char* title, uint32_t code1, const char* argument1,
                                        const char* label1, uint32_t code2, const char* argument2,
                                        const char* label2) {
+    const bool replacing = dialog_ != nullptr;
     if (dialog_) {
         // A higher status replaces the open dialog; an equal or lower one is
         // dropped.
-        if (int32_t(status) <= int32_t(dialog_->priority)) return oz_ok;
+        if (!takes(status)) {
+            drop(status);
+            return oz_ok;
+        }
         dialog_->leave();
         if ((dialog_->priority & 4u) && !g_controll.release_pause())
             report_error(kSource, __LINE__, "過剰なフリーズ解除");
@@ -188,6 +225,8 @@ ozResult ozMenuMaterial::open_sub_menu(ozResult status, const char* title, uint3
         ozSubMenu(stencil_, frame_, arrow_, status, title, code1, argument1, label1, code2, argument2, label2);
     if (!dialog_) return oz_ng;
     g_counters.menu_area.inc(int32_t(sizeof(ozSubMenu)));
+    settle_ = replacing || comes_unasked(status) ? kSettleFrames : 0;
+    if (held_ == status) held_ = 0;
     dialog_code_ = status;
     string_copy(dialog_title_, oz_text(title), sizeof dialog_title_);
     cut_utf8(dialog_title_, sizeof dialog_title_);
@@ -195,6 +234,34 @@ ozResult ozMenuMaterial::open_sub_menu(ozResult status, const char* title, uint3
     if (!oz_failed(r)) r = dialog_->enter(stencil_);
     if (status & 4u) g_controll.pause();
     return oz_failed(r) ? r : oz_ok;
+}
+
+bool ozMenuMaterial::takes(ozResult status) const {
+    return !dialog_ || int32_t(status) > int32_t(dialog_->priority);
+}
+
+void ozMenuMaterial::drop(ozResult status) {
+    if (status == dialog_->priority) return;
+    if (comes_unasked(status) && int32_t(status) > int32_t(held_)) held_ = status;
+    // Asked again within the wait, it is the same request (a key held, a
+    // trigger that fires every frame), which must not keep the dialog from
+    // ever being answered.
+    const bool again = status == dropped_ && frames_ - dropped_frame_ <= kSettleFrames;
+    if (!again) settle_ = kSettleFrames;
+    dropped_ = status;
+    dropped_frame_ = frames_;
+}
+
+void ozMenuMaterial::ask_held() {
+    const ozResult held = held_;
+    held_ = 0;
+    if (!held) return;
+    const ozResult standing = g_over().get();
+    if (!oz_failed(standing) && int32_t(held) > int32_t(standing)) post(held);
+}
+
+void ozMenuMaterial::forget_held() {
+    held_ = 0;
 }
 
 ozResult ozMenuMaterial::close_sub_menu() {
@@ -320,4 +387,7 @@ void ozMenuMaterial::release() {
     set_up_ = false;
     dialog_code_ = 0;
     dialog_title_[0] = 0;
+    settle_ = 0;
+    held_ = 0;
+    dropped_ = 0;
 }

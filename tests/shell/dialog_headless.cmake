@@ -4,7 +4,9 @@
 # Escape asks "GAME QUIT?". Inside the box the picture is the one the same
 # dialog shows over the closed menu: no label behind it shows through.
 # Without the dialog the two menus differ there, so the labels do lie
-# behind the box.
+# behind the box. In the training mission, "MISSION COMPLETE!!" that comes
+# as the player answers "MISSION ABORT?" takes no click meant for that,
+# and a dialog that closes over the firing gun ends the gun's sound.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
@@ -103,6 +105,63 @@ function(gun_frames work)
   endforeach()
 endfunction()
 
+# A fresh copy of the data whose training mission is complete 3.5 s after
+# it starts (at about frame 136 of a script that engages it), without a
+# target destroyed.
+function(complete_at_once work)
+  file(REMOVE_RECURSE ${work})
+  copy_sample_data(${work} PLAYER)
+  set(mission ${work}/data/public/mission)
+  file(READ ${mission}/training_finish.txt finish)
+  string(REPLACE "@fixed_target\t\t4" "@fixed_target\t\t0" finish "${finish}")
+  file(WRITE ${mission}/training_finish.txt "${finish}")
+endfunction()
+
+# "MISSION COMPLETE!!" as the player asks "MISSION ABORT?" and answers
+# "no": Escape just before the completion (whose box then takes the place
+# of the abort's) or just after it (the box stands, Escape asks for another
+# one), and the click meant for "no" falls where "CONTINUE" stands. That
+# click answers nothing: the box stays and the mission stands still under
+# it, until RETURN, clicked a second later, ends it, recorded complete and
+# with its best time, as the player was shown.
+foreach(escape 130 140)
+  set(CASE "Escape at frame ${escape}")
+  set(work ${WORK}/stray_${escape})
+  complete_at_once(${work})
+  math(EXPR up "${escape} + 1")
+  file(WRITE ${work}/script.txt "${engage_training}${escape} key KESCAPE down\n${up} key KESCAPE up\n"
+                                "140 ${no}\n142 mouse button 0 down\n143 mouse button 0 up\n"
+                                "170 mouse move -168 0\n172 mouse button 0 down\n173 mouse button 0 up\n")
+  run_headless(${work} script.txt 190 120 OZ_TRACE=trace.txt)
+  # The frame of a trace line: one more than the presents before it.
+  file(STRINGS ${work}/trace.txt lines)
+  set(frame 1)
+  unset(flown)
+  unset(ended)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^present")
+      math(EXPR frame "${frame} + 1")
+    elseif(line MATCHES "^gauge " AND frame GREATER 142 AND frame LESS 172 AND NOT DEFINED flown)
+      set(flown ${frame})
+    elseif(line MATCHES "^loading_draw .*PLEASE WAIT" AND NOT DEFINED ended)
+      set(ended ${frame})
+    endif()
+  endforeach()
+  if(DEFINED flown)
+    fail("the click meant for \"no\" at frame 142 answered the completion's box: the flight went on "
+         "(the HUD drawn at frame ${flown}; trace in ${work}/trace.txt)")
+  endif()
+  if(NOT DEFINED ended OR ended LESS 172)
+    fail("RETURN at frame 172 did not end the mission (its end at frame ${ended})")
+  endif()
+  file(READ ${work}/result.txt record)
+  file(READ ${work}/select.txt select)
+  if(NOT record MATCHES "status: @finish\n" OR NOT select MATCHES "engage_time:\tTRAINING_[^\t]*\t[1-9][0-9]* ")
+    fail("the mission shown complete is not kept so:\n${record}\n${select}")
+  endif()
+endforeach()
+unset(CASE)
+
 # A dialog that closes over a firing gun ends the gun's sound. The recorded
 # training pilot's first dive holds the gun from frame 214; in this copy
 # the mission is complete 200 frames after it starts, without a target
@@ -112,13 +171,9 @@ endfunction()
 # on channel 2) must end as the dialog closes, not when the jet meets the
 # ground a few seconds later.
 set(work ${WORK}/gun)
-file(REMOVE_RECURSE ${work})
-copy_sample_data(${work} PLAYER)
+complete_at_once(${work})
 use_recorded_key_steps(${work} 8192 2048)
 set(mission ${work}/data/public/mission)
-file(READ ${mission}/training_finish.txt finish)
-string(REPLACE "@fixed_target\t\t4" "@fixed_target\t\t0" finish "${finish}")
-file(WRITE ${mission}/training_finish.txt "${finish}")
 file(READ ${mission}/finish_count.txt count)
 string(REPLACE "repeat: 112" "repeat: 200" count "${count}")
 file(WRITE ${mission}/finish_count.txt "${count}")

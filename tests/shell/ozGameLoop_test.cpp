@@ -263,6 +263,49 @@ TEST_F(GameLoop, StatusDispatch) {
     }
 }
 
+// The completion is the player's once he is shown it: one that a dialog
+// standing over it holds back takes no time (and is asked again when that
+// dialog closes). A mission shown complete stays complete: a failure after
+// its CONTINUE asks what the completion asked, and keeps its time.
+TEST_F(GameLoop, ACompletionIsTakenWhenItIsShown) {
+    const struct {
+        ozResult first;   // a request at frame 2, or 0
+        ozResult then;    // at frame 3
+        uint32_t kept;    // the completion time before
+        const char* title;
+        bool timed;       // a completion time after
+    } cases[] = {
+        {0, oz_finish_check, 0, "MISSION COMPLETE!!", true},
+        {oz_quit_check, oz_finish_check, 0, "GAME QUIT?", false},
+        {0, oz_fail_check, 0, "MISSION FAILED", false},
+        {0, oz_fail_check, 1234, "MISSION COMPLETE!!", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        start();
+        game->mission = new ozMission();
+        game->mission->completion_time = c.kept;
+        ozResult held = 0;
+        at_frame = [&](int frame) {
+            if (frame == 2 && c.first) g_over().set(c.first);
+            if (frame == 3) g_over().set(c.then);
+            if (frame == 4) held = g_menu.held_request();
+            if (frame == 5) post(oz_msg_close);
+        };
+        game->play();
+        EXPECT_STREQ(c.title, g_menu.dialog_title());
+        const uint32_t time = game->mission->completion_time;
+        if (c.kept) {
+            EXPECT_EQ(c.kept, time);
+        }
+        EXPECT_EQ(c.timed, time != 0);
+        if (c.first) {
+            EXPECT_EQ(c.then, held);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(GameLoop, EndOfMissionRequests) {
     const struct {
         ozResult code;

@@ -550,6 +550,142 @@ TEST_F(MenuWorld, ClosingADialogLetsGoOfTheTriggers) {
     EXPECT_FALSE(player.first_switch.is_held());
 }
 
+// The dialogs of the game loop's requests, as its dispatch opens them.
+void open_dialog(ozResult status) {
+    switch (status) {
+    case oz_abort_check: g_menu.open_sub_menu(status, "MISSION ABORT?", 2, nullptr, "yes", 5, nullptr, "no"); break;
+    case oz_engage_check: g_menu.open_sub_menu(status, "ENGAGE?", 7, "m01.txt", "yes", 14, nullptr, "no"); break;
+    case oz_fail_check:
+        g_menu.open_sub_menu(status, "MISSION FAILED", 9, nullptr, "RETURN", 7, "m01.txt", "RETRY");
+        break;
+    case oz_finish_check:
+        g_menu.open_sub_menu(status, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr, "CONTINUE");
+        break;
+    case oz_quit_check: g_menu.open_sub_menu(status, "GAME QUIT?", 13, nullptr, "yes", 14, nullptr, "no"); break;
+    default: FAIL() << std::hex << status;
+    }
+}
+
+// The middle of a cell of the open dialog.
+std::pair<float, float> middle_of(int32_t index) {
+    const ozArea& a = g_menu.sub_menu()->cells.at(index)->hit_area;
+    return {(a.p0.x + a.p1.x) * 0.5f, (a.p0.y + a.p1.y) * 0.5f};
+}
+
+// A player about to click "no" in "MISSION ABORT?" as "MISSION COMPLETE!!"
+// takes its place clicks where "CONTINUE" now stands: a dialog that comes
+// in place of another, or unasked, takes no click in its first half
+// second. The dialogs the player asks for take one at once.
+TEST_F(MenuWorld, ADialogInPlaceOfAnotherOrUnaskedTakesNoClickAtFirst) {
+    ASSERT_EQ(oz_ok, load(kTree));
+    open_dialog(oz_abort_check);
+    const auto no = middle_of(1);
+    open_dialog(oz_finish_check);
+    ASSERT_EQ(oz_menu_continue, g_menu.sub_menu()->cells.hit(int32_t(no.first), int32_t(no.second))->command);
+    EXPECT_EQ(oz_menu_nothing, click_at(no.first, no.second));
+    EXPECT_EQ(oz_finish_check, g_menu.sub_menu()->priority);
+    EXPECT_EQ(1, g_controll.pause_count());
+    while (g_menu.settling() > 0) frame();
+    EXPECT_EQ(int32_t(oz_menu_continue), click_at(no.first, no.second));
+    EXPECT_EQ(nullptr, g_menu.sub_menu());
+    EXPECT_EQ(0, g_controll.pause_count());
+
+    const struct {
+        ozResult first;  // a dialog standing before, or 0
+        ozResult then;
+        bool settles;
+    } cases[] = {
+        {0, oz_abort_check, false},         {0, oz_quit_check, false},         {0, oz_engage_check, false},
+        {0, oz_finish_check, true},         {0, oz_fail_check, true},          {oz_abort_check, oz_fail_check, true},
+        {oz_engage_check, oz_quit_check, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.first << " then " << c.then);
+        if (c.first) open_dialog(c.first);
+        frame();
+        open_dialog(c.then);
+        const auto second = middle_of(1);
+        const int32_t code = int32_t(g_menu.sub_menu()->cells.at(1)->command);
+        if (c.settles) {
+            EXPECT_EQ(oz_menu_nothing, click_at(second.first, second.second));
+            EXPECT_EQ(c.then, g_menu.sub_menu()->priority);
+            // The wait is half a second of frames, no more.
+            for (int i = 0; i < 13 && g_menu.settling() > 0; ++i) frame();
+            EXPECT_EQ(0, g_menu.settling());
+        }
+        EXPECT_EQ(code, click_at(second.first, second.second));
+        EXPECT_EQ(nullptr, g_menu.sub_menu());
+        g_over().clear();
+        g_controll.resume();
+    }
+}
+
+// A completion or failure that a standing dialog outranks is asked again
+// once that dialog closes with the mission going on; an answer that ends
+// the mission or the game forgets it, and so does leaving the menu.
+TEST_F(MenuWorld, ACompletionOrFailureHeldBackIsAskedAgainWhenTheDialogOverItCloses) {
+    ASSERT_EQ(oz_ok, load(kTree));
+    const struct {
+        ozResult standing;
+        ozResult dropped;
+        int32_t answered;  // the standing dialog's button
+        ozResult then;     // what the status word holds after
+    } cases[] = {
+        {oz_finish_check, oz_fail_check, 1, oz_fail_check},  // CONTINUE
+        {oz_finish_check, oz_fail_check, 0, oz_finish},      // RETURN
+        {oz_quit_check, oz_finish_check, 1, oz_finish_check},  // no
+        {oz_quit_check, oz_fail_check, 0, oz_quit},            // yes
+        {oz_finish_check, oz_abort_check, 1, 0},  // only the unasked are kept
+        {oz_fail_check, oz_fail_check, 0, oz_fail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.standing << " over " << c.dropped);
+        open_dialog(c.standing);
+        open_dialog(c.dropped);
+        EXPECT_EQ(c.standing, g_menu.sub_menu()->priority);
+        EXPECT_EQ(c.dropped == c.standing || c.dropped == oz_abort_check ? 0u : c.dropped, g_menu.held_request());
+        while (g_menu.settling() > 0) frame();
+        const auto button = middle_of(c.answered);
+        click_at(button.first, button.second);
+        EXPECT_EQ(nullptr, g_menu.sub_menu());
+        EXPECT_EQ(c.then, g_over().get());
+        EXPECT_EQ(0u, g_menu.held_request());
+        g_over().clear();
+        g_controll.resume();
+    }
+    open_dialog(oz_finish_check);
+    open_dialog(oz_fail_check);
+    EXPECT_EQ(oz_ok, g_menu.leave());
+    EXPECT_EQ(0u, g_menu.held_request());
+    EXPECT_EQ(0u, g_over().get());
+}
+
+// The player who asks for another dialog (Escape over "MISSION
+// COMPLETE!!") is not answering the one that stands: its wait starts
+// again. A request asked again within the wait (a key held down, a
+// trigger that fires every frame) starts it once, so the dialog is still
+// answered.
+TEST_F(MenuWorld, ARequestForAnotherDialogStartsTheWaitAgainOnce) {
+    ASSERT_EQ(oz_ok, load(kTree));
+    open_dialog(oz_finish_check);
+    while (g_menu.settling() > 0) frame();
+    open_dialog(oz_abort_check);
+    EXPECT_EQ(16, g_menu.settling());
+    const auto button = middle_of(1);
+    EXPECT_EQ(oz_menu_nothing, click_at(button.first, button.second));
+    for (int i = 0; i < 40; ++i) {
+        frame();
+        if (i % 4 == 3) open_dialog(oz_abort_check);
+    }
+    EXPECT_EQ(0, g_menu.settling());
+    // Asked again once the wait is over, it is a new request.
+    for (int i = 0; i < 17; ++i) frame();
+    open_dialog(oz_abort_check);
+    EXPECT_EQ(16, g_menu.settling());
+    while (g_menu.settling() > 0) frame();
+    EXPECT_EQ(int32_t(oz_menu_continue), click_at(button.first, button.second));
+}
+
 TEST_F(MenuWorld, DialogsWithoutAFontStayEmpty) {
     g_menu.open_sub_menu(oz_quit_check, "GAME QUIT?", 13, nullptr, "yes", 14, nullptr, "no");
     EXPECT_TRUE(log.has("ozSubMenu::ozSubMenu:ステンシルがNULLです"));

@@ -262,6 +262,30 @@ TEST_F(RecordWorld, ARecordNoAttemptCanLeaveIsReportedAndTheAttemptStartsFresh) 
     }
 }
 
+// A trigger that enters nothing keeps its firings in its budget, as the
+// writer writes them: a count past the budget is no attempt's, and the
+// whole record is refused rather than its count cut to the budget.
+TEST_F(RecordWorld, ACountPastTheBudgetOfATriggerThatEntersNothingIsDamage) {
+    write("mark.txt", "name: MARK\ncondition: @timer\t\t\t100\naction: @sing a b 0\nsigma: 5\n");
+    const std::string text = std::string(kMissionFile) + "trigger_filename: mark.txt\n";
+    for (const int count : {5, 6}) {
+        SCOPED_TRACE(count);
+        const bool taken = count == 5;
+        const std::string line = "sigma_count:\tMARK\t" + std::to_string(count);
+        const size_t mark = logged().size();
+        ASSERT_EQ(oz_ok, start(record("@abort", "sigma_count:\tSTART\t1\n" + line + "\nlife:\tTARGET\t-1\t0\t1\n"),
+                               text));
+        EXPECT_EQ(!taken, logged_since(mark).find("ファイルresult.txt(6):result.txtの書式異常(" + line + ")") !=
+                              std::string::npos)
+            << logged_since(mark);
+        EXPECT_EQ(taken ? count : 0, fired("MARK"));
+        EXPECT_EQ(taken ? 1 : 0, fired("START"));
+        EXPECT_EQ(taken ? 1 : 0, result_of("TARGET").destructions);
+        mission->setdown(nullptr);
+        mission.reset();
+    }
+}
+
 // A start as STRIKE's: START, with a budget of 13, enters its 13 subjects
 // once each: the player, a gun (TARGET), three depots and eight of the
 // player's side. Its count is the depots' entries that were destroyed; a
