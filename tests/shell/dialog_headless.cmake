@@ -132,7 +132,7 @@ foreach(escape 130 140)
   file(WRITE ${work}/script.txt "${engage_training}${escape} key KESCAPE down\n${up} key KESCAPE up\n"
                                 "140 ${no}\n142 mouse button 0 down\n143 mouse button 0 up\n"
                                 "170 mouse move -168 0\n172 mouse button 0 down\n173 mouse button 0 up\n")
-  run_headless(${work} script.txt 190 120 OZ_TRACE=trace.txt)
+  run_headless(${work} script.txt 190 OZ_TRACE=trace.txt)
   # The frame of a trace line: one more than the presents before it.
   file(STRINGS ${work}/trace.txt lines)
   set(frame 1)
