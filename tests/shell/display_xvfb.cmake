@@ -14,6 +14,7 @@
 # could not be answered has its text on stderr. Skipped where the X tools
 # of packages.txt are not installed.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
+#   -DGROUP=ends|killwindow|loading
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 foreach(tool Xvfb xdotool)
   find_program(found_${tool} ${tool})
@@ -46,17 +47,31 @@ foreach(i RANGE 1 300)
   string(APPEND flight_script "50 char 20\n")
 endforeach()
 
-set(cases "menu close" "menu kill" "mission close" "mission kill" "failed close" "flight close" "loading close" "box kill"
-          "record close" "record term")
-# The server killed, or the window destroyed, while the loading screen's
-# thread draws meets the loss in the middle of the GL driver's call at any
-# of its points: run after run.
-foreach(i RANGE 1 10)
-  list(APPEND cases "menu killwindow" "loading kill")
-endforeach()
-foreach(i RANGE 1 4)
-  list(APPEND cases "loading close")
-endforeach()
+# The cases come in three groups, one test each, so that they run beside
+# the rest of the suite: each way of losing the window once (ends), the
+# client killed in the menu ten times over (killwindow), and the server
+# killed, or the window destroyed, while the loading screen's thread draws
+# (loading), which meets the loss in the middle of the GL driver's call at
+# any of its points: run after run.
+if(GROUP STREQUAL "ends")
+  set(cases "menu close" "menu kill" "mission close" "mission kill" "failed close" "flight close" "loading close"
+            "box kill" "record close" "record term")
+elseif(GROUP STREQUAL "killwindow")
+  set(cases "")
+  foreach(i RANGE 1 10)
+    list(APPEND cases "menu killwindow")
+  endforeach()
+elseif(GROUP STREQUAL "loading")
+  set(cases "")
+  foreach(i RANGE 1 10)
+    list(APPEND cases "loading kill")
+  endforeach()
+  foreach(i RANGE 1 4)
+    list(APPEND cases "loading close")
+  endforeach()
+else()
+  message(FATAL_ERROR "unknown GROUP ${GROUP}")
+endif()
 foreach(CASE IN LISTS cases)
   separate_arguments(where_how UNIX_COMMAND "${CASE}")
   list(GET where_how 0 where)
