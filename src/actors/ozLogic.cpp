@@ -298,7 +298,13 @@ ozResult ozLogicCluster::load(ozHandle& handle) {
             free();
             return oz_unknown;
         }
-        if (match(line) == oz_ok && scan_fields(line, format(0), n) == 1) break;
+        if (match(line) != oz_ok) continue;
+        if (scan_fields(line, format(0), n) == 1) {
+            report_array_header_rest(format(0), line);
+            break;
+        }
+        // A cluster line without its count is passed over, and said.
+        report_bad_array_header(line);
     }
     if (n < 0 || n > kSolidLimit) {
         report_errorf(kSource, __LINE__, "ozLogic::clusterの数(%d)の異常です。", int(n));
