@@ -315,6 +315,11 @@ bool ozSysFile::close() {
 
 bool ozSysFile::is_regular_file(const char* name) { return is_regular(host_path(name, true)); }
 
+bool ozSysFile::stands(const char* name) {
+    struct stat info{};
+    return name && *name && ::lstat(host_path(name, false).c_str(), &info) == 0;
+}
+
 bool ozSysFile::remove(const char* name) { return ::remove(host_path(name, false).c_str()) == 0; }
 
 bool ozSysFile::rename(const char* from, const char* to) {

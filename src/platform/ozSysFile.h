@@ -68,6 +68,9 @@ public:
     const std::string& host_name() const { return host_name_; }
 
     static bool is_regular_file(const char* name);
+    // Something stands under the name (a file, a folder, a link even to
+    // nothing).
+    static bool stands(const char* name);
     static bool remove(const char* name);
     static bool rename(const char* from, const char* to);
     // False for names that leave the folder they are taken under: absolute

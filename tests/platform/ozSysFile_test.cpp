@@ -55,6 +55,7 @@ TEST(CreateNew, ReplacesWhatStandsAndNeverWritesThroughALink) {
         {"a link to a file outside", [](const Outside& o) { fs::create_symlink(o.file, "save.~oz"); }},
         {"a link to nothing", [](const Outside& o) { fs::create_symlink(o.folder / "made.txt", "save.~oz"); }},
         {"a link to a folder", [](const Outside& o) { fs::create_directory_symlink(o.folder, "save.~oz"); }},
+        {"a hard link to a file outside", [](const Outside& o) { fs::create_hard_link(o.file, "save.~oz"); }},
     };
     for (const auto& c : cases) {
         ozTestDirectory dir;
