@@ -317,9 +317,10 @@ TEST(SysInputCore, SavedMapsRoundTripAndKeepWhatTheyCannotRead) {
 }
 
 // Lines of bytes no map line holds (a NUL, a CR inside the line, 0xff, a
-// line of 3000 bytes) each stay a line of their own, held with exactly their
-// bytes and written back so: the player's map lines after them are read as
-// maps and kept through a save.
+// line of 3000 bytes) and lines of the map file's form that are no entry (an
+// action the format has not, an object that is no number) each stay a line
+// of their own, held with exactly their bytes and written back so: the
+// player's map lines after them are read as maps and kept through a save.
 TEST(SysInputCore, EveryLineOfTheMapFileStaysApartWhateverBytesItHolds) {
     ozTestDirectory directory;
     const std::vector<std::string> odd = {
@@ -327,11 +328,13 @@ TEST(SysInputCore, EveryLineOfTheMapFileStaysApartWhateverBytesItHolds) {
         "a CR\rinside the line",
         "\xff\xfe not text",
         std::string(3000, 'x'),
+        "test-map keyboard 1023 04000022",
+        "test-map keyboard 6 nothex",
     };
     const std::string own_gun = "test-map keyboard 4 04000022";
     const std::string own_missile = "test-map keyboard 5 04000023";
     const std::string fixture = odd[0] + "\n" + own_gun + "\n" + odd[1] + "\r\n" + odd[2] + "\n" + odd[3] + "\n" +
-                                own_missile + "\n";
+                                odd[4] + "\n" + odd[5] + "\n" + own_missile + "\n";
     directory.write("maps.txt", fixture);
     oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
     TestFormat test;
