@@ -119,7 +119,10 @@ ozResult ozLogicSolid::load(ozHandle& handle) {
     int32_t hold_read = 0, cells = 0, grids = 0, arrays = 0;
     float cw = 0.0f, gw = 0.0f, aw = 0.0f;
     if (scan_fields(line, format(0), kind_text, hold_read, cells, cw, grids, gw, arrays, aw) != 8) {
-        report_errorf(kSource, __LINE__, "ozLogic::書式異常(%s)です。", handle.text());
+        // The file with the line of the solid.
+        char place[oz_buffer_size];
+        if (!reading_place(place, sizeof place)) string_copy(place, handle.text(), sizeof place);
+        report_errorf(kSource, __LINE__, "ozLogic::書式異常(%s)です。", place);
         return fail();
     }
     int row = 0;

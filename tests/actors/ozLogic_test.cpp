@@ -161,7 +161,7 @@ TEST_F(Logics, BadLogicFilesAreReportedAndFailTheCheck) {
         {"logic:\tBAD\ncluster:\t0 zz\n", "logic.txt(2):cluster:の行の値の後に読めない文字列(zz)があります"},
         {"logic:\tBAD\ncluster:\t100000000\n", "ozLogic::clusterの数(100000000)の異常です。"},
         {head, nullptr},
-        {head + "solid: @s2e 1  1 0  1 0  1\n\tz:0\n", "ozLogic::書式異常("},
+        {head + "solid: @s2e 1  1 0  1 0  1\n\tz:0\n", "ozLogic::書式異常(data\\public\\logic.txt(3))です。"},
         {head + "solid: @s2x 1  1 0  1 0  1 0\n\tz:0\n", "ozLogic::未定義の種別(@s2x)です。"},
         {head + "solid: @s2e 1  0 0  1 0  1 0\n\tz:0\n", "ozLogic::cellの数(0)の異常です。"},
         {head + "solid: @s2e 1  2 0  1 0  1 0\n\tz:0\n", "ozLogic::cellの幅(0.000000)の異常です。"},
