@@ -119,7 +119,10 @@ ozResult ozLogicSolid::load(ozHandle& handle) {
     int32_t hold_read = 0, cells = 0, grids = 0, arrays = 0;
     float cw = 0.0f, gw = 0.0f, aw = 0.0f;
     if (scan_fields(line, format(0), kind_text, hold_read, cells, cw, grids, gw, arrays, aw) != 8) {
-        report_errorf(kSource, __LINE__, "ozLogic::書式異常(%s)です。", handle.text());
+        // The file with the line of the solid.
+        char place[oz_buffer_size];
+        if (!reading_place(place, sizeof place)) string_copy(place, handle.text(), sizeof place);
+        report_errorf(kSource, __LINE__, "ozLogic::書式異常(%s)です。", place);
         return fail();
     }
     int row = 0;
@@ -298,7 +301,13 @@ ozResult ozLogicCluster::load(ozHandle& handle) {
             free();
             return oz_unknown;
         }
-        if (match(line) == oz_ok && scan_fields(line, format(0), n) == 1) break;
+        if (match(line) != oz_ok) continue;
+        if (scan_fields(line, format(0), n) == 1) {
+            report_array_header_rest(format(0), line);
+            break;
+        }
+        // A cluster line without its count is passed over, and said.
+        report_bad_array_header(line);
     }
     if (n < 0 || n > kSolidLimit) {
         report_errorf(kSource, __LINE__, "ozLogic::clusterの数(%d)の異常です。", int(n));

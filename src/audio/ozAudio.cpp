@@ -33,6 +33,7 @@ const char* find_segment_file(ozFullPath& full, const char* path, const char* fi
     return nullptr;
 }
 
+// `file` names the header's line ("file(line)").
 void report_short_table(const char* file, int32_t count, int32_t rows) {
     report_errorf(kSource, __LINE__, "audioファイル(%s)のsound_array:は%d行のはずが%d行で終わっています", oz_text(file),
                   int(count), int(rows));
@@ -369,7 +370,16 @@ ozResult ozAudio::load(const char* directory, const char* file) {
             set_up_ = 1;
         }
         int32_t count = 0;
-        if (scan_fields(line, sounds_.format(0), count) != 1 || count == 0) continue;
+        // A header that gives no count is passed over, and said.
+        if (scan_fields(line, sounds_.format(0), count) != 1) {
+            report_bad_array_header(line);
+            continue;
+        }
+        report_array_header_rest(sounds_.format(0), line);
+        if (count == 0) continue;
+        // The header's file and line, which a table cut short names.
+        char header[oz_buffer_size];
+        if (!reading_place(header, sizeof header)) string_copy(header, handle.text(), sizeof header);
         // A count of more rows than the file can hold (only includes could
         // still bring them): the rows are gathered first and the table is
         // sized to the rows there are, so a wrong count costs no memory.
@@ -386,7 +396,7 @@ ozResult ozAudio::load(const char* directory, const char* file) {
                     gathered.emplace_back(ozHandle::line_buffer());
             }
             if (gathered.empty()) {
-                report_short_table(handle.text(), count, 0);
+                report_short_table(header, count, 0);
                 return answer;
             }
         }
@@ -405,7 +415,7 @@ ozResult ozAudio::load(const char* directory, const char* file) {
         else if (oz_failed(rows))
             return rows;
         if (rows_read < count) {
-            report_short_table(handle.text(), count, rows_read);
+            report_short_table(header, count, rows_read);
             return answer;
         }
         if (ended) return answer;

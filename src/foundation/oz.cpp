@@ -21,6 +21,8 @@ char g_report_buffer[oz_buffer_size];
 char g_formatted_buffer[oz_buffer_size];
 int g_box_count = 0;
 int g_report_count = 0;
+// Holds of the echo to stderr (ozEchoHold).
+int g_echo_holds = 0;
 
 void vformat_into(char* out, size_t size, const char* format, va_list args) {
     std::vsnprintf(out, size, format ? format : "", args);
@@ -41,7 +43,7 @@ bool has_open_log() { return registry_alive() && g_registry.log.is_open(); }
 int report_line(const char* text) {
     if (!registry_alive()) return 0;
     if (has_open_log()) return log_write(text);
-    std::fprintf(stderr, "#%s\n", oz_text(text));
+    if (g_echo_holds == 0) std::fprintf(stderr, "#%s\n", oz_text(text));
     return 0;
 }
 
@@ -186,6 +188,9 @@ uint32_t wait_ms(uint32_t ms) {
     }
     return now;
 }
+
+ozEchoHold::ozEchoHold() { ++g_echo_holds; }
+ozEchoHold::~ozEchoHold() { --g_echo_holds; }
 
 int report_box_count() { return g_box_count; }
 

@@ -50,6 +50,17 @@ size_t last_error_text(const char** out);
 // Busy-waits for the milliseconds; returns the last clock reading.
 uint32_t wait_ms(uint32_t ms);
 
+// While one lives, a report made with no log open is not echoed to stderr:
+// a box that says the same to the player follows it. The log, when one is
+// open, still has the report.
+class ozEchoHold {
+public:
+    ozEchoHold();
+    ~ozEchoHold();
+    ozEchoHold(const ozEchoHold&) = delete;
+    ozEchoHold& operator=(const ozEchoHold&) = delete;
+};
+
 // The number of reports that asked for a box (never reset).
 int report_box_count();
 // The number of reports made, boxes or not (never reset).

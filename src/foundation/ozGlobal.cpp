@@ -58,7 +58,9 @@ ozLogFiles::~ozLogFiles() { close(); }
 
 bool ozLogFiles::open_stream(const char* name, const char* mode) {
     close();
-    stream_ = ozSysFile::open(name, mode);
+    // Never through a link nor onto a pipe: a name that is no plain file
+    // is refused.
+    stream_ = ozSysFile::open_log(name, mode && mode[0] == 'a');
     return stream_ != nullptr;
 }
 

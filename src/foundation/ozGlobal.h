@@ -46,7 +46,10 @@ public:
     void forget_names();
 
     bool is_open() const { return stream_ != nullptr; }
-    // Opens a log file for writing as the current stream (closing any other).
+    // Opens a log file for writing as the current stream (closing any
+    // other): "w" makes it anew, "a" appends; never through a link nor onto
+    // a pipe (ozSysFile::open_log), so a name that is no plain file does
+    // not open.
     bool open_stream(const char* name, const char* mode = "w");
     // Writes the text unchanged; 0, or "@unknown" with no open stream, or
     // "@ng" when the write failed.

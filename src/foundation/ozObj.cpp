@@ -131,8 +131,10 @@ ozResult ozObject::load(ozHandle& handle, ozGeometrys& geometries) {
         r = hardpoints.scan(handle);
         if (r == oz_ok) continue;
         if (r != oz_unknown) {
-            report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)のhardpointの読み込みに失敗しました",
-                          handle.text());
+            // The file and the line the table failed at.
+            char place[oz_buffer_size];
+            if (!reading_place(place, sizeof place)) string_copy(place, handle.text(), sizeof place);
+            report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)のhardpointの読み込みに失敗しました", place);
             return r;
         }
         // A station line the array refused is still the current line.

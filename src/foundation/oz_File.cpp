@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/ozGlobal.h"
+#include "foundation/oz_Temp.h"
 
 namespace {
 const char kSource[] = "src\\oz";
@@ -134,6 +135,33 @@ void report_text_after(const char* format, const char* line) {
     string_copy(keyword, format, sizeof keyword);
     if (char* colon = std::strchr(keyword, ':')) *colon = 0;
     report_errorf(kSource, __LINE__, "%s:の行の値の後に読めない文字列(%s)があります", keyword, rest);
+}
+
+// ---- array headers ----
+
+namespace {
+// Reported as the arrays' other format faults are, with their source and
+// line.
+constexpr int kArrayFormatLine = 660;
+}  // namespace
+
+ozResult report_bad_array_header(const char* line) {
+    char shown[oz_line_size];
+    string_copy(shown, oz_text(line), sizeof shown);
+    const size_t length = string_length(shown);
+    if (length > 0 && shown[length - 1] == '\n') shown[length - 1] = 0;
+    report_errorf(oz_temp_detail::kSource, kArrayFormatLine, "配列の見出しの書式異常:%s", shown);
+    return oz_ng;
+}
+
+void report_array_header_rest(const char* format, const char* line) {
+    char rest[64];
+    if (!text_after_fields(line, format, rest, sizeof rest)) return;
+    char keyword[64];
+    string_copy(keyword, format, sizeof keyword);
+    if (char* colon = std::strchr(keyword, ':')) *colon = 0;
+    report_errorf(oz_temp_detail::kSource, kArrayFormatLine, "%s:の行の値の後に読めない文字列(%s)があります", keyword,
+                  rest);
 }
 
 const char* ozXyz::format(int) { return "xyz:\t%f %f %f\n"; }

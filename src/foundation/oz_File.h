@@ -974,6 +974,10 @@ public:
     // Closes without putting the file in place: the temporary is removed
     // and the old file stays as it was.
     void abandon();
+    // The name a save that did not open is told under: the temporary's
+    // when something stands under it that could not be replaced (a
+    // folder), as that is the name that failed; else `name`, the file's.
+    const char* failed_name(const char* name) const;
 
 private:
     // The temporary beside the composed name, made anew.

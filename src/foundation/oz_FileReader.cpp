@@ -485,8 +485,21 @@ ozResult ozHandle::close() {
 ozSaveHandle::ozSaveHandle(const char* path, const char* file) : ozClass(ozk_save_handle), ozHandle(ozNoOpen{}) {
     if (!is_inside(path, file) || !compose(g_root.private_root(), path, file) || string_length(file) == 0 ||
         !open_temporary()) {
-        report_save_failure(path, file);
+        if (failed_name(nullptr)) {
+            // The temporary's name is the one that failed.
+            char temporary[oz_line_size];
+            string_copy(temporary, file, sizeof temporary);
+            string_append(temporary, ".~oz", sizeof temporary);
+            report_save_failure(path, temporary);
+        } else {
+            report_save_failure(path, file);
+        }
     }
+}
+
+const char* ozSaveHandle::failed_name(const char* name) const {
+    if (holder_.is_open() || !temporary_[0] || !ozSysFile::stands(temporary_)) return name;
+    return temporary_;
 }
 
 ozSaveHandle::ozSaveHandle(ozAsGiven, const char* name) : ozClass(ozk_save_handle), ozHandle(ozNoOpen{}) {

@@ -247,6 +247,15 @@ inline ozResult report_short_array(int32_t missing, int32_t count, const char* p
 }
 }  // namespace oz_temp_detail
 
+// The report of an array's header line that cannot be read (its count no
+// number, or a field after it missing), with the line (its line feed left
+// out), made where the file is read now. Answers "@ng".
+ozResult report_bad_array_header(const char* line);
+// A header line that holds more after its fields ("input_assigns:\t16 zz")
+// is reported with that text, where the file is read now; its fields are
+// taken.
+void report_array_header_rest(const char* format, const char* line);
+
 template <class T>
 ozResult ozArray<T>::scan(ozHandle& handle) {
     using oz_temp_detail::report_short_array;
@@ -257,7 +266,16 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
                       uintptr_t(elements_));
         return oz_ng;
     }
-    if (scan_header(line) != oz_ok) return oz_ng;
+    {
+        // A header its class refuses with a report of its own is not
+        // reported twice.
+        const int reports = report_count();
+        if (scan_header(line) != oz_ok) {
+            if (report_count() == reports) report_bad_array_header(line);
+            return oz_ng;
+        }
+        report_array_header_rest(format(0), line);
+    }
     const int32_t wanted = count_;
     if (wanted < 0) {
         count_ = 0;

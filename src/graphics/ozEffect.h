@@ -320,8 +320,10 @@ public:
     int32_t refused = 0;
 
 private:
-    // The rows read so far become the table.
-    void commit();
+    // The rows read so far become the table. Rows missing are reported at
+    // the line being read (`here`: a line that is no row came) or else at
+    // the table's header line (the file has ended).
+    void commit(bool here = false);
     bool texture_entered_ = false;
     bool shapes_entered_ = false;
     ozCloudArray* chain_ = nullptr;
@@ -329,6 +331,8 @@ private:
     int32_t rows_wanted_ = 0;
     bool reading_ = false;
     std::vector<ozCloudArray> pending_;
+    // Where the header of the table being read stands ("file(line)").
+    char header_place_[160] = {};
 };
 
 // ---------------------------------------------------------------------------

@@ -97,11 +97,12 @@ void ozCloudMatrix::release() {
     clear();
 }
 
-void ozCloudMatrix::commit() {
+void ozCloudMatrix::commit(bool here) {
     if (!reading_) return;
     reading_ = false;
     const int32_t seen = int32_t(pending_.size()) + refused;
     if (seen < rows_wanted_) {
+        const ozReportPlace at(here ? nullptr : header_place_);
         report_errorf(kSource, __LINE__, "配列[%d/%d]の書式異常:cloud_array", int(seen), int(rows_wanted_));
     }
     if (alloc(int32_t(pending_.size())) == oz_ok && is_held()) {
@@ -135,7 +136,7 @@ ozResult ozCloudMatrix::take_line(const char* line) {
             return oz_ok;
         }
         // A line that is no row: the table has ended early.
-        commit();
+        commit(true);
     }
     if (seed.match(line) == oz_ok) return seed.scan(line);
     if (aspect.match(line) == oz_ok) return aspect.scan(line);
@@ -151,6 +152,8 @@ ozResult ozCloudMatrix::take_line(const char* line) {
         report_errorf(kSource, __LINE__, "配列の個数の異常です:%s", line);
         return oz_ng;
     }
+    report_array_header_rest(format(0), line);
+    if (!reading_place(header_place_, sizeof header_place_)) header_place_[0] = 0;
     rows_wanted_ = rows;
     refused = 0;
     reading_ = true;

@@ -36,8 +36,9 @@ void ozInputMaterial::open_log() {
     const char* name = g_controll.input_log;
     if (!name[0]) return;
     const char* mode = "w";
-    // The name as the game file gives it, without the data roots.
-    log_ = ozSysFile::open(name, mode);
+    // The name as the game file gives it, without the data roots; made
+    // anew, never through a link nor onto a pipe.
+    log_ = ozSysFile::open_log(name, false);
     if (!log_) report_errorf(kSource, __LINE__, "ログオープンファイル(%s)をモード(%s)で開けていません", name, mode);
 }
 

@@ -159,6 +159,50 @@ FILE* ozSysFile::create_new_host(const std::string& host, unsigned permissions) 
     return stream;
 }
 
+std::unique_ptr<ozSysFile> ozSysFile::open_log(const char* name, bool append) {
+    if (!name || !*name) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::string host = host_path(name, false);
+    // O_NONBLOCK: a pipe with nobody reading it is refused at once rather
+    // than waited on, and one with a reader is found out below.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (append) {
+        flags |= O_APPEND;
+    } else {
+        struct stat standing{};
+        if (::lstat(host.c_str(), &standing) == 0) {
+            if (!S_ISREG(standing.st_mode)) {
+                errno = S_ISLNK(standing.st_mode) ? ELOOP : S_ISDIR(standing.st_mode) ? EISDIR : EEXIST;
+                return nullptr;
+            }
+            // The file of an earlier run goes, and a new one takes its
+            // name: a hard link there keeps the file it shares unchanged.
+            if (::unlink(host.c_str()) != 0 && errno != ENOENT) return nullptr;
+        }
+        flags |= O_EXCL;
+    }
+    const int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat opened{};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        errno = EEXIST;
+        return nullptr;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    FILE* stream = ::fdopen(fd, append ? "ab" : "wb");
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    return std::unique_ptr<ozSysFile>(new ozSysFile(stream, std::move(host), false));
+}
+
 bool ozSysFile::read_line(char* buffer, size_t size, bool* cut) {
     if (cut) *cut = false;
     if (!stream_ || !buffer || size < 2) return false;
@@ -270,6 +314,11 @@ bool ozSysFile::close() {
 }
 
 bool ozSysFile::is_regular_file(const char* name) { return is_regular(host_path(name, true)); }
+
+bool ozSysFile::stands(const char* name) {
+    struct stat info{};
+    return name && *name && ::lstat(host_path(name, false).c_str(), &info) == 0;
+}
 
 bool ozSysFile::remove(const char* name) { return ::remove(host_path(name, false).c_str()) == 0; }
 

@@ -32,6 +32,15 @@ public:
     // the C library, the file made with the permissions given (before the
     // umask); null on failure, with errno set.
     static FILE* create_new_host(const std::string& host, unsigned permissions);
+    // Opens a log for writing, by its name as given. Made anew (`append`
+    // false), a plain file that stands under the name is removed first and
+    // the log created in its place, as for a save's temporary; appended to,
+    // the plain file that stands is opened, or one is made. Neither follows
+    // a link nor waits for a reader: a name under which stands anything but
+    // a plain file (a link, dangling or not, a named pipe, a folder, a
+    // device) is refused, null with the error number kept, and nothing is
+    // written there or where it leads.
+    static std::unique_ptr<ozSysFile> open_log(const char* name, bool append);
 
     // Reads one line like fgets: at most size-1 bytes, the LF kept; a CR
     // before LF is dropped. False at the end of the file (buffer untouched).
@@ -59,6 +68,9 @@ public:
     const std::string& host_name() const { return host_name_; }
 
     static bool is_regular_file(const char* name);
+    // Something stands under the name (a file, a folder, a link even to
+    // nothing).
+    static bool stands(const char* name);
     static bool remove(const char* name);
     static bool rename(const char* from, const char* to);
     // False for names that leave the folder they are taken under: absolute

@@ -833,30 +833,30 @@ void ozSysInputCore::load_saved_maps(uint32_t actions) {
     maps_loaded_ = true;
     const std::string name = oz_sys_map_file();
     if (name.empty()) return;
-    FILE* file = std::fopen(name.c_str(), "r");
+    FILE* file = std::fopen(name.c_str(), "rb");
     if (!file) return;
-    char line[512];
-    while (std::fgets(line, sizeof line, file)) {
-        const size_t length = std::strlen(line);
-        const bool whole = length > 0 && line[length - 1] == '\n';
-        if (!whole && !std::feof(file)) {
-            // A line too long for this reader is kept aside unread.
-            std::string kept = line;
-            int c;
-            while ((c = std::fgetc(file)) != EOF && c != '\n') kept += char(c);
-            foreign_lines_.push_back(kept);
-            continue;
-        }
-        std::string text(line, whole ? length - 1 : length);
+    // Each line is taken by its length, whatever bytes it holds (a NUL among
+    // them), so that no line runs into the next.
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    ssize_t got = 0;
+    while ((got = ::getline(&buffer, &capacity, file)) >= 0) {
+        std::string text(buffer, size_t(got));
+        if (!text.empty() && text.back() == '\n') text.pop_back();
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (text.empty() || text[0] == '#') continue;
+        // A line with a NUL is not of the map file's form: kept as it stands.
+        if (std::memchr(text.data(), 0, text.size())) {
+            foreign_lines_.push_back(std::move(text));
+            continue;
+        }
         char map_id[128], device_id[160], action_text[16], object_text[16];
         char tail = 0;
         // A word as long as its field may have been cut: such a line is not ours.
         if (std::sscanf(text.c_str(), "%127s %159s %15s %15s %c", map_id, device_id, action_text, object_text, &tail) != 4 ||
             std::strlen(map_id) >= sizeof map_id - 1 || std::strlen(device_id) >= sizeof device_id - 1 ||
             std::strlen(action_text) >= sizeof action_text - 1 || std::strlen(object_text) >= sizeof object_text - 1) {
-            foreign_lines_.push_back(text);
+            foreign_lines_.push_back(std::move(text));
             continue;
         }
         // An action the format does not have is no entry of a map: the line
@@ -865,7 +865,7 @@ void ozSysInputCore::load_saved_maps(uint32_t actions) {
         const unsigned long action = std::strtoul(action_text, &action_end, 10);
         if (!action_end || *action_end != '\0' || action_end == action_text || !std::isdigit(uint8_t(action_text[0])) ||
             action >= actions) {
-            foreign_lines_.push_back(text);
+            foreign_lines_.push_back(std::move(text));
             continue;
         }
         uint32_t object = oz_sys_object_none;
@@ -873,7 +873,7 @@ void ozSysInputCore::load_saved_maps(uint32_t actions) {
             char* end = nullptr;
             const unsigned long value = std::strtoul(object_text, &end, 16);
             if (!end || *end != '\0' || value > 0xFFFFFFFFul) {
-                foreign_lines_.push_back(text);
+                foreign_lines_.push_back(std::move(text));
                 continue;
             }
             object = uint32_t(value);
@@ -883,6 +883,7 @@ void ozSysInputCore::load_saved_maps(uint32_t actions) {
         map.objects[action] = object;
         map.lines.push_back(std::move(text));
     }
+    std::free(buffer);
     std::fclose(file);
 }
 
@@ -931,10 +932,14 @@ bool ozSysInputCore::write_maps_to(const std::string& name, std::string* failure
         return false;
     }
     bool good = std::fputs("# Brenvolta device maps: <map> <device> <action> <object>\n", file) >= 0;
-    for (const std::string& line : foreign_lines_) good = good && std::fprintf(file, "%s\n", line.c_str()) >= 0;
+    // A line as it was read, every byte of it.
+    const auto put_line = [file](const std::string& line) {
+        return std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fputc('\n', file) != EOF;
+    };
+    for (const std::string& line : foreign_lines_) good = good && put_line(line);
     // A map as it was read, or the dialog's map with an entry an action.
     for (const auto& [key, map] : saved_) {
-        for (const std::string& line : map.lines) good = good && std::fprintf(file, "%s\n", line.c_str()) >= 0;
+        for (const std::string& line : map.lines) good = good && put_line(line);
         if (!map.lines.empty()) continue;
         for (size_t i = 0; i < map.objects.size(); ++i) {
             if (map.objects[i] == oz_sys_object_none)

@@ -164,6 +164,9 @@ public:
     // (and save_failure() says why, naming the file) when it could not.
     bool write_saved_maps();
     const std::string& save_failure() const { return save_failure_; }
+    // The lines of the map file kept as they were read, no map's entries
+    // (tests look at them).
+    const std::vector<std::string>& foreign_lines() const { return foreign_lines_; }
 
     // An object's display name ("X axis", "Button 3", "Space"); empty when
     // the device has no such object.

@@ -41,16 +41,22 @@ const char* too_long_text(const char* word, size_t length) {
 char g_refused_game_file[oz_buffer_size] = {};
 char g_refused_root[oz_buffer_size] = {};
 
-// Copies the word into a 256-byte text; a longer word is reported and not
-// taken (a cut name would name another file).
+// Copies the word into a 256-byte text; a longer word is not taken (a cut
+// name would name another file): false.
 bool take_word(const char* word, size_t length, char* out) {
-    if (length > 255) {
-        report_error(kSource, __LINE__, too_long_text(word, length));
-        return false;
-    }
+    if (length > 255) return false;
     for (size_t i = 0; i < length; ++i) out[i] = word[i];
     out[length] = 0;
     return true;
+}
+
+// A refusal of the game file's word or of the data root, which the entry
+// ends on with its box, is reported (into a log, when one is open) once the
+// line is read: a later word that is taken replaces it, and the refusal it
+// replaced is reported then.
+void replace_refusal(char* refusal, const char* text) {
+    if (refusal[0]) report_error(kSource, __LINE__, refusal);
+    string_copy(refusal, text, oz_buffer_size);
 }
 }  // namespace
 
@@ -69,31 +75,37 @@ ozResult ozRoot::parse_command_line(const char* line, char* game_file, char* l_t
             char text[256];
             if (length > 0 && (letter == 'L' || letter == 'P' || letter == 'R')) {
                 const bool taken = take_word(word, length, text);
+                if (!taken && letter != 'P') report_error(kSource, __LINE__, too_long_text(word, length));
                 if (taken && letter == 'L') string_copy(l_text, text, 256);
                 if (taken && letter == 'R') string_copy(r_text, text, 256);
                 if (letter == 'P') {
                     // A root that does not fit the root's text is neither
                     // cut nor passed over for the one in use.
-                    if (taken && set_public(text)) {
-                        g_refused_root[0] = 0;
-                    } else {
-                        string_copy(g_refused_root, too_long_text(word, length), sizeof g_refused_root);
-                        if (taken) report_error(kSource, __LINE__, g_refused_root);
-                    }
+                    replace_refusal(g_refused_root, taken && set_public(text) ? "" : too_long_text(word, length));
                 }
             }
         } else {
             size_t length = 0;
             const char* word = word_at(p, &length);
-            if (take_word(word, length, game_file)) {
-                result = oz_ok;
-                g_refused_game_file[0] = 0;
-            } else {
-                string_copy(g_refused_game_file, too_long_text(word, length), sizeof g_refused_game_file);
-            }
+            const bool taken = take_word(word, length, game_file);
+            if (taken) result = oz_ok;
+            replace_refusal(g_refused_game_file, taken ? "" : too_long_text(word, length));
         }
         while (*p && !is_blank(*p)) ++p;
         while (is_blank(*p)) ++p;
+    }
+    // The refusal the entry ends on is said by its box; to the log (when
+    // one is open) it is reported, but not also to the terminal. The other
+    // that stands, if any, is reported as any report is.
+    const char* shown = g_refused_root[0] ? g_refused_root : g_refused_game_file;
+    for (const char* refusal : {g_refused_root, g_refused_game_file}) {
+        if (!refusal[0]) continue;
+        if (refusal == shown) {
+            const ozEchoHold hold;
+            report_error(kSource, __LINE__, refusal);
+        } else {
+            report_error(kSource, __LINE__, refusal);
+        }
     }
     return result;
 }
@@ -138,16 +150,21 @@ int game_main(const char* command_line) {
     }
 
     ozResult final_code = oz_ok;
+    bool told_why = false;
     {
         // The process is its one instance; no handle is 0.
         ozGame game(kInstance, 0, line, 1, game_file);
         final_code = game.is_broken() ? g_over().get() : game.play();
+        told_why = game.told_why();
     }
     // A game that ends on an error ends with its box and with 1, so that a
-    // launcher or a script can tell; a normal end shows none and gives 0.
+    // launcher or a script can tell; a normal end shows none and gives 0. A
+    // start that ended on a box of its own saying why gets no second,
+    // general one.
     char buffer[oz_buffer_size];
     const char* text = exit_message(final_code, buffer, sizeof buffer);
     if (!text) return 0;
+    if (told_why) return 1;
     ozSysDialog::current().message_box("Brenvolta", text, ozSysDialog::Icon::stop);
     return 1;
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "audio/ozAudio.h"
@@ -94,11 +95,24 @@ ozGame::ozGame(ozSysHandle instance, ozSysHandle previous, const char* command_l
 bool ozGame::is_broken() const { return is_global_failure(); }
 
 ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* game_file) {
-    ozHandle handle("", game_file, "r");
+    std::unique_ptr<ozHandle> opened;
+    {
+        // A game file that does not open is told by the box below: the
+        // handle's report of it goes to no log, and not to the terminal
+        // either.
+        const ozEchoHold hold;
+        opened.reset(new (std::nothrow) ozHandle("", game_file, "r"));
+    }
+    if (!opened) {
+        set_global_failure();
+        return oz_ng;
+    }
+    ozHandle& handle = *opened;
     if (!handle.is_open()) {
         ozSysDialog::current().message_box(
             kCaption, format_message("データファイル(%s)を開けませんでした", oz_text(game_file)),
             ozSysDialog::Icon::stop);
+        told_why_ = true;
         set_global_failure();
         return oz_ng;
     }
@@ -161,6 +175,7 @@ void ozGame::no_menu(const char* game_file) {
     string_copy(text, format_message("データファイル(%s)のメニューを表示できません", oz_text(game_file)), sizeof text);
     log_located(kSource, __LINE__, text);
     ozSysDialog::current().message_box(kCaption, text, ozSysDialog::Icon::stop);
+    told_why_ = true;
     set_global_failure();
 }
 

@@ -132,7 +132,7 @@ ozResult ozMenu::seva_record(const char* name) {
     // back as it was.
     ozSaveHandle file(ozSaveHandle::ozAsGiven{}, name);
     if (!file.is_open()) {
-        report_errorf(kSource, __LINE__, "ozMenu::seva_record():ファイル(%s)が開けません", name);
+        report_errorf(kSource, __LINE__, "ozMenu::seva_record():ファイル(%s)が開けません", file.failed_name(name));
         return oz_ok;
     }
     bool written = true;

@@ -562,7 +562,7 @@ ozResult ozMission::store_record(uint32_t mark, const char* file) {
     // write keeps the last record.
     ozSaveHandle handle(ozSaveHandle::ozAsGiven{}, file);
     if (!handle.is_open()) {
-        report_errorf(kSource, __LINE__, "記録ファイル(%s)を作成できません", file);
+        report_errorf(kSource, __LINE__, "記録ファイル(%s)を作成できません", handle.failed_name(file));
         return oz_ok;
     }
     bool written = handle.write_fields(kDifficultyFormat, result_name(g_controll.difficulty)) == oz_ok;

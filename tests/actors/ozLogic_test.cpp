@@ -156,9 +156,12 @@ TEST_F(Logics, BadLogicFilesAreReportedAndFailTheCheck) {
         {"logic:\tBAD\n", nullptr},
         {"logic:\tBAD\ncluster:\t0\n", nullptr},
         {"logic:\tBAD\ncluster:\t-3\n", "ozLogic::clusterの数(-3)の異常です。"},
+        // A cluster line without its count is passed over, and said.
+        {"logic:\tBAD\ncluster:\tmany\n", "logic.txt(2):配列の見出しの書式異常:cluster:\tmany"},
+        {"logic:\tBAD\ncluster:\t0 zz\n", "logic.txt(2):cluster:の行の値の後に読めない文字列(zz)があります"},
         {"logic:\tBAD\ncluster:\t100000000\n", "ozLogic::clusterの数(100000000)の異常です。"},
         {head, nullptr},
-        {head + "solid: @s2e 1  1 0  1 0  1\n\tz:0\n", "ozLogic::書式異常("},
+        {head + "solid: @s2e 1  1 0  1 0  1\n\tz:0\n", "ozLogic::書式異常(data\\public\\logic.txt(3))です。"},
         {head + "solid: @s2x 1  1 0  1 0  1 0\n\tz:0\n", "ozLogic::未定義の種別(@s2x)です。"},
         {head + "solid: @s2e 1  0 0  1 0  1 0\n\tz:0\n", "ozLogic::cellの数(0)の異常です。"},
         {head + "solid: @s2e 1  2 0  1 0  1 0\n\tz:0\n", "ozLogic::cellの幅(0.000000)の異常です。"},

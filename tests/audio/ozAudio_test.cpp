@@ -189,8 +189,11 @@ TEST_F(AudioTest, BadAudioFiles) {
         {"no table", "path:\tsnd\\\n# nothing else\n", false, 0, 0,
          "audioファイル(data\\public\\audio.txt)にsound_array:の表がありません", oz_ok},
         {"a table of none", "sound_array:\t0\n", true, 0, 0, "sound_array:の表がありません", oz_ok},
+        // Passed over, and said with its line (then the game is silent).
         {"a header without a number", "sound_array:\tmany\n\t@click short.wav\t@none @other\t0 0\n", true, 0, 0,
-         "sound_array:の表がありません", oz_ok},
+         "ファイルdata\\public\\audio.txt(1):配列の見出しの書式異常:sound_array:\tmany", oz_ok},
+        {"text after the count", "path:\tsnd\\\nsound_array:\t1 zz\n\t@click short.wav\t@none @other\t0 0\n", true,
+         1, 1, "ファイルdata\\public\\audio.txt(2):sound_array:の行の値の後に読めない文字列(zz)があります", oz_ok},
         {"a row of five fields",
          "path:\tsnd\\\nsound_array:\t3\n\t@click short.wav\t@none @other\t0 0\n\t@focus short.wav\t@none @other\t0\n"
          "\t@brust-short short.wav\t@none @other\t0 0\n",
@@ -205,7 +208,7 @@ TEST_F(AudioTest, BadAudioFiles) {
          "sound_array:引数の数", oz_ng},
         // What a table cut short holds is played; the cut is said.
         {"fewer rows than the count", "path:\tsnd\\\nsound_array:\t3\n\t@click short.wav\t@none @other\t0 0\n", true,
-         3, 1, "audioファイル(data\\public\\audio.txt)のsound_array:は3行のはずが1行で終わっています", oz_ok},
+         3, 1, "audioファイル(data\\public\\audio.txt(2))のsound_array:は3行のはずが1行で終わっています", oz_ok},
         {"a row cut inside", "path:\tsnd\\\nsound_array:\t3\n\t@click short.wav\t@none @other\t0 0\n\t@focus sho",
          true, 3, 1, "ファイルdata\\public\\audio.txt(4):sound_array:引数の数(2)の誤り", oz_ng},
         {"a second table longer than the first",
@@ -233,7 +236,7 @@ TEST_F(AudioTest, BadAudioFiles) {
         audio.reset();
     }
     // The second table's rows were read over the first table's sounds.
-    make(cases[9].text);
+    make(cases[10].text);
     EXPECT_STREQ(audio->sounds().at(0)->name(), "@focus");
     EXPECT_EQ(audio->load_answer(), oz_ng);
 }

@@ -163,7 +163,7 @@ TEST(Object, BadInputFailsTheLoadCleanly) {
         {"name: x\npart_filename: missing.txt\n",
          "パートファイル(data\\protected\\objects\\missing.txt)のnameの読み込みに失敗しました"},
         {"path:\n", "オブジェクトファイル(data\\public\\objects\\bad.txt)のpathの読み込みに失敗しました"},
-        {"hardpoint_array: x\n", "のhardpointの読み込みに失敗しました"},
+        {"hardpoint_array: x\n", "オブジェクトファイル(data\\public\\objects\\bad.txt(1))のhardpointの読み込みに失敗しました"},
         {"hardpoint_array: 2\n\t@gun\t0 0 0\tm61 1\n", "配列[1/2]の書式異常"},
         {"part_filename: broken.txt\n", "ozPart(broken.txt):読み込みデータ(size: 3\n)の判別に失敗しました"},
         {"part_filename: lost.txt\n",

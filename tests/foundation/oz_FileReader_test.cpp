@@ -663,11 +663,15 @@ TEST(Writer, TheTemporaryIsMadeAnewWhateverStandsThere) {
     EXPECT_TRUE(written("mission", "copy.txt", "name: COPY\n"));
     dir.write("data/private/stale.txt.~oz", "half of a killed run's file");
     EXPECT_TRUE(written("", "stale.txt", "name: STALE\n"));
+    // A hard link there shares the file outside: that file is not written.
+    std::filesystem::create_hard_link(outside, "data/private/hard.txt.~oz");
+    EXPECT_TRUE(written("", "hard.txt", "name: HARD\n"));
+    EXPECT_EQ(dir.read("data/private/hard.txt"), "name: HARD\n");
     EXPECT_EQ(dir.read(outside), "the player's own file\n");
     EXPECT_EQ(dir.read("data/private/mission/copy.txt"), "name: COPY\n");
     EXPECT_EQ(dir.read("data/private/stale.txt"), "name: STALE\n");
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("data/private/mission/copy.txt")));
-    for (const char* left : {"data/private/mission/copy.txt.~oz", "data/private/stale.txt.~oz"})
+    for (const char* left : {"data/private/mission/copy.txt.~oz", "data/private/stale.txt.~oz", "data/private/hard.txt.~oz"})
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(left))) << left;
     // A folder that cannot be written into, for root as well: a file stands
     // where the folder should.
@@ -675,6 +679,11 @@ TEST(Writer, TheTemporaryIsMadeAnewWhateverStandsThere) {
     dir.write("data/private/plain", "x");
     EXPECT_FALSE(written("plain", "copy.txt", "name: COPY\n"));
     EXPECT_TRUE(log.has("パス(data\\private\\plain\\)のファイル(copy.txt)をモード(w)で開けません。"));
+    // A folder at the temporary's name: the name that failed is told.
+    std::filesystem::create_directories("data/private/held.txt.~oz");
+    EXPECT_FALSE(written("", "held.txt", "name: HELD\n"));
+    EXPECT_TRUE(log.has("パス(data\\private\\)のファイル(held.txt.~oz)をモード(w)で開けません。"));
+    EXPECT_FALSE(log.has("ファイル(held.txt)をモード"));
     std::filesystem::remove_all(pattern);
 }
 

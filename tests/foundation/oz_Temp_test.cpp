@@ -428,6 +428,36 @@ TEST(ArrayText, Reading) {
     EXPECT_TRUE(log.has("[oz_Temp:757]ファイルdata\\private\\rows.txt(1):ozArray::領域("));
 }
 
+// A header whose count is no number (or is missing) is said with its file
+// and line, and the array is not read; one with more after its count is
+// said with that text, and the array is read with the count it gives.
+TEST(ArrayText, AHeaderThatIsNoCountOrHoldsMoreIsSaidWithItsLine) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    const struct {
+        const char* text;
+        ozResult expected;
+        int32_t count;
+        const char* said;  // after "ファイルdata\private\rows.txt(1):", or none
+    } cases[] = {
+        {"point_array: many\n\t1 2 3\n", oz_ng, 0, "配列の見出しの書式異常:point_array: many"},
+        {"point_array:\n\t1 2 3\n", oz_ng, 0, "配列の見出しの書式異常:point_array:"},
+        {"point_array: 2 zz\n\t1 2 3\n\t4 5 6\n", oz_ok, 2,
+         "point_array:の行の値の後に読めない文字列(zz)があります"},
+        {"point_array: 2 \t\n\t1 2 3\n\t4 5 6\n", oz_ok, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        const int reports = report_count();
+        RowArray a;
+        EXPECT_EQ(scan_file(dir, c.text, a), c.expected) << c.text;
+        EXPECT_EQ(a.count(), c.count) << c.text;
+        EXPECT_EQ(report_count() - reports, c.said ? 1 : 0) << c.text;
+        if (c.said)
+            EXPECT_TRUE(log.has(std::string("[oz_Temp:660]ファイルdata\\private\\rows.txt(1):") + c.said))
+                << c.text << log.text();
+    }
+}
+
 TEST(ArrayText, AHeaderBeyondTheFileCostsOnlyTheLinesThere) {
     ozTestDirectory dir;
     ozTestLog log;

@@ -337,6 +337,22 @@ TEST_F(Effects, BadCloudRowsAreReportedAndLoseNothingElse) {
     EXPECT_EQ(1, g_effect.clouds.clouds());
 }
 
+// A table the file's end cut short is reported with its header's line,
+// though it is taken up only after the file was read; text after the count
+// is said with that line too, and the count taken.
+TEST_F(Effects, ACloudTableCutShortByTheFilesEndNamesItsHeadersLine) {
+    directory.write("data/public/cut.txt", "cloud_seed: 1f\ncloud_array: 3 zz\n\t1 2 3\t4 5 6\t7\t8 9\n");
+    g_effect.clear_clouds();
+    {
+        ozHandle in("", "cut.txt", "r");
+        while (in.read() == oz_ok) g_effect.scan_cloud(ozHandle::line_buffer());
+    }
+    EXPECT_EQ(1, g_effect.clouds.clouds());
+    EXPECT_TRUE(log.has("ファイルdata\\public\\cut.txt(2):cloud_array:の行の値の後に読めない文字列(zz)があります"))
+        << log.text();
+    EXPECT_TRUE(log.has("ファイルdata\\public\\cut.txt(2):配列[1/3]の書式異常:cloud_array")) << log.text();
+}
+
 TEST_F(Effects, CloudsArePlacedTheSameForTheSameSeed) {
     auto place = [&](const char* seed) {
         g_effect.clear_clouds();

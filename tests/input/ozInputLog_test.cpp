@@ -1,6 +1,8 @@
 // The input log of a scripted session.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -238,6 +240,48 @@ TEST(InputLog, ActivationRefusedWhileTheDialogRuns) {
     EXPECT_NE(log.find("\ntotal_inactivate(@game_inactive)starting(0,f0000000)\nabort by config:10000000\n"),
               std::string::npos)
         << log;
+}
+
+// An input log whose name holds a link (to a file elsewhere, or to
+// nothing) or a named pipe is said once with its name, the input is built
+// all the same and its lines go to the main log; nothing is written where
+// the link leads or made where it points, and no one waits on the pipe.
+TEST(InputLog, ANameThatIsNoPlainFileIsSaidAndLeftAlone) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        void (*plant)();
+    } cases[] = {
+        {"a link to a file elsewhere", [] { fs::create_symlink("elsewhere/victim.txt", "input.log"); }},
+        {"a link to nothing", [] { fs::create_symlink("elsewhere/input.log", "input.log"); }},
+        {"a named pipe", [] { ASSERT_EQ(0, ::mkfifo("input.log", 0644)); }},
+    };
+    for (const auto& c : cases) {
+        ozTestDirectory dir;
+        dir.write("elsewhere/victim.txt", "the player's own file\n");
+        c.plant();
+        ozTestLog main_log;
+        ozSysScriptedInstall devices;
+        g_controll.instance_handle = 1;
+        g_controll.window_handle = 7;
+        string_copy(g_controll.input_log, "input.log", sizeof g_controll.input_log);
+        {
+            ozInput input(nullptr);
+            EXPECT_NE(input.local(), nullptr) << c.what;
+        }
+        g_controll.input_log[0] = 0;
+        g_controll.instance_handle = 0;
+        g_controll.window_handle = 0;
+        const std::string text = main_log.text();
+        const std::string report = "ログオープンファイル(input.log)をモード(w)で開けていません";
+        const size_t first = text.find(report);
+        EXPECT_NE(first, std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(text.find(report, first + 1), std::string::npos) << c.what;
+        EXPECT_TRUE(main_log.has("#入力処理開始")) << c.what;
+        EXPECT_EQ(dir.read("elsewhere/victim.txt"), "the player's own file\n") << c.what;
+        EXPECT_FALSE(fs::exists("elsewhere/input.log")) << c.what;
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status("input.log"))) << c.what;
+    }
 }
 
 }  // namespace

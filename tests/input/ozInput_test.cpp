@@ -192,6 +192,8 @@ TEST_F(InputTest, AnAssignmentCountTheLinesDoNotMatchIsReportedWithItsLine) {
     } cases[] = {
         {fifteen_assigns("15"), 15, 15, nullptr},
         {fifteen_assigns("-1"), 0, 0, "input.txt(1):配列[0/-1]の書式異常:input_assigns:\t-1"},
+        // A word where the count stands: no list, and said.
+        {fifteen_assigns("many"), 0, 0, "input.txt(1):配列の見出しの書式異常:input_assigns:\tmany"},
         {fifteen_assigns("0"), 0, 0, "input.txt(2):配列[0/0]の書式異常:\t@mouse_aileron\t@A"},
         {fifteen_assigns("14"), 14, 14, "input.txt(16):配列[14/14]の書式異常:\t@aileron_left\t@A"},
         {fifteen_assigns("16"), 16, 15, "input.txt(17):配列[15/16]の書式異常:edit_assigns:\t1"},
@@ -227,6 +229,17 @@ TEST_F(InputTest, AnAssignmentCountTheLinesDoNotMatchIsReportedWithItsLine) {
             EXPECT_TRUE(log.has(std::string("ファイルdata\\public\\") + c.said)) << log.text();
         }
     }
+}
+
+// Text after the count is said with the file and line; the count is taken,
+// and so are the assignments.
+TEST_F(InputTest, TextAfterTheAssignmentCountIsSaidAndTheListRead) {
+    make(fifteen_assigns("15 zz"));
+    ASSERT_EQ(local().built(), oz_ok);
+    ASSERT_EQ(local().input_assigns.count(), 15);
+    for (int32_t i = 0; i < 15; ++i) EXPECT_EQ(local().input_assigns.at(i)->function(), 8 + i) << i;
+    EXPECT_TRUE(log.has("ファイルdata\\public\\input.txt(1):input_assigns:の行の値の後に読めない文字列(zz)があります"))
+        << log.text();
 }
 
 TEST_F(InputTest, HeldKeysCallTheirHandlerOnChangeAndWriteTheirCell) {

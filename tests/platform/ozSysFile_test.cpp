@@ -1,7 +1,9 @@
 // Files made anew for a save: whatever stands under the name is replaced,
-// a link never written through.
+// a link never written through. Logs: made anew or appended to, and
+// refused when their name is no plain file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,7 @@ TEST(CreateNew, ReplacesWhatStandsAndNeverWritesThroughALink) {
         {"a link to a file outside", [](const Outside& o) { fs::create_symlink(o.file, "save.~oz"); }},
         {"a link to nothing", [](const Outside& o) { fs::create_symlink(o.folder / "made.txt", "save.~oz"); }},
         {"a link to a folder", [](const Outside& o) { fs::create_directory_symlink(o.folder, "save.~oz"); }},
+        {"a hard link to a file outside", [](const Outside& o) { fs::create_hard_link(o.file, "save.~oz"); }},
     };
     for (const auto& c : cases) {
         ozTestDirectory dir;
@@ -91,6 +94,68 @@ TEST(CreateNew, TakesTheModeAPlainWriteGives) {
     struct stat info{};
     ASSERT_EQ(0, ::stat("made.txt", &info));
     EXPECT_EQ(0644u, unsigned(info.st_mode & 0777));
+}
+
+// What a log's name may hold when the game opens it: a plain file is made
+// anew ("w") or appended to ("a"); anything else is refused at once, and
+// nothing is written where a link leads, nor made where a dangling one
+// points, nor waited on at a pipe (whether someone reads it or not).
+TEST(OpenLog, APlainFileOrNothing) {
+    enum Answer { opens, refused };
+    const struct {
+        const char* what;
+        void (*plant)(const Outside&);
+        Answer made_anew;
+        Answer appended;
+    } cases[] = {
+        {"nothing", [](const Outside&) {}, opens, opens},
+        {"an earlier run's log", [](const Outside&) { std::ofstream("game.log") << "earlier\n"; }, opens, opens},
+        {"a hard link to a file outside", [](const Outside& o) { fs::create_hard_link(o.file, "game.log"); }, opens,
+         opens},
+        {"a link to a file outside", [](const Outside& o) { fs::create_symlink(o.file, "game.log"); }, refused,
+         refused},
+        {"a link to nothing", [](const Outside& o) { fs::create_symlink(o.folder / "made.log", "game.log"); },
+         refused, refused},
+        {"a link to a folder", [](const Outside& o) { fs::create_directory_symlink(o.folder, "game.log"); }, refused,
+         refused},
+        {"a folder", [](const Outside&) { fs::create_directory("game.log"); }, refused, refused},
+        {"a named pipe", [](const Outside&) { ASSERT_EQ(0, ::mkfifo("game.log", 0644)); }, refused, refused},
+    };
+    for (const auto& c : cases) {
+        for (const bool append : {false, true}) {
+            if (append && std::string(c.what).find("hard link") != std::string::npos) continue;
+            const std::string what = std::string(c.what) + (append ? ", appended" : ", made anew");
+            ozTestDirectory dir;
+            Outside outside;
+            c.plant(outside);
+            const bool earlier = fs::is_regular_file(fs::symlink_status("game.log"));
+            std::unique_ptr<ozSysFile> log = ozSysFile::open_log("game.log", append);
+            if ((append ? c.appended : c.made_anew) == refused) {
+                EXPECT_FALSE(log) << what;
+            } else {
+                ASSERT_TRUE(log) << what;
+                EXPECT_TRUE(log->write_text("#now\n")) << what;
+                EXPECT_TRUE(log->close()) << what;
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("game.log"))) << what;
+                EXPECT_EQ(append && earlier ? "earlier\n#now\n" : "#now\n", read_text("game.log")) << what;
+            }
+            EXPECT_EQ("the player's own file\n", read_text(outside.file)) << what;
+            EXPECT_FALSE(fs::exists(outside.folder / "made.log")) << what;
+            EXPECT_FALSE(fs::exists(outside.folder / "game.log")) << what;
+        }
+    }
+}
+
+// A pipe that someone reads is refused as well, and they read nothing.
+TEST(OpenLog, APipeWithAReaderIsRefused) {
+    ozTestDirectory dir;
+    ASSERT_EQ(0, ::mkfifo("frame.log", 0644));
+    const int reader = ::open("frame.log", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const bool append : {false, true}) EXPECT_FALSE(ozSysFile::open_log("frame.log", append)) << append;
+    char byte = 0;
+    EXPECT_EQ(0, ::read(reader, &byte, 1));
+    ::close(reader);
 }
 
 }  // namespace

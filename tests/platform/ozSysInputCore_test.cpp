@@ -316,6 +316,57 @@ TEST(SysInputCore, SavedMapsRoundTripAndKeepWhatTheyCannotRead) {
     oz_sys_set_map_file(nullptr);
 }
 
+// Lines of bytes no map line holds (a NUL, a CR inside the line, 0xff, a
+// line of 3000 bytes) and lines of the map file's form that are no entry (an
+// action the format has not, an object that is no number) each stay a line
+// of their own, held with exactly their bytes and written back so: the
+// player's map lines after them are read as maps and kept through a save.
+TEST(SysInputCore, EveryLineOfTheMapFileStaysApartWhateverBytesItHolds) {
+    ozTestDirectory directory;
+    const std::vector<std::string> odd = {
+        std::string("a NUL\0in the middle 4 04000010", 30),
+        "a CR\rinside the line",
+        "\xff\xfe not text",
+        std::string(3000, 'x'),
+        "test-map keyboard 1023 04000022",
+        "test-map keyboard 6 nothex",
+    };
+    const std::string own_gun = "test-map keyboard 4 04000022";
+    const std::string own_missile = "test-map keyboard 5 04000023";
+    const std::string fixture = odd[0] + "\n" + own_gun + "\n" + odd[1] + "\r\n" + odd[2] + "\n" + odd[3] + "\n" +
+                                odd[4] + "\n" + odd[5] + "\n" + own_missile + "\n";
+    directory.write("maps.txt", fixture);
+    oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
+    TestFormat test;
+    const auto expect_own_map = [&](ozSysInputCore& input, const char* when) {
+        uint32_t how = 0;
+        const std::vector<uint32_t> map = input.map_for(*input.physical(1), test.format, &how);
+        EXPECT_EQ(how, oz_sys_how_user) << when;
+        EXPECT_EQ(map[4], oz_sys_object_key | ozkey_g) << when;
+        EXPECT_EQ(map[5], oz_sys_object_key | ozkey_h) << when;
+        // What is held of each odd line is that line, no byte more or less.
+        EXPECT_EQ(input.foreign_lines(), odd) << when;
+    };
+    {
+        ozSysScriptedInstall input;
+        const uint32_t stick = input->add_joystick("stick", 0x0217, 4, 8, 1);
+        expect_own_map(*input.input, "as read");
+        // A save of another device's map.
+        ozSysMapEditor editor(*input.input, test.format);
+        ASSERT_TRUE(editor.assign(editor.index_of(stick), 5, oz_sys_object_button | 55u));
+        ASSERT_TRUE(editor.save());
+    }
+    const std::string written = directory.read("maps.txt");
+    for (const std::string& line : odd) EXPECT_NE(written.find("\n" + line + "\n"), std::string::npos);
+    EXPECT_NE(written.find("\n" + own_gun + "\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + own_missile + "\n"), std::string::npos) << written;
+    {
+        ozSysScriptedInstall input;
+        expect_own_map(*input.input, "after the save");
+    }
+    oz_sys_set_map_file(nullptr);
+}
+
 // The lines of a text, sorted.
 std::vector<std::string> sorted_lines(const std::string& text) {
     std::vector<std::string> lines;

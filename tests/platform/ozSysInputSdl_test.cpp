@@ -375,6 +375,33 @@ TEST(SysInputDialog, ScriptedKeysAssignAKeyAndSave) {
     oz_sys_set_map_file(nullptr);
 }
 
+// Each device lists the rows of its own: with the scripted joystick first
+// (its axis rows lead its list), the keyboard, two to its left, starts at
+// "gun", which G then takes.
+TEST(SysInputDialog, EachDeviceListsItsOwnRows) {
+    dummy_video();
+    ozTestDirectory directory;
+    oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
+    // A joystick event long after the dialog: the scripted joystick is there.
+    directory.write("script.txt",
+                    key_taps({"KLEFT", "KLEFT", "KRETURN", "KG", "KF10"}) + frame(400) + "joy button 0 down\n");
+    ASSERT_TRUE(oz_sdl_script_load((directory.path() + "/script.txt").c_str()));
+    {
+        System system;
+        TestFormat test;
+        {
+            Found stick;
+            find_named(system.input, &test.format, "Scripted joystick", &stick);
+            ASSERT_NE(stick.device, nullptr);
+        }
+        EXPECT_EQ(system.input->configure_devices(params_for(test), oz_sys_config_edit), ozSysInputResult::ok);
+    }
+    const std::string text = directory.read("maps.txt");
+    EXPECT_NE(text.find("test-map keyboard 4 04000022"), std::string::npos) << text;
+    oz_sdl_script_clear();
+    oz_sys_set_map_file(nullptr);
+}
+
 // A save that fails shows why in a box, naming the file with its folder;
 // the dialog stays open (here it ends as nobody answers it).
 TEST(SysInputDialog, AFailedSaveSaysSoNamingTheFile) {

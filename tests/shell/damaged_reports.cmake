@@ -142,7 +142,7 @@ elseif(GROUP STREQUAL "sound")
   case(audio_emptied menu "empty|audio.txt" "audioファイル\\([^)]*audio\\.txt\\)にsound_array:の表がありません")
   case(audio_swapped menu "swap|audio.txt|input.txt" "audioファイル\\([^)]*audio\\.txt\\)にsound_array:の表がありません")
   case(audio_cut menu "keep_lines|audio.txt|12"
-       "audioファイル\\([^)]*audio\\.txt\\)のsound_array:は22行のはずが[0-9]+行で終わっています")
+       "audioファイル\\([^)]*audio\\.txt\\([0-9]+\\)\\)のsound_array:は22行のはずが[0-9]+行で終わっています")
   case(audio_cut_inside menu "cut_inside|audio.txt" "${in}audio\\.txt${line}sound_array:引数の数\\([0-5]\\)の誤り")
   # A sound file found nowhere gives a sound without it, without a report.
   case(sound_file_lost menu "lose|sound/boom_short.wav"

@@ -161,13 +161,47 @@ TEST_F(EntryFixture, MakerLineRunsOneCommandWithoutGameOrWindow) {
     EXPECT_TRUE(dialog.boxes.empty());
 }
 
-TEST_F(EntryFixture, MissingGameFileShowsItsBoxThenTheExitBoxAndEndsWithOne) {
+// The box that says why the start ended is the only one: no general box
+// of the exit follows it.
+TEST_F(EntryFixture, MissingGameFileShowsItsBoxAndEndsWithOne) {
     EXPECT_EQ(1, game_main(""));  // empty: "game.txt", which is not there
-    const std::vector<std::string> expected = {"データファイル(game.txt)を開けませんでした",
-                                               "ゲーム中なんらかのエラー(ff000001)が発生しました"};
+    const std::vector<std::string> expected = {"データファイル(game.txt)を開けませんでした"};
     EXPECT_EQ(expected, box_texts());
     for (const auto& box : dialog.boxes) EXPECT_EQ("Brenvolta", box.caption);
     EXPECT_TRUE(log.has("game end"));
+}
+
+// With no log open (as at the start of every run) the terminal hears of a
+// start that ends on its box only through that box: the report of the game
+// file that did not open, and that of a refused argument, are not echoed
+// beside it. A refusal a later word replaced is reported, once.
+TEST_F(EntryFixture, AStartThatEndsOnItsBoxTellsTheTerminalNothingElse) {
+    g_registry.log.close();
+    const struct {
+        std::string line;
+        std::string box;
+        std::string echoed;
+    } cases[] = {
+        {"", "データファイル(game.txt)を開けませんでした", ""},
+        {"-P" + std::string(64, 'r'), "コマンドラインの引数が長すぎます(" + std::string(40, 'r') + ")", ""},
+        {std::string(300, 'n'), "コマンドラインの引数が長すぎます(" + std::string(40, 'n') + ")", ""},
+        {"-P" + std::string(64, 'r') + " -Pdata\\public\\ later.txt", "データファイル(later.txt)を開けませんでした",
+         "コマンドラインの引数が長すぎます(" + std::string(40, 'r') + ")"},
+    };
+    for (const auto& c : cases) {
+        dialog.boxes.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(1, game_main(c.line.c_str())) << c.line;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::vector<std::string>{c.box}, box_texts()) << c.line;
+        if (c.echoed.empty()) {
+            EXPECT_EQ("", said) << c.line;
+        } else {
+            const size_t first = said.find(c.echoed);
+            EXPECT_NE(std::string::npos, first) << c.line << said;
+            EXPECT_EQ(std::string::npos, said.find(c.echoed, first + 1)) << c.line << said;
+        }
+    }
 }
 
 // A game file named by a word longer than its record holds (300 letters,

@@ -1,6 +1,8 @@
 // The log router's switches over a mission's life, the full log, and logs
-// that cannot be opened; the loading screen's thread.
+// that cannot be opened or whose names hold no plain file; the loading
+// screen's thread.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -127,6 +129,62 @@ TEST_F(LogRouting, LogsNamedOutsideTheGameFolderAreNotKept) {
     EXPECT_EQ(nullptr, router.full_name());
     EXPECT_TRUE(router.is_open());
     EXPECT_FALSE(std::filesystem::exists(absolute));
+}
+
+// What a player (or someone else) may leave at a log's name: a link to a
+// file elsewhere, a link to nothing, a named pipe.
+struct Planted {
+    const char* what;
+    void (*plant)(const std::string& name, const std::string& elsewhere);
+};
+const Planted kPlanted[] = {
+    {"a link to a file elsewhere",
+     [](const std::string& name, const std::string& elsewhere) {
+         std::filesystem::create_symlink(elsewhere + "/victim.txt", name);
+     }},
+    {"a link to nothing",
+     [](const std::string& name, const std::string& elsewhere) {
+         std::filesystem::create_symlink(elsewhere + "/" + name, name);
+     }},
+    {"a named pipe", [](const std::string& name, const std::string&) { ASSERT_EQ(0, ::mkfifo(name.c_str(), 0644)); }},
+};
+
+// Each log whose name holds no plain file is said once, with its name, and
+// the game goes on without it, at every switch of two missions: nothing is
+// written where a link leads, nothing made where one points to nothing, and
+// no switch waits on a pipe.
+TEST_F(LogRouting, ALogWhoseNameIsNoPlainFileIsSaidOnceAndLeftAlone) {
+    for (const Planted& p : kPlanted) {
+        ozTestDirectory here;
+        here.write("elsewhere/victim.txt", "the player's own file\n");
+        const std::string elsewhere = here.path() + "/elsewhere";
+        for (const char* name : {"frame.log", "mission.log", "game.log", "all.log"}) p.plant(name, elsewhere);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(oz_ng, router.setup(nullptr, "frame.log", "mission.log", "game.log", nullptr)) << p.what;
+        for (int mission = 0; mission < 2; ++mission) {
+            EXPECT_EQ(oz_ng, router.open_mission_log()) << p.what;
+            EXPECT_EQ(oz_ng, router.open_frame_log()) << p.what;
+            line("a frame");
+            EXPECT_EQ(oz_ng, router.open_mission_log(true)) << p.what;
+            EXPECT_EQ(oz_ng, router.open_game_log()) << p.what;
+            line("the menu");
+        }
+        // The full log: said, and the start goes on.
+        EXPECT_EQ(oz_ok, router.setup(nullptr, nullptr, nullptr, nullptr, "all.log")) << p.what;
+        EXPECT_FALSE(router.is_open()) << p.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        for (const std::string name : {"frame", "mission", "game", "all"}) {
+            const std::string report = "ログファイル(" + name + ".log)を開けません";
+            const size_t first = said.find(report);
+            EXPECT_NE(std::string::npos, first) << p.what << ": " << name << "\n" << said;
+            EXPECT_EQ(std::string::npos, said.find(report, first + 1)) << p.what << ": " << name << "\n" << said;
+            EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name + ".log"))) << p.what;
+            EXPECT_FALSE(std::filesystem::exists(elsewhere + "/" + name + ".log")) << p.what;
+        }
+        EXPECT_EQ("the player's own file\n", here.read("elsewhere/victim.txt")) << p.what;
+        router.close();
+        router.forget_names();
+    }
 }
 
 struct LoadingScreen : ::testing::Test {

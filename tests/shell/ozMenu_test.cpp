@@ -954,6 +954,11 @@ TEST_F(MenuWorld, ABrokenMenuNeverRewritesTheSelectFile) {
     dir.write("plain", "x");
     EXPECT_EQ(oz_ok, g_menu.save_record("plain\\select.txt"));
     EXPECT_TRUE(log.has("ozMenu::seva_record():ファイル(plain\\select.txt)が開けません"));
+    // A folder standing at the temporary's name: that name is the one told.
+    std::filesystem::create_directory("held.txt.~oz");
+    EXPECT_EQ(oz_ok, g_menu.save_record("held.txt"));
+    EXPECT_TRUE(log.has("ozMenu::seva_record():ファイル(held.txt.~oz)が開けません"));
+    EXPECT_FALSE(log.has("ozMenu::seva_record():ファイル(held.txt)が開けません"));
     if (geteuid() != 0) {
         std::filesystem::create_directory("shut");
         std::filesystem::permissions("shut", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

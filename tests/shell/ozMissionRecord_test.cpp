@@ -714,6 +714,11 @@ TEST_F(RecordWorld, TheRecordIsNeverWrittenThroughWhatStandsBesideIt) {
     dir.write("plain", "x");
     EXPECT_EQ(oz_ok, mission->store_record(0, "plain\\result.txt"));
     EXPECT_TRUE(has("記録ファイル(plain\\result.txt)を作成できません"));
+    // A folder standing at the temporary's name: that name is the one told.
+    std::filesystem::create_directory("held.txt.~oz");
+    EXPECT_EQ(oz_ok, mission->store_record(0, "held.txt"));
+    EXPECT_TRUE(has("記録ファイル(held.txt.~oz)を作成できません"));
+    EXPECT_FALSE(has("記録ファイル(held.txt)を作成できません"));
 }
 
 TEST_F(RecordWorld, ARecordNamedOutsideTheGameFolderIsNeitherReadNorWritten) {

@@ -7,7 +7,8 @@
 # folder, leave that file as it was, and the saves land as plain files. Save
 # names too long for the game file's records are refused with a report (a
 # box in development mode), and a session that saved nothing for them says
-# so once at its end.
+# so once at its end. Logs whose names hold links or named pipes are told
+# and left alone.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(game ${WORK}/game)
@@ -148,5 +149,55 @@ foreach(length 250 100)
     fail("saved under another name: ${written}")
   endif()
 endforeach()
+unset(CASE)
+# 4. Logs whose names hold no plain file: a named pipe at every log's name,
+#    then links (to a file outside the game's folder, and to nothing). The
+#    game neither waits on a pipe (the run is bounded by its frames) nor
+#    writes through a link: each log is told once with its name, the
+#    mission flies without it and the session ends through its quit path.
+#    A full log at a pipe's name is told the same way.
+set(outside ${WORK}/outside)
+foreach(CASE pipes links)
+  fresh()
+  file(APPEND ${game}/data/public/game.txt "frame_log:\tframe.log\n")
+  file(WRITE ${outside}/victim.txt "the player's own file\n")
+  foreach(log game mission frame input)
+    if(CASE STREQUAL "pipes")
+      execute_process(COMMAND mkfifo ${game}/${log}.log RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        fail("no named pipe could be made")
+      endif()
+    elseif(log STREQUAL "game" OR log STREQUAL "frame")
+      file(CREATE_LINK ${outside}/victim.txt ${game}/${log}.log SYMBOLIC)
+    else()
+      file(CREATE_LINK ${outside}/${log}.log ${game}/${log}.log SYMBOLIC)
+    endif()
+  endforeach()
+  fly()
+  foreach(log game mission frame)
+    expect_once("${err}" "ログファイル\\(${log}.log\\)を開けません")
+  endforeach()
+  expect_once("${err}" "ログオープンファイル\\(input.log\\)をモード\\(w\\)で開けていません")
+  file(READ ${outside}/victim.txt text)
+  file(GLOB made ${outside}/*.log)
+  if(NOT text STREQUAL "the player's own file\n" OR made)
+    fail("written through a link: ${text} ${made}")
+  endif()
+  if(NOT EXISTS ${game}/select.txt)
+    fail("the session did not end through its quit path")
+  endif()
+endforeach()
+set(CASE "full log")
+fresh()
+file(APPEND ${game}/data/public/game.txt "full_log:\tall.log\n")
+execute_process(COMMAND mkfifo ${game}/all.log)
+file(WRITE ${game}/script.txt "")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=20 ${PROGRAM}
+  WORKING_DIRECTORY ${game} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 480)
+if(NOT rc EQUAL 0)
+  fail("exit ${rc}")
+endif()
+expect_once("${err}" "ログファイル\\(all.log\\)を開けません")
 unset(CASE)
 file(REMOVE_RECURSE ${WORK})
