@@ -4,7 +4,7 @@
 # The program must end with 0, log its start and its end, show no message
 # box, write no log line to stderr, leave every counter balanced and write
 # no frame log; the menu looks as its golden picture. Then a game file that
-# is not there: its box alone, and 1.
+# is not there: its box, the exit box, and 1.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DGOLDEN=<the menu's golden picture> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
