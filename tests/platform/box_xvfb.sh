@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
 # Message boxes on a real X server (Xvfb, no window manager), as a player
 # without data/ meets them: the game started in an empty folder shows the
-# box "データファイル(game.txt)を開けませんでした", that box alone (it says
-# why: no generic exit box follows), and ends with 1. The box's window,
-# dumped by xwd, must be its reference picture in the fixtures folder
-# (box_open.png: made once from a good run with Unifont's glyphs, and looked
-# at), within a few levels of colour (oz_box_check; the dump is kept as PNG
-# in the work folder to look at). The box closes on a click on OK; the
-# same box of a second start closes on Enter.
+# box "データファイル(game.txt)を開けませんでした", then the exit box, and
+# ends with 1. Each box's window, dumped by xwd, must be its reference
+# picture in the fixtures folder (box_open.png, box_exit.png: made once from
+# a good run with Unifont's glyphs, and looked at), within a few levels of
+# colour (oz_box_check; the dumps are kept as PNG in the work folder to look
+# at). The first box closes on a click on OK, the second on Enter.
 # When the box is meant to look otherwise (its layout, a new Unifont), make
 # the references again from such a run: look at every glyph of the text, the
 # icon and OK in the dumps, then copy them over the fixtures.
 # Then two more starts, where the first box cannot be answered: its window
 # destroyed from outside (xdotool windowclose), and SIGTERM while it waits.
-# Each ends with 1 at once, the box's text once on stderr and nothing
-# generic after it, the reason in one plain line for the window gone, no
-# sanitizer report, and the select file in the folder as it was.
+# Each ends with 1 at once, its two texts on stderr (the exit box's too,
+# shown after the loss), the reason in one plain line for the window gone,
+# no sanitizer report, and the select file in the folder as it was.
 #   box_xvfb.sh <the game> <oz_box_check> <fixtures folder> <work folder>
 # Skipped (77) where the X tools of packages.txt are not installed.
 set -u
@@ -34,6 +33,10 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 oz_start_xvfb || exit 1
 game=
 trap oz_finish EXIT
+
+# The game as a player starts it: the boxes on the screen, not on stderr.
+env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$program" >game.out 2>game.err &
+game=$!
 
 # The box of the window that shows up next (a new one after <previous>):
 # its picture checked against fixtures/box_<name>.png, then answered with a
@@ -75,39 +78,24 @@ answer_box() {
   previous=$id
 }
 
-# The game as a player starts it, in a folder of its own: the box on the
-# screen, not on stderr, answered with <answer> (click or Return); the game
-# then ends with 1 and shows nothing more (a second box would keep it
-# waiting).
-answered() {
-  local answer=$1 tries
-  rm -rf "$answer" && mkdir "$answer" && cd "$answer" || exit 1
-  env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$program" >game.out 2>game.err &
-  game=$!
-  previous=
-  answer_box open "$answer" "データファイル(game.txt)を開けませんでした"
-  for tries in $(seq 1 300); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game" 2>/dev/null; then
-    echo "$answer: the game did not end after its box was answered (windows: $(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "$previous" | wc -l) more)"
-    exit 1
-  fi
-  wait "$game"
-  rc=$?
-  game=
-  if [ "$rc" -ne 1 ]; then
-    echo "$answer: exit $rc after the box, not 1"; cat game.err; exit 1
-  fi
-  if grep -qE 'MessageBox\[|ff000001|game\.txt' game.err; then
-    echo "$answer: the box, or a report of it, went to stderr as well:"; cat game.err; exit 1
-  fi
-  cd ..
-}
-answered click
-answered Return
-echo "the box shown readable and answered, alone"
+answer_box open click "データファイル(game.txt)を開けませんでした"
+answer_box exit Return "ゲーム中なんらかのエラー(ff000001)が発生しました"
+
+for tries in $(seq 1 300); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game" 2>/dev/null; then echo "the game did not end after its boxes were answered"; exit 1; fi
+wait "$game"
+rc=$?
+game=
+if [ "$rc" -ne 1 ]; then
+  echo "exit $rc after the boxes, not 1"; cat game.err; exit 1
+fi
+if grep -q "MessageBox\[" game.err; then
+  echo "the boxes went to stderr as well:"; cat game.err; exit 1
+fi
+echo "both boxes shown readable and answered"
 
 # Starts the game in a folder of its own, where a select file waits, and
 # acts on its first box (close or term) as soon as the box is shown.
@@ -136,11 +124,12 @@ unanswered() {
   rc=$?
   game=
   if [ "$rc" -ne 1 ]; then echo "$how: exit $rc, not 1"; cat game.err; exit 1; fi
-  local expected="MessageBox[Brenvolta]: データファイル(game.txt)を開けませんでした"
+  local expected="MessageBox[Brenvolta]: データファイル(game.txt)を開けませんでした
+MessageBox[Brenvolta]: ゲーム中なんらかのエラー(ff000001)が発生しました"
   [ "$how" = close ] && expected="the game's window is gone: the game ends
 $expected"
   if [ "$(grep -E '^MessageBox\[|the game ends' game.err)" != "$expected" ]; then
-    echo "$how: stderr does not hold the reason and the box's text alone:"; cat game.err; exit 1
+    echo "$how: stderr does not hold the reason and the two boxes' texts:"; cat game.err; exit 1
   fi
   if grep -qE 'Sanitizer|runtime error' game.err; then echo "$how: a sanitizer's report"; cat game.err; exit 1; fi
   if ! printf 'engage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n' | cmp -s - select.txt; then

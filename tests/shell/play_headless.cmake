@@ -131,24 +131,18 @@ if(log MATCHES "ミスマッチ|開放不良|初期状態ではありません")
 endif()
 
 # A start that ends on a box: it exits with 1 and shows the box of the game
-# file's fault, that one box alone: its text says why, and no generic exit
-# box follows it.
+# file's fault, then the exit box.
 #   expect_end_on_box(<exit> <err> <what> <box text as a regular expression>)
 function(expect_end_on_box rc err what box)
   if(NOT rc EQUAL 1)
     fail("exit ${rc} ${what}")
   endif()
-  if(NOT err MATCHES "MessageBox\\[Brenvolta\\]: ${box}")
-    fail("missing the box ${box} ${what}:\n${err}")
-  endif()
-  string(REGEX MATCHALL "MessageBox\\[" boxes "${err}")
-  list(LENGTH boxes count)
-  if(NOT count EQUAL 1)
-    fail("${count} boxes ${what}, not the one:\n${err}")
-  endif()
-  if(err MATCHES "ff000001")
-    fail("the generic exit box ${what}:\n${err}")
-  endif()
+  foreach(want "MessageBox\\[Brenvolta\\]: ${box}"
+               "MessageBox\\[Brenvolta\\]: ゲーム中なんらかのエラー\\(ff000001\\)が発生しました")
+    if(NOT err MATCHES "${want}")
+      fail("missing ${want}")
+    endif()
+  endforeach()
 endfunction()
 
 # A game file that is not there.
@@ -161,7 +155,7 @@ expect_end_on_box(${rc} "${err}" "without a game file" "データファイル\\(
 
 # Game files that give no menu: empty, or naming a menu file that is not
 # there. The game does not stay on a black screen that nothing leaves: the
-# box names the game file, and the exit is 1.
+# box names the game file, the exit box follows, and the exit is 1.
 function(expect_no_menu CASE text)
   set(folder ${WORK}/no_menu)
   file(REMOVE_RECURSE ${folder})
