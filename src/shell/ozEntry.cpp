@@ -150,21 +150,16 @@ int game_main(const char* command_line) {
     }
 
     ozResult final_code = oz_ok;
-    bool told_why = false;
     {
         // The process is its one instance; no handle is 0.
         ozGame game(kInstance, 0, line, 1, game_file);
         final_code = game.is_broken() ? g_over().get() : game.play();
-        told_why = game.told_why();
     }
     // A game that ends on an error ends with its box and with 1, so that a
-    // launcher or a script can tell; a normal end shows none and gives 0. A
-    // start that ended on a box of its own saying why gets no second,
-    // general one.
+    // launcher or a script can tell; a normal end shows none and gives 0.
     char buffer[oz_buffer_size];
     const char* text = exit_message(final_code, buffer, sizeof buffer);
     if (!text) return 0;
-    if (told_why) return 1;
     ozSysDialog::current().message_box("Brenvolta", text, ozSysDialog::Icon::stop);
     return 1;
 }

@@ -112,7 +112,6 @@ ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* g
         ozSysDialog::current().message_box(
             kCaption, format_message("データファイル(%s)を開けませんでした", oz_text(game_file)),
             ozSysDialog::Icon::stop);
-        told_why_ = true;
         set_global_failure();
         return oz_ng;
     }
@@ -175,7 +174,6 @@ void ozGame::no_menu(const char* game_file) {
     string_copy(text, format_message("データファイル(%s)のメニューを表示できません", oz_text(game_file)), sizeof text);
     log_located(kSource, __LINE__, text);
     ozSysDialog::current().message_box(kCaption, text, ozSysDialog::Icon::stop);
-    told_why_ = true;
     set_global_failure();
 }
 

@@ -66,10 +66,6 @@ public:
 
     // A component failed while it was built (the global failure word).
     bool is_broken() const;
-    // The start ended on a box of its own that says why (the game file
-    // that does not open, a menu that cannot be shown): the exit adds no
-    // box of its own to it.
-    bool told_why() const { return told_why_; }
     ozResult setup(ozSysHandle instance, ozSysHandle previous, const char* game_file);
     // Reads the log records of the game file and opens the logs, before
     // anything the game file names is read: every report of the start is
@@ -146,7 +142,6 @@ private:
     ozNameRecord menu_file_{ozk_menu_filename, "menu_filename:\t%s\n"};
     // The logs are open: the log records of the game file were read.
     bool logs_open_ = false;
-    bool told_why_ = false;
     // The written names refused, one bit each in the order of note_refused_name.
     uint32_t refused_names_ = 0;
     // A mission was set down without its record, whose name was refused.

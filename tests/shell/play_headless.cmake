@@ -152,6 +152,13 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_FRAMES=600 ${PROGRAM} -Lleft missing.txt
   WORKING_DIRECTORY ${WORK}/empty RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
 expect_end_on_box(${rc} "${err}" "without a game file" "データファイル\\(missing.txt\\)を開けませんでした")
+# The terminal has the two boxes alone: the report of the file that did not
+# open is the first box's text, and is not said a second time beside it.
+string(CONCAT two_boxes "MessageBox[Brenvolta]: データファイル(missing.txt)を開けませんでした\n"
+       "MessageBox[Brenvolta]: ゲーム中なんらかのエラー(ff000001)が発生しました\n")
+if(NOT err STREQUAL two_boxes)
+  fail("more than the two boxes on the terminal without a game file:\n${err}")
+endif()
 
 # Game files that give no menu: empty, or naming a menu file that is not
 # there. The game does not stay on a black screen that nothing leaves: the
