@@ -161,31 +161,34 @@ TEST_F(EntryFixture, MakerLineRunsOneCommandWithoutGameOrWindow) {
     EXPECT_TRUE(dialog.boxes.empty());
 }
 
-// The box that says why the start ended is the only one: no general box
-// of the exit follows it.
-TEST_F(EntryFixture, MissingGameFileShowsItsBoxAndEndsWithOne) {
+TEST_F(EntryFixture, MissingGameFileShowsItsBoxThenTheExitBoxAndEndsWithOne) {
     EXPECT_EQ(1, game_main(""));  // empty: "game.txt", which is not there
-    const std::vector<std::string> expected = {"データファイル(game.txt)を開けませんでした"};
+    const std::vector<std::string> expected = {"データファイル(game.txt)を開けませんでした",
+                                               "ゲーム中なんらかのエラー(ff000001)が発生しました"};
     EXPECT_EQ(expected, box_texts());
     for (const auto& box : dialog.boxes) EXPECT_EQ("Brenvolta", box.caption);
     EXPECT_TRUE(log.has("game end"));
 }
 
 // With no log open (as at the start of every run) the terminal hears of a
-// start that ends on its box only through that box: the report of the game
+// start that ends on its box only through its boxes: the report of the game
 // file that did not open, and that of a refused argument, are not echoed
-// beside it. A refusal a later word replaced is reported, once.
+// beside them. A refusal a later word replaced is reported, once. A game
+// file that did not open is followed by the exit box; a refused argument
+// ends the start before there is a game to end.
 TEST_F(EntryFixture, AStartThatEndsOnItsBoxTellsTheTerminalNothingElse) {
     g_registry.log.close();
+    const std::string exit_box = "ゲーム中なんらかのエラー(ff000001)が発生しました";
     const struct {
         std::string line;
-        std::string box;
+        std::vector<std::string> boxes;
         std::string echoed;
     } cases[] = {
-        {"", "データファイル(game.txt)を開けませんでした", ""},
-        {"-P" + std::string(64, 'r'), "コマンドラインの引数が長すぎます(" + std::string(40, 'r') + ")", ""},
-        {std::string(300, 'n'), "コマンドラインの引数が長すぎます(" + std::string(40, 'n') + ")", ""},
-        {"-P" + std::string(64, 'r') + " -Pdata\\public\\ later.txt", "データファイル(later.txt)を開けませんでした",
+        {"", {"データファイル(game.txt)を開けませんでした", exit_box}, ""},
+        {"-P" + std::string(64, 'r'), {"コマンドラインの引数が長すぎます(" + std::string(40, 'r') + ")"}, ""},
+        {std::string(300, 'n'), {"コマンドラインの引数が長すぎます(" + std::string(40, 'n') + ")"}, ""},
+        {"-P" + std::string(64, 'r') + " -Pdata\\public\\ later.txt",
+         {"データファイル(later.txt)を開けませんでした", exit_box},
          "コマンドラインの引数が長すぎます(" + std::string(40, 'r') + ")"},
     };
     for (const auto& c : cases) {
@@ -193,7 +196,7 @@ TEST_F(EntryFixture, AStartThatEndsOnItsBoxTellsTheTerminalNothingElse) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(1, game_main(c.line.c_str())) << c.line;
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::vector<std::string>{c.box}, box_texts()) << c.line;
+        EXPECT_EQ(c.boxes, box_texts()) << c.line;
         if (c.echoed.empty()) {
             EXPECT_EQ("", said) << c.line;
         } else {
