@@ -128,14 +128,20 @@ void report_text_after(ozStoreable& record, const char* line) {
     report_text_after(record.format(0), line);
 }
 
-void report_text_after(const char* format, const char* line) {
+namespace {
+// Text after the fields of the line that its format reads, reported with
+// the source and line given.
+void report_rest(const char* source, int source_line, const char* format, const char* line) {
     char rest[64];
     if (!text_after_fields(line, format, rest, sizeof rest)) return;
     char keyword[64];
     string_copy(keyword, format, sizeof keyword);
     if (char* colon = std::strchr(keyword, ':')) *colon = 0;
-    report_errorf(kSource, __LINE__, "%s:の行の値の後に読めない文字列(%s)があります", keyword, rest);
+    report_errorf(source, source_line, "%s:の行の値の後に読めない文字列(%s)があります", keyword, rest);
 }
+}  // namespace
+
+void report_text_after(const char* format, const char* line) { report_rest(kSource, __LINE__, format, line); }
 
 // ---- array headers ----
 
@@ -155,13 +161,7 @@ ozResult report_bad_array_header(const char* line) {
 }
 
 void report_array_header_rest(const char* format, const char* line) {
-    char rest[64];
-    if (!text_after_fields(line, format, rest, sizeof rest)) return;
-    char keyword[64];
-    string_copy(keyword, format, sizeof keyword);
-    if (char* colon = std::strchr(keyword, ':')) *colon = 0;
-    report_errorf(oz_temp_detail::kSource, kArrayFormatLine, "%s:の行の値の後に読めない文字列(%s)があります", keyword,
-                  rest);
+    report_rest(oz_temp_detail::kSource, kArrayFormatLine, format, line);
 }
 
 const char* ozXyz::format(int) { return "xyz:\t%f %f %f\n"; }

@@ -21,12 +21,7 @@ set -u
 . "$(dirname "$0")/../support/oz_xvfb.sh"
 program=$(realpath "${1:?the game}") check=$(realpath "${2:?oz_box_check}")
 fixtures=$(realpath "${3:?the fixtures folder}") work=${4:?a work folder}
-for tool in Xvfb xwd xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (packages.txt lists it)"
-    exit 77
-  fi
-done
+oz_need_tools Xvfb xwd xdotool
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 # A server of its own on the first free display.

@@ -9,12 +9,7 @@
 set -u
 . "$(dirname "$0")/../support/oz_xvfb.sh"
 program=$(realpath "${1:?the game}") data=$(realpath "${2:?the data folder}") work=${3:?a work folder}
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (packages.txt lists it)"
-    exit 77
-  fi
-done
+oz_need_tools Xvfb xdotool
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 cp -r "$data" data || exit 1
 echo "a file where the config folder must be" >config

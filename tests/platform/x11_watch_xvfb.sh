@@ -7,12 +7,7 @@
 set -u
 . "$(dirname "$0")/../support/oz_xvfb.sh"
 program=$(realpath "${1:?the test program}") work=${2:?a work folder}
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (packages.txt lists it)"
-    exit 77
-  fi
-done
+oz_need_tools Xvfb xdotool
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 status=0
 for test in AWindowDestroyedWhileNothingIsAskedOfItIsSeenGone ARefusalThatLostNothingEndsNothing \

@@ -1,5 +1,17 @@
 # Sourced by the tests that run the real program on an X server of its
-# own. oz_start_xvfb starts Xvfb on the first free display (no window
+# own. oz_need_tools ends the test as skipped (77) where one of the X tools
+# of packages.txt it names is not installed.
+oz_need_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed (packages.txt lists it)"
+      exit 77
+    fi
+  done
+}
+
+# oz_start_xvfb starts Xvfb on the first free display (no window
 # manager, 1024x768), in the current folder (its log xvfb.log, its display
 # number display.txt), sets `server` to its process and exports DISPLAY;
 # it fails, after telling why with the server's log, when the server did
