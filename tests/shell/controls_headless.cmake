@@ -157,12 +157,14 @@ foreach(clock virtual real)
     # CONFIG (the menu's sixth row) is clicked at frame 7; the dialog then
     # counts its own frames. Escape is pressed and let go in it; or Escape
     # is pressed, F10 saves and closes it, and Escape is let go 30 frames
-    # after. The picture of frame 80, the arrow on CONFIG.
+    # after. The picture of frame 80, the arrow on CONFIG; the window
+    # closes at frame 90.
     set(to_config "5 mouse move -280 -196\n")
     set(click "7 mouse button 0 down\n8 mouse button 0 up\n")
-    run(menu ${clock} "${to_config}" 80)
-    run(escape ${clock} "${to_config}${click}12 key KESCAPE down\n14 key KESCAPE up\n" 80)
-    run(saved ${clock} "${to_config}${click}12 key KESCAPE down\n14 key KF10 down\n15 key KF10 up\n45 key KESCAPE up\n" 80)
+    set(close "90 close\n")
+    run(menu ${clock} "${to_config}${close}" 80)
+    run(escape ${clock} "${to_config}${click}12 key KESCAPE down\n14 key KESCAPE up\n${close}" 80)
+    run(saved ${clock} "${to_config}${click}12 key KESCAPE down\n14 key KF10 down\n15 key KF10 up\n45 key KESCAPE up\n${close}" 80)
     foreach(closed escape saved)
       execute_process(COMMAND ${COMPARE} ${WORK}/menu_${clock}/frame.png ${WORK}/${closed}_${clock}/frame.png
                               266 404 534 496 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
