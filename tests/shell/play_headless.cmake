@@ -4,7 +4,8 @@
 # The program must end with 0, log its start and its end, show no message
 # box, write no log line to stderr, leave every counter balanced and write
 # no frame log; the menu looks as its golden picture. Then a game file that
-# is not there: its box, the exit box, and 1.
+# is not there: its box, the exit box, and 1; and a start where no display
+# answers.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DGOLDEN=<the menu's golden picture> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
@@ -181,3 +182,22 @@ function(expect_no_menu CASE text)
 endfunction()
 expect_no_menu("an empty game file" "")
 expect_no_menu("a missing menu file" "menu_filename:\tmenu\\missing.txt\n")
+
+# Started without a video driver named, where no display answers: the game
+# does not fall back to a driver that shows nothing and play where nobody
+# sees it. It says its window could not be made, gives the exit box, and
+# ends with 1, having presented nothing.
+set(folder ${WORK}/no_display)
+file(REMOVE_RECURSE ${folder})
+copy_sample_data(${folder} PLAYER)
+list(FILTER headless EXCLUDE REGEX "^SDL_VIDEODRIVER=")
+hang_guard(600 guard)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER --unset=WAYLAND_DISPLAY DISPLAY=:65000 ${headless}
+          OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
+  WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
+expect_end_on_box(${rc} "${err}" "where no display answers" "ウィンドウの生成に失敗しました\n")
+file(STRINGS ${folder}/trace.txt presents REGEX "^present")
+if(presents)
+  fail("frames were presented where no display answers")
+endif()

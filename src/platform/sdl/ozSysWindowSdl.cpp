@@ -398,6 +398,15 @@ bool oz_sdl_video_ready() {
     // them for itself where nothing has.
     oz_sdl_events_ready();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Unasked, SDL falls back from a display that does not answer to one
+    // that shows nothing: the game would run where nobody sees it.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!(asked && *asked) && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display answers (DISPLAY or WAYLAND_DISPLAY): the game has no screen to show itself on");
+        return false;
+    }
     // Keep the GL library for the whole process: SDL would unload it with the
     // last window and load it again with the next.
     SDL_GL_LoadLibrary(nullptr);
