@@ -57,12 +57,13 @@ case $when in
   # written; the loading screen's thread draws while a mission loads.
   menu) until_running grep -q '^present ' trace.txt; sleep 1 ;;
   mission) until_running test -e frame.log; sleep 1 ;;
-  # Back in the menu from "MISSION FAILED" (the script answers RETURN),
-  # with the typed text of its frame 50 still waiting (a key held while
-  # the loop was slow): the frame presented last is kept in closed_at.txt.
-  # The same in flight.
+  # Back in the menu from "MISSION FAILED" (the script answers RETURN; the
+  # mission's record is written as it is set down, and the loading screen
+  # may have no time to draw), with the typed text of its frame 50 still
+  # waiting (a key held while the loop was slow): the frame presented last
+  # is kept in closed_at.txt. The same in flight.
   failed | flight)
-    [ "$when" = flight ] || until_running grep -q '^loading_draw .*PLEASE WAIT' trace.txt
+    [ "$when" = flight ] || until_running test -e result.txt
     until_running grep -q '^present 60$' trace.txt
     grep '^present [0-9]*$' trace.txt | tail -n 1 | tr -dc 0-9 >closed_at.txt
     ;;

@@ -16,10 +16,13 @@ oz_need_tools() {
 # number display.txt), sets `server` to its process and exports DISPLAY;
 # it fails, after telling why with the server's log, when the server did
 # not come up. It also gives the run a home of its own (oz_own_home).
+# The server never resets: by default it starts anew each time its last
+# client leaves, and a client that connects just then (the game starting
+# while xdotool's search leaves) is dropped, so the game found no display.
 oz_start_xvfb() {
   oz_own_home
   rm -f display.txt
-  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 4>display.txt &
+  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset >xvfb.log 2>&1 4>display.txt &
   server=$!
   local display= tries
   for tries in $(seq 1 300); do
