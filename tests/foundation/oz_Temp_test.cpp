@@ -452,9 +452,10 @@ TEST(ArrayText, AHeaderThatIsNoCountOrHoldsMoreIsSaidWithItsLine) {
         EXPECT_EQ(scan_file(dir, c.text, a), c.expected) << c.text;
         EXPECT_EQ(a.count(), c.count) << c.text;
         EXPECT_EQ(report_count() - reports, c.said ? 1 : 0) << c.text;
-        if (c.said)
+        if (c.said) {
             EXPECT_TRUE(log.has(std::string("[oz_Temp:660]ファイルdata\\private\\rows.txt(1):") + c.said))
                 << c.text << log.text();
+        }
     }
 }
 
