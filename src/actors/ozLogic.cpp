@@ -121,7 +121,7 @@ ozResult ozLogicSolid::load(ozHandle& handle) {
     if (scan_fields(line, format(0), kind_text, hold_read, cells, cw, grids, gw, arrays, aw) != 8) {
         // The file with the line of the solid.
         char place[oz_buffer_size];
-        if (!reading_place(place, sizeof place)) string_copy(place, handle.text(), sizeof place);
+        reading_place_or(place, sizeof place, handle.text());
         report_errorf(kSource, __LINE__, "ozLogic::書式異常(%s)です。", place);
         return fail();
     }

@@ -379,7 +379,7 @@ ozResult ozAudio::load(const char* directory, const char* file) {
         if (count == 0) continue;
         // The header's file and line, which a table cut short names.
         char header[oz_buffer_size];
-        if (!reading_place(header, sizeof header)) string_copy(header, handle.text(), sizeof header);
+        reading_place_or(header, sizeof header, handle.text());
         // A count of more rows than the file can hold (only includes could
         // still bring them): the rows are gathered first and the table is
         // sized to the rows there are, so a wrong count costs no memory.

@@ -133,7 +133,7 @@ ozResult ozObject::load(ozHandle& handle, ozGeometrys& geometries) {
         if (r != oz_unknown) {
             // The file and the line the table failed at.
             char place[oz_buffer_size];
-            if (!reading_place(place, sizeof place)) string_copy(place, handle.text(), sizeof place);
+            reading_place_or(place, sizeof place, handle.text());
             report_errorf(kSource, __LINE__, "オブジェクトファイル(%s)のhardpointの読み込みに失敗しました", place);
             return r;
         }

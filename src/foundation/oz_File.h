@@ -194,6 +194,8 @@ private:
 // The innermost place: "file(line)" of a file being read, "file" for a file
 // read to its end or named by an ozReportPlace; false when there is none.
 bool reading_place(char* out, size_t size);
+// The same place, or `file` (a handle's name) where there is none.
+void reading_place_or(char* out, size_t size, const char* file);
 // The file of the innermost place (null when there is none).
 const char* reading_file();
 

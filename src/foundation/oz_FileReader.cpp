@@ -12,6 +12,8 @@
 namespace {
 
 const char kSource[] = "src\\oz";
+// What a save's temporary adds to the file's name.
+constexpr char kTemporarySuffix[] = ".~oz";
 
 // The shared line buffer every record line is read into and printed into.
 char g_line_buffer[oz_line_size];
@@ -309,6 +311,10 @@ ozReportPlace::ozReportPlace(const char* file) {
     link_.raise();
 }
 
+void reading_place_or(char* out, size_t size, const char* file) {
+    if (!reading_place(out, size)) string_copy(out, file, size);
+}
+
 const char* reading_file() {
     const ozPlaceLink* place = innermost_place();
     if (!place) return nullptr;
@@ -489,7 +495,7 @@ ozSaveHandle::ozSaveHandle(const char* path, const char* file) : ozClass(ozk_sav
             // The temporary's name is the one that failed.
             char temporary[oz_line_size];
             string_copy(temporary, file, sizeof temporary);
-            string_append(temporary, ".~oz", sizeof temporary);
+            string_append(temporary, kTemporarySuffix, sizeof temporary);
             report_save_failure(path, temporary);
         } else {
             report_save_failure(path, file);
@@ -512,7 +518,7 @@ ozSaveHandle::ozSaveHandle(ozAsGiven, const char* name) : ozClass(ozk_save_handl
 
 bool ozSaveHandle::open_temporary() {
     string_copy(temporary_, composed_, sizeof temporary_);
-    string_append(temporary_, ".~oz", sizeof temporary_);
+    string_append(temporary_, kTemporarySuffix, sizeof temporary_);
     if (!holder_.create_new(temporary_)) return false;
     resolved_ = true;
     answer_ = oz_ok;

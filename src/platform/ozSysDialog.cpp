@@ -7,28 +7,17 @@
 
 #include "platform/ozSysTrace.h"
 #include "platform/sdl/ozSdlBoxPicture.h"
+#include "platform/sdl/ozSdlEvents.h"
 
 namespace {
 
 ozSysDialog* g_installed = nullptr;
 
-bool wants_stderr() {
-    const char* mode = std::getenv("OZ_MSGBOX");
-    if (mode && std::strcmp(mode, "stderr") == 0) return true;
-    if (std::getenv("CI")) return true;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-        return true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(x11 && *x11) && !(wayland && *wayland);
-}
-
 class ozSysDefaultDialog : public ozSysDialog {
 public:
     void message_box(const char* caption, const char* text, Icon icon) override {
         oz_sys_trace("message_box %s: %s", caption ? caption : "", text ? text : "");
-        static const bool to_stderr = wants_stderr();
+        static const bool to_stderr = unattended();
         if (!to_stderr && oz_sdl_message_box(caption, text, icon == Icon::stop)) return;
         ozSysStderrDialog().message_box(caption, text, icon);
     }
@@ -47,6 +36,16 @@ ozSysDialog& ozSysDialog::current() {
 }
 
 void ozSysDialog::install(ozSysDialog* dialog) { g_installed = dialog; }
+
+bool ozSysDialog::unattended() {
+    const char* mode = std::getenv("OZ_MSGBOX");
+    if (mode && std::strcmp(mode, "stderr") == 0) return true;
+    if (std::getenv("CI")) return true;
+    if (oz_sdl_shows_nothing(std::getenv("SDL_VIDEODRIVER"))) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(x11 && *x11) && !(wayland && *wayland);
+}
 
 std::string ozSysDialog::system_error_text(int code) {
     if (code == 0) return {};

@@ -18,6 +18,10 @@ public:
     // Installs another dialog (tests); null restores the default. Not owned.
     static void install(ozSysDialog* dialog);
 
+    // No person answers boxes and dialogs here: OZ_MSGBOX=stderr, CI set,
+    // a video driver that shows nothing asked for, or no display named.
+    static bool unattended();
+
     // The system's text for an error number (errno); empty when none.
     static std::string system_error_text(int code);
     // The calling thread's last error number.

@@ -3,8 +3,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <memory>
 #include <new>
+#include <optional>
 
 #include "audio/ozAudio.h"
 #include "foundation/ozGlobal.h"
@@ -95,19 +95,11 @@ ozGame::ozGame(ozSysHandle instance, ozSysHandle previous, const char* command_l
 bool ozGame::is_broken() const { return is_global_failure(); }
 
 ozResult ozGame::setup(ozSysHandle instance, ozSysHandle previous, const char* game_file) {
-    std::unique_ptr<ozHandle> opened;
-    {
-        // A game file that does not open is told by the box below: the
-        // handle's report of it goes to no log, and not to the terminal
-        // either.
-        const ozEchoHold hold;
-        opened.reset(new (std::nothrow) ozHandle("", game_file, "r"));
-    }
-    if (!opened) {
-        set_global_failure();
-        return oz_ng;
-    }
-    ozHandle& handle = *opened;
+    // A game file that does not open is told by the box below: the handle's
+    // report of it goes to no log, and not to the terminal either.
+    std::optional<ozEchoHold> hold(std::in_place);
+    ozHandle handle("", game_file, "r");
+    hold.reset();
     if (!handle.is_open()) {
         ozSysDialog::current().message_box(
             kCaption, format_message("データファイル(%s)を開けませんでした", oz_text(game_file)),

@@ -179,6 +179,9 @@ ozResult ozGame::dispatch() {
     ozControll& c = g_controll;
     const ozResult code = c.over.get();
     const char* mission_name = mission_file.or_none();
+    const auto open_completion = [] {
+        g_menu.open_sub_menu(oz_finish_check, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr, "CONTINUE");
+    };
     switch (code) {
     case oz_abort_check:
         g_menu.open_sub_menu(code, "MISSION ABORT?", 2, nullptr, "yes", 5, nullptr, "no");
@@ -195,8 +198,7 @@ ozResult ozGame::dispatch() {
         // again what the completion asked, so that he is never told he
         // failed a mission that the record and the best times keep as won.
         if (mission && mission->completion_time != 0)
-            g_menu.open_sub_menu(oz_finish_check, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr,
-                                 "CONTINUE");
+            open_completion();
         else
             g_menu.open_sub_menu(code, "MISSION FAILED", 9, nullptr, "RETURN", 7, mission_name, "RETRY");
         c.over.clear();
@@ -206,7 +208,7 @@ ozResult ozGame::dispatch() {
         // that a dialog standing over it holds back takes no time yet (the
         // menu asks it again when that dialog closes).
         const bool shown = g_menu.takes(code);
-        g_menu.open_sub_menu(code, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr, "CONTINUE");
+        open_completion();
         c.over.clear();
         // A trigger may ask with no mission running.
         if (shown && mission) mission->completion_time = c.mission_time();

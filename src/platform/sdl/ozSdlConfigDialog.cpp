@@ -22,8 +22,6 @@
 // no event has come for 64 pumps.
 #include <SDL.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,21 +43,10 @@ constexpr int kListBottom = kHeight - 78;
 constexpr uint32_t kListenMs = 5000;
 constexpr int kIdlePumps = 64;
 
-bool unattended() {
-    const char* mode = std::getenv("OZ_MSGBOX");
-    if (mode && std::strcmp(mode, "stderr") == 0) return true;
-    if (std::getenv("CI")) return true;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(x11 && *x11) && !(wayland && *wayland);
-}
-
 class Dialog {
 public:
     Dialog(ozSysMapEditor& editor, const ozSysConfigParams& params, ozSysInputCore& core)
-        : editor_(editor), params_(params), core_(core), unattended_(unattended()) {
+        : editor_(editor), params_(params), core_(core), unattended_(ozSysDialog::unattended()) {
         choose_device(0);
     }
 

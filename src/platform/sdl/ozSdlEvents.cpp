@@ -124,9 +124,13 @@ bool oz_sdl_is_dialog_window(Uint32 window_id) {
     return window && SDL_GetWindowData(window, "oz_dialog");
 }
 
+bool oz_sdl_shows_nothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 void oz_sdl_wait_for_release(bool buttons, bool keys) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return;
+    if (!driver || oz_sdl_shows_nothing(driver)) return;
     auto held = [&] {
         if (buttons && SDL_GetMouseState(nullptr, nullptr) != 0) return true;
         if (!keys) return false;

@@ -48,3 +48,7 @@ bool oz_sdl_is_dialog_window(Uint32 window_id);
 // Nothing is waited for on SDL's offscreen and dummy drivers, whose only
 // events are the program's own.
 void oz_sdl_wait_for_release(bool buttons, bool keys);
+
+// SDL's drivers that show nothing on a screen (offscreen, dummy); false for
+// no name.
+bool oz_sdl_shows_nothing(const char* driver);

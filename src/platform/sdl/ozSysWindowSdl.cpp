@@ -401,8 +401,7 @@ bool oz_sdl_video_ready() {
     // Unasked, SDL falls back from a display that does not answer to one
     // that shows nothing: the game would run where nobody sees it.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!(asked && *asked) && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (!(asked && *asked) && oz_sdl_shows_nothing(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetError("no display answers (DISPLAY or WAYLAND_DISPLAY): the game has no screen to show itself on");
         return false;
