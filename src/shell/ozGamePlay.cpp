@@ -190,14 +190,10 @@ ozResult ozGame::dispatch() {
         c.over.clear();
         break;
     case oz_fail_check:
-        // A mission the player was shown complete, and flew on in, is kept
-        // as complete, whatever befalls the jet after: the failure asks
-        // again what the completion asked, so that he is never told he
-        // failed a mission that the record and the best times keep as won.
-        if (mission && mission->completion_time != 0)
-            g_menu.open_sub_menu(oz_finish_check, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr, "CONTINUE");
-        else
-            g_menu.open_sub_menu(code, "MISSION FAILED", 9, nullptr, "RETURN", 7, mission_name, "RETRY");
+        // After a completion flown on (CONTINUE) too: the jet is lost, and
+        // RETURN or RETRY set the mission down still kept as complete, with
+        // the time of its completion.
+        g_menu.open_sub_menu(code, "MISSION FAILED", 9, nullptr, "RETURN", 7, mission_name, "RETRY");
         c.over.clear();
         break;
     case oz_finish_check: {

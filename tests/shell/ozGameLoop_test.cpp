@@ -266,8 +266,8 @@ TEST_F(GameLoop, StatusDispatch) {
 
 // The completion is the player's once he is shown it: one that a dialog
 // standing over it holds back takes no time (and is asked again when that
-// dialog closes). A mission shown complete stays complete: a failure after
-// its CONTINUE asks what the completion asked, and keeps its time.
+// dialog closes). A mission shown complete keeps its time: a failure after
+// its CONTINUE is told as any failure.
 TEST_F(GameLoop, ACompletionIsTakenWhenItIsShown) {
     const struct {
         ozResult first;   // a request at frame 2, or 0
@@ -279,7 +279,7 @@ TEST_F(GameLoop, ACompletionIsTakenWhenItIsShown) {
         {0, oz_finish_check, 0, "MISSION COMPLETE!!", true},
         {oz_quit_check, oz_finish_check, 0, "GAME QUIT?", false},
         {0, oz_fail_check, 0, "MISSION FAILED", false},
-        {0, oz_fail_check, 1234, "MISSION COMPLETE!!", true},
+        {0, oz_fail_check, 1234, "MISSION FAILED", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -316,6 +316,8 @@ TEST_F(GameLoop, EndOfMissionRequests) {
         {oz_abort, 0, "status: @abort\n"},
         {oz_fail, 0, "status: @fail\n"},
         {oz_finish, 0, "status: @finish\n"},
+        // RETURN in "MISSION FAILED" after a completion flown on.
+        {oz_fail, 3616, "status: @finish\n"},
     };
     for (const auto& c : cases) {
         dir.write("result.txt", "");
