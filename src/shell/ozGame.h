@@ -120,7 +120,8 @@ private:
     // How every way out of a running mission ends it (the menu's abort, a
     // finish or failure, the window's close and the signals that post it):
     // the mission written back under the game path, then its setdown with
-    // the record file.
+    // the record file; a mission whose first frame never flew writes
+    // neither.
     void set_mission_down();
     // The mission's write-back and record, as its setdown writes them; the
     // attempt ended on the code (its status unless it was completed).

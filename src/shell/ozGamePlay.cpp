@@ -190,9 +190,9 @@ ozResult ozGame::dispatch() {
         c.over.clear();
         break;
     case oz_fail_check:
-        // After a completion flown on (CONTINUE) too: the jet is lost, and
-        // RETURN or RETRY set the mission down still kept as complete, with
-        // the time of its completion.
+        // Also after a completion the player flew on from (CONTINUE): the
+        // box tells the jet's loss, and its RETURN or RETRY set the mission
+        // down still complete, with the time of its completion.
         g_menu.open_sub_menu(code, "MISSION FAILED", 9, nullptr, "RETURN", 7, mission_name, "RETRY");
         c.over.clear();
         break;
