@@ -380,11 +380,14 @@ int ozGame::last_saves() {
     if (!game) return 0;
     {
         std::lock_guard<std::recursive_mutex> hold(game->saves_);
-        // A mission still being set up, or already set down, has no
-        // attempt to record.
+        // A mission still being set up, or set up but not yet flown, or
+        // already set down, has no attempt to record. The loss ends the
+        // game as a close does: the attempt ends on "@quit" (a fatal error
+        // already stored stays).
         if (game->mission_flies_ && game->mission) {
             game->mission_flies_ = false;
-            game->write_attempt();
+            ozOver end = g_over();
+            game->write_attempt(end.set(oz_quit).get());
         }
         game->save_select();
     }

@@ -120,10 +120,12 @@ private:
     // How every way out of a running mission ends it (the menu's abort, a
     // finish or failure, the window's close and the signals that post it):
     // the mission written back under the game path, then its setdown with
-    // the record file.
+    // the record file; a mission whose first frame never flew writes
+    // neither.
     void set_mission_down();
-    // The mission's write-back and record, as its setdown writes them.
-    void write_attempt();
+    // The mission's write-back and record, as its setdown writes them; the
+    // attempt ended on the code (its status unless it was completed).
+    void write_attempt(ozResult end);
     // The saves of the quit path when the display is lost in the middle of
     // a library's call (ozSysWindow::set_last_saves): the flying mission's
     // record, the select file, the reason in the game log; any thread.
@@ -147,7 +149,8 @@ private:
     // A mission was set down without its record, whose name was refused.
     bool record_unsaved_ = false;
     // What last_saves writes, changed under saves_: a mission flies (set up
-    // whole and not yet set down), and the select file is written.
+    // whole, its first frame flown, and not yet set down), and the select
+    // file is written.
     std::recursive_mutex saves_;
     bool mission_flies_ = false;
     bool saved_ = false;

@@ -179,9 +179,6 @@ ozResult ozGame::dispatch() {
     ozControll& c = g_controll;
     const ozResult code = c.over.get();
     const char* mission_name = mission_file.or_none();
-    const auto open_completion = [] {
-        g_menu.open_sub_menu(oz_finish_check, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr, "CONTINUE");
-    };
     switch (code) {
     case oz_abort_check:
         g_menu.open_sub_menu(code, "MISSION ABORT?", 2, nullptr, "yes", 5, nullptr, "no");
@@ -193,14 +190,10 @@ ozResult ozGame::dispatch() {
         c.over.clear();
         break;
     case oz_fail_check:
-        // A mission the player was shown complete, and flew on in, is kept
-        // as complete, whatever befalls the jet after: the failure asks
-        // again what the completion asked, so that he is never told he
-        // failed a mission that the record and the best times keep as won.
-        if (mission && mission->completion_time != 0)
-            open_completion();
-        else
-            g_menu.open_sub_menu(code, "MISSION FAILED", 9, nullptr, "RETURN", 7, mission_name, "RETRY");
+        // Also after a completion the player flew on from (CONTINUE): the
+        // box tells the jet's loss, and its RETURN or RETRY set the mission
+        // down still complete, with the time of its completion.
+        g_menu.open_sub_menu(code, "MISSION FAILED", 9, nullptr, "RETURN", 7, mission_name, "RETRY");
         c.over.clear();
         break;
     case oz_finish_check: {
@@ -208,7 +201,7 @@ ozResult ozGame::dispatch() {
         // that a dialog standing over it holds back takes no time yet (the
         // menu asks it again when that dialog closes).
         const bool shown = g_menu.takes(code);
-        open_completion();
+        g_menu.open_sub_menu(code, "MISSION COMPLETE!!", 11, nullptr, "RETURN", 5, nullptr, "CONTINUE");
         c.over.clear();
         // A trigger may ask with no mission running.
         if (shown && mission) mission->completion_time = c.mission_time();
@@ -264,7 +257,16 @@ ozResult ozGame::exec() {
         return r;
     }
     r = ozMission::exec();
-    if (oz_failed(r)) report_errorf(kSource, __LINE__, "ミッション実行の失敗(%x)", unsigned(r));
+    if (oz_failed(r)) {
+        report_errorf(kSource, __LINE__, "ミッション実行の失敗(%x)", unsigned(r));
+        return r;
+    }
+    if (mission) {
+        // The mission's first frame has flown: from now on its end is an
+        // attempt, and writes its record.
+        std::lock_guard<std::recursive_mutex> hold(saves_);
+        mission_flies_ = true;
+    }
     return r;
 }
 
@@ -331,10 +333,6 @@ ozResult ozGame::start_mission() {
         return r;
     }
     handle.close();
-    {
-        std::lock_guard<std::recursive_mutex> hold(saves_);
-        mission_flies_ = true;
-    }
     g_audio.stop_all();
     r = g_menu.leave();
     if (r != oz_ok) return r;
@@ -359,13 +357,21 @@ ozResult ozGame::end_mission() {
 void ozGame::set_mission_down() {
     {
         std::lock_guard<std::recursive_mutex> hold(saves_);
+        const bool flown = mission_flies_;
         mission_flies_ = false;
-        write_attempt();
+        // A mission ended before its first frame flew (a close, a signal
+        // taken as its set-up ended) was no attempt: the record and the
+        // write-back stay as the last attempt left them, as at a set-up
+        // that failed.
+        if (flown)
+            write_attempt(g_over().get());
+        else
+            mission->record_attempt(nullptr, g_over().get());
     }
     mission->release();
 }
 
-void ozGame::write_attempt() {
+void ozGame::write_attempt(ozResult end) {
     const char* result = result_file.or_none();
     if (!result && is_refused(result_file)) record_unsaved_ = true;
     if (result) {
@@ -377,7 +383,7 @@ void ozGame::write_attempt() {
         else
             file.abandon();
     }
-    mission->record_attempt(result);
+    mission->record_attempt(result, end);
 }
 
 void ozGame::check_initial() {

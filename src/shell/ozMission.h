@@ -94,12 +94,13 @@ public:
     ozResult setup(const char* path, const char* aircraft_title, const char* aircraft_argument,
                    const char* detail_title, const char* detail_argument, ozArsenal& arsenal,
                    const char* result_name);
-    // Writes the record file, ends the subjects and releases the ground,
-    // the logics and the terrain.
+    // Writes the record file (the attempt ended on the status word's
+    // code), ends the subjects and releases the ground, the logics and the
+    // terrain.
     ozResult setdown(const char* result_name);
     // The two halves of the setdown: the attempt's best time into the menu
     // and its record file (no drawing), then the mission taken down.
-    void record_attempt(const char* result_name);
+    void record_attempt(const char* result_name, ozResult end);
     ozResult release();
     // The trigger pass.
     ozResult trigger();
@@ -110,11 +111,12 @@ public:
 
     // The record file of the attempt: read at setup (nothing without a name
     // or a file), written at setdown with the completion mark (not 0: the
-    // mission was completed). A damaged record is reported with its line
-    // and the attempt starts fresh: the read answers 0 unless no memory
-    // was left.
+    // mission was completed) and the code the attempt ended on, its status
+    // when it was not completed. A damaged record is reported with its
+    // line and the attempt starts fresh: the read answers 0 unless no
+    // memory was left.
     ozResult restore_record(const char* file);
-    ozResult store_record(uint32_t mark, const char* file);
+    ozResult store_record(uint32_t mark, const char* file, ozResult end);
     // Changes the fired count of the one "@enter" trigger of the subject.
     ozResult set_sigma_count(ozSubject* subject, int32_t change);
 

@@ -548,8 +548,8 @@ ozResult ozMission::restore_record(const char* file) {
     return oz_ok;
 }
 
-ozResult ozMission::store_record(uint32_t mark, const char* file) {
-    const ozResult status = mark != 0 ? oz_finish : g_over().get();
+ozResult ozMission::store_record(uint32_t mark, const char* file, ozResult end) {
+    const ozResult status = mark != 0 ? oz_finish : end;
     if (!file || !file[0]) return oz_ok;
     // The record stays below the folder the game runs from: an absolute name,
     // or a ".." that climbs out of it, could replace any file.

@@ -286,13 +286,13 @@ ozResult ozMission::trigger() {
 }
 
 ozResult ozMission::setdown(const char* result_name) {
-    record_attempt(result_name);
+    record_attempt(result_name, g_over().get());
     return release();
 }
 
-void ozMission::record_attempt(const char* result_name) {
+void ozMission::record_attempt(const char* result_name, ozResult end) {
     g_menu.difficulty(oz_clamp32(int64_t(completion_time)));
-    store_record(completion_time, result_name);
+    store_record(completion_time, result_name, end);
 }
 
 ozResult ozMission::release() {

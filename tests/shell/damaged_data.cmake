@@ -2,8 +2,9 @@
 # checks that what the player keeps (the select file, the record file, the
 # private copies) is never lost, that names the game writes stay inside its
 # folder, that a mission ended by a signal is written back like an aborted
-# one, and that every damaged run reports what it met and ends with 0, or
-# with 1 where the damage ends the game on an error.
+# one and one ended before its first frame flew leaves the last record as
+# it was, and that every damaged run reports what it met and ends with 0,
+# or with 1 where the damage ends the game on an error.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
@@ -204,4 +205,69 @@ if(SH)
   if(NOT EXISTS ${WORK}/data/private/result.txt OR NOT EXISTS ${WORK}/result.txt)
     fail("a mission ended by SIGTERM was not written back and recorded")
   endif()
+endif()
+
+# 10. A mission set up but ended before its first frame flew leaves the
+#     record of the last attempt byte for byte and writes nothing back: here
+#     an aborted attempt with three of the four bunkers down, which the next
+#     attempt starts from. The script's close at frame 23 is taken at the
+#     top of the frame after ENGAGE's set-up; one at frame 24, once a frame
+#     has flown, records the attempt, the bunkers still down. SIGTERM sent
+#     as the mission is set up (its mission log is made first) is taken
+#     there too, as the set-up ends, or on a loaded machine a few frames
+#     later: the record agrees with the frames flown either way. The frame
+#     log, opened as the set-up ends, has a line "ozMission::exec0" for each
+#     frame flown.
+string(CONCAT aborted "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\n"
+       "sigma_count:\tSTART\t3\nsigma_count:\tTARGETS\t0\nlife:\tPLAYER\t100\t0\t0\n"
+       "life:\tTARGET_1\t-1\t0\t1\nlife:\tTARGET_2\t-1\t0\t1\nlife:\tTARGET_3\t-1\t0\t1\n"
+       "life:\tTARGET_4\t20\t0\t0\n")
+function(frames_flown variable)
+  if(NOT EXISTS ${WORK}/frame.log)
+    fail("the mission was not set up")
+  endif()
+  file(STRINGS ${WORK}/frame.log flown REGEX "ozMission::exec0\\(")
+  list(LENGTH flown count)
+  set(${variable} ${count} PARENT_SCOPE)
+endfunction()
+function(expect_record_of flown)
+  if(flown EQUAL 0)
+    expect_file(result.txt "${aborted}")
+    if(EXISTS ${WORK}/data/private/result.txt)
+      fail("a mission that never flew was written back")
+    endif()
+    return()
+  endif()
+  file(READ ${WORK}/result.txt record)
+  if(NOT record MATCHES "\nstatus: @quit\n" OR NOT record MATCHES "\nlife:\tTARGET_3\t-1\t0\t1\n"
+     OR NOT EXISTS ${WORK}/data/private/result.txt)
+    fail("the attempt that flew ${flown} frames was not written back and recorded:\n${record}")
+  endif()
+endfunction()
+foreach(close 23 24)
+  fresh()
+  file(WRITE ${WORK}/result.txt "${aborted}")
+  play("${engage_training}${close} close\n")
+  frames_flown(flown)
+  math(EXPR expected "${close} - 23")
+  if(NOT flown EQUAL expected)
+    fail("the close at frame ${close} came after ${flown} frames of the mission, not ${expected}")
+  endif()
+  expect_record_of(${flown})
+endforeach()
+if(SH)
+  fresh()
+  file(WRITE ${WORK}/result.txt "${aborted}")
+  file(WRITE ${WORK}/script.txt "${engage_training}")
+  hang_guard(6000 guard)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=1000000 ${SH} -c
+            "\"$0\" & pid=$!; while [ ! -e mission.log ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; kill -TERM $pid; wait $pid"
+            ${PROGRAM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
+  if(NOT rc EQUAL 0)
+    fail("exit ${rc} after SIGTERM during the set-up")
+  endif()
+  frames_flown(flown)
+  expect_record_of(${flown})
 endif()

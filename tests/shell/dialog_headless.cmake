@@ -6,7 +6,8 @@
 # Without the dialog the two menus differ there, so the labels do lie
 # behind the box. In the training mission, "MISSION COMPLETE!!" that comes
 # as the player answers "MISSION ABORT?" takes no click meant for that,
-# and a dialog that closes over the firing gun ends the gun's sound.
+# the jet lost after its CONTINUE asks "MISSION FAILED", and a dialog that
+# closes over the firing gun ends the gun's sound.
 #   -DPROGRAM=<the game> -DCOMPARE=<oz_compare_png> -DDATA=<the data folder>
 #   -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
@@ -160,6 +161,42 @@ foreach(escape 130 140)
     fail("the mission shown complete is not kept so:\n${record}\n${select}")
   endif()
 endforeach()
+unset(CASE)
+
+# The jet lost after CONTINUE in "MISSION COMPLETE!!" (W held from frame
+# 165 dives it into the ground by frame 320, which fails the mission at
+# about frame 640; W, which moves the arrow too, is let go before): the
+# failure's own box, "MISSION FAILED", whose second button, RETRY, starts
+# the mission again. The attempt shown complete is set down as complete,
+# with the best time of its completion (3.5 s in), not of the loss many
+# seconds later; the close that comes with RETRY's set-up leaves that
+# record as it is, as the new attempt never flew.
+set(CASE "the jet lost after CONTINUE")
+set(work ${WORK}/lost_after_continue)
+complete_at_once(${work})
+file(WRITE ${work}/script.txt "${engage_training}156 ${no}\n158 mouse button 0 down\n159 mouse button 0 up\n"
+                              "165 key KW down\n400 key KW up\n668 ${no}\n670 mouse button 0 down\n671 mouse button 0 up\n671 close\n")
+run_headless(${work} script.txt 700 OZ_TRACE=trace.txt)
+file(STRINGS ${work}/trace.txt lines)
+set(frame 1)
+unset(retried)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^present")
+    math(EXPR frame "${frame} + 1")
+  elseif(line MATCHES "^loading_draw .*MISSION STARTING" AND frame GREATER 650)
+    set(retried ${frame})
+    break()
+  endif()
+endforeach()
+if(NOT DEFINED retried)
+  fail("the second button of the box after the jet's loss did not start the mission again: no RETRY there "
+       "(trace in ${work}/trace.txt)")
+endif()
+file(READ ${work}/result.txt record)
+file(READ ${work}/select.txt select)
+if(NOT record MATCHES "status: @finish\n" OR NOT select MATCHES "engage_time:\tTRAINING_[^\t]*\t3[5-9][0-9][0-9] ")
+  fail("the attempt shown complete is not kept so, with the time of its completion:\n${record}\n${select}")
+endif()
 unset(CASE)
 
 # A dialog that closes over a firing gun ends the gun's sound. The recorded

@@ -163,10 +163,19 @@ foreach(CASE IN LISTS cases)
   if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
     fail("the select file lost what it held:\n${select}")
   endif()
-  # A mission that flew is written back and recorded. One whose loss came
-  # while it was set up (the loading screen's) never flew and may leave the
-  # record as it was, none here.
-  if(where MATCHES "^(mission|failed|flight|record)$" OR
+  # A mission that flew is written back and recorded. One whose end came
+  # while it was set up (the loading screen's loss; the damaged record's
+  # box, unless the close waited behind the box's events until a frame had
+  # flown: the frame log has a line for each) never flew and leaves the
+  # record as it was, none for the loading screen.
+  if(where STREQUAL "record")
+    file(STRINGS ${WORK}/frame.log flown REGEX "ozMission::exec0\\(")
+    file(READ ${WORK}/result.txt written)
+    if(NOT flown AND (NOT written STREQUAL damaged OR EXISTS ${WORK}/data/private/result.txt))
+      fail("the mission ended as it was set up rewrote the record:\n${written}")
+    endif()
+  endif()
+  if(where MATCHES "^(mission|failed|flight)$" OR (where STREQUAL "record" AND flown) OR
      (where STREQUAL "loading" AND EXISTS ${WORK}/result.txt))
     if(NOT EXISTS ${WORK}/result.txt OR NOT EXISTS ${WORK}/data/private/result.txt)
       fail("the mission was not written back and recorded")

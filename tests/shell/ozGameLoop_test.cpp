@@ -3,6 +3,7 @@
 // procedure and the start-up failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -265,8 +266,8 @@ TEST_F(GameLoop, StatusDispatch) {
 
 // The completion is the player's once he is shown it: one that a dialog
 // standing over it holds back takes no time (and is asked again when that
-// dialog closes). A mission shown complete stays complete: a failure after
-// its CONTINUE asks what the completion asked, and keeps its time.
+// dialog closes). A mission shown complete keeps its time: a failure after
+// its CONTINUE is told as any failure.
 TEST_F(GameLoop, ACompletionIsTakenWhenItIsShown) {
     const struct {
         ozResult first;   // a request at frame 2, or 0
@@ -278,7 +279,7 @@ TEST_F(GameLoop, ACompletionIsTakenWhenItIsShown) {
         {0, oz_finish_check, 0, "MISSION COMPLETE!!", true},
         {oz_quit_check, oz_finish_check, 0, "GAME QUIT?", false},
         {0, oz_fail_check, 0, "MISSION FAILED", false},
-        {0, oz_fail_check, 1234, "MISSION COMPLETE!!", true},
+        {0, oz_fail_check, 1234, "MISSION FAILED", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -309,12 +310,20 @@ TEST_F(GameLoop, ACompletionIsTakenWhenItIsShown) {
 TEST_F(GameLoop, EndOfMissionRequests) {
     const struct {
         ozResult code;
+        uint32_t completed;  // the completion time, or 0
         const char* status;  // as the record of the attempt says
-    } cases[] = {{oz_abort, "status: @abort\n"}, {oz_fail, "status: @fail\n"}, {oz_finish, "status: @finish\n"}};
+    } cases[] = {
+        {oz_abort, 0, "status: @abort\n"},
+        {oz_fail, 0, "status: @fail\n"},
+        {oz_finish, 0, "status: @finish\n"},
+        // RETURN in "MISSION FAILED" after a completion flown on.
+        {oz_fail, 3616, "status: @finish\n"},
+    };
     for (const auto& c : cases) {
         dir.write("result.txt", "");
         start("result_filename:\tresult.txt\nmission_log:\tmission.log\n");
         game->mission = new ozMission();
+        game->mission->completion_time = c.completed;
         bool running_after = true;
         at_frame = [&](int frame) {
             if (frame == 2) g_over().set(c.code);
@@ -330,6 +339,49 @@ TEST_F(GameLoop, EndOfMissionRequests) {
         EXPECT_NE(std::string::npos, dir.read("result.txt").find(c.status)) << c.status;
         g_registry.log.flush();
         EXPECT_NE(std::string::npos, dir.read("mission.log").find("count=")) << c.status;
+        TearDown();
+    }
+}
+
+// A mission set up but ended before its first frame flew (the close, or
+// the signal that posts it, taken as its set-up ended; the display lost
+// then) was no attempt: the record stays as the last attempt left it, byte
+// for byte, and nothing is written back. Once a frame has flown, every end
+// records the attempt, a lost display as a close does.
+TEST_F(GameLoop, OnlyAMissionThatFlewRecordsItsAttempt) {
+    const std::string kept = "name: TRAINING\nstatus: @abort\nrecord:\t41216\n";
+    const struct {
+        int frame;  // the end comes at the top of this frame
+        bool lost;  // the display lost, or the window closed
+        const char* written;
+    } cases[] = {
+        {1, false, nullptr},
+        {1, true, nullptr},
+        {2, false, "status: @quit\n"},
+        {2, true, "status: @quit\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << (c.lost ? ", lost" : ", closed"));
+        dir.write("result.txt", kept);
+        std::filesystem::remove(dir.path() + "/data/private/result.txt");
+        start("result_filename:\tresult.txt\n");
+        game->mission = new ozMission();
+        at_frame = [&](int frame) {
+            if (frame != c.frame) return;
+            if (c.lost) ozSysWindow::run_last_saves();
+            post(oz_msg_close);
+        };
+        game->play();
+        game.reset();
+        const std::string record = dir.read("result.txt");
+        const bool written_back = std::filesystem::exists(dir.path() + "/data/private/result.txt");
+        if (c.written) {
+            EXPECT_NE(std::string::npos, record.find(c.written)) << record;
+            EXPECT_TRUE(written_back);
+        } else {
+            EXPECT_EQ(kept, record);
+            EXPECT_FALSE(written_back);
+        }
         TearDown();
     }
 }

@@ -581,8 +581,11 @@ TEST_F(MenuWorld, ADialogInPlaceOfAnotherOrUnaskedTakesNoClickAtFirst) {
     open_dialog(oz_abort_check);
     const auto no = middle_of(1);
     open_dialog(oz_finish_check);
-    ASSERT_EQ(oz_menu_continue, g_menu.sub_menu()->cells.hit(int32_t(no.first), int32_t(no.second))->command);
-    EXPECT_EQ(oz_menu_nothing, click_at(no.first, no.second));
+    const ozMenuCell* under = g_menu.sub_menu()->cells.hit(int32_t(no.first), int32_t(no.second));
+    ASSERT_NE(nullptr, under);
+    ASSERT_EQ(oz_menu_continue, under->command);
+    // A click that answered would have closed the box.
+    ASSERT_EQ(oz_menu_nothing, click_at(no.first, no.second));
     EXPECT_EQ(oz_finish_check, g_menu.sub_menu()->priority);
     EXPECT_EQ(1, g_controll.pause_count());
     while (g_menu.settling() > 0) frame();
@@ -607,7 +610,7 @@ TEST_F(MenuWorld, ADialogInPlaceOfAnotherOrUnaskedTakesNoClickAtFirst) {
         const auto second = middle_of(1);
         const int32_t code = int32_t(g_menu.sub_menu()->cells.at(1)->command);
         if (c.settles) {
-            EXPECT_EQ(oz_menu_nothing, click_at(second.first, second.second));
+            ASSERT_EQ(oz_menu_nothing, click_at(second.first, second.second));
             EXPECT_EQ(c.then, g_menu.sub_menu()->priority);
             // The wait is half a second of frames, no more.
             for (int i = 0; i < 13 && g_menu.settling() > 0; ++i) frame();
@@ -621,31 +624,38 @@ TEST_F(MenuWorld, ADialogInPlaceOfAnotherOrUnaskedTakesNoClickAtFirst) {
 }
 
 // A completion or failure that a standing dialog outranks is asked again
-// once that dialog closes with the mission going on; an answer that ends
-// the mission or the game forgets it, and so does leaving the menu.
+// once that dialog closes with the mission going on, unless a higher
+// request came meanwhile; an answer that ends the mission or the game
+// forgets it, and so do leaving the menu and entering it again (the
+// mission that asked is over).
 TEST_F(MenuWorld, ACompletionOrFailureHeldBackIsAskedAgainWhenTheDialogOverItCloses) {
     ASSERT_EQ(oz_ok, load(kTree));
     const struct {
         ozResult standing;
         ozResult dropped;
         int32_t answered;  // the standing dialog's button
+        ozResult posted;   // a request in the status word as it is clicked, or 0
         ozResult then;     // what the status word holds after
     } cases[] = {
-        {oz_finish_check, oz_fail_check, 1, oz_fail_check},  // CONTINUE
-        {oz_finish_check, oz_fail_check, 0, oz_finish},      // RETURN
-        {oz_quit_check, oz_finish_check, 1, oz_finish_check},  // no
-        {oz_quit_check, oz_fail_check, 0, oz_quit},            // yes
-        {oz_finish_check, oz_abort_check, 1, 0},  // only the unasked are kept
-        {oz_fail_check, oz_fail_check, 0, oz_fail},
+        {oz_finish_check, oz_fail_check, 1, 0, oz_fail_check},  // CONTINUE
+        {oz_finish_check, oz_fail_check, 0, 0, oz_finish},      // RETURN
+        {oz_quit_check, oz_finish_check, 1, 0, oz_finish_check},  // no
+        {oz_quit_check, oz_fail_check, 0, 0, oz_quit},            // yes
+        {oz_finish_check, oz_abort_check, 1, 0, 0},  // only the unasked are kept
+        {oz_fail_check, oz_fail_check, 0, 0, oz_fail},
+        // A higher request stands; a lower one gives way.
+        {oz_quit_check, oz_fail_check, 1, oz_finish_check, oz_finish_check},
+        {oz_quit_check, oz_fail_check, 1, oz_abort_check, oz_fail_check},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.standing << " over " << c.dropped);
+        SCOPED_TRACE(testing::Message() << std::hex << c.standing << " over " << c.dropped << " with " << c.posted);
         open_dialog(c.standing);
         open_dialog(c.dropped);
         EXPECT_EQ(c.standing, g_menu.sub_menu()->priority);
         EXPECT_EQ(c.dropped == c.standing || c.dropped == oz_abort_check ? 0u : c.dropped, g_menu.held_request());
         while (g_menu.settling() > 0) frame();
         const auto button = middle_of(c.answered);
+        if (c.posted) g_over().set(c.posted);
         click_at(button.first, button.second);
         EXPECT_EQ(nullptr, g_menu.sub_menu());
         EXPECT_EQ(c.then, g_over().get());
@@ -657,6 +667,16 @@ TEST_F(MenuWorld, ACompletionOrFailureHeldBackIsAskedAgainWhenTheDialogOverItClo
     open_dialog(oz_fail_check);
     EXPECT_EQ(oz_ok, g_menu.leave());
     EXPECT_EQ(0u, g_menu.held_request());
+    EXPECT_EQ(0u, g_over().get());
+    // Back in the menu after the mission, the dialog's "no" asks nothing.
+    open_dialog(oz_finish_check);
+    open_dialog(oz_fail_check);
+    EXPECT_EQ(oz_ok, g_menu.close_sub_menu());
+    ASSERT_EQ(oz_ok, g_menu.enter());
+    EXPECT_EQ(0u, g_menu.held_request());
+    open_dialog(oz_engage_check);
+    const auto no = middle_of(1);
+    EXPECT_EQ(int32_t(oz_menu_return), click_at(no.first, no.second));
     EXPECT_EQ(0u, g_over().get());
 }
 
@@ -837,6 +857,10 @@ TEST_F(MenuWorld, LevelModeZeroCountsTheClearedMissions) {
     // A mission's time goes to the engaged mission.
     menu().engaged = named("M5");
     g_menu.difficulty(61000);
+    EXPECT_EQ(61000, named("M5")->results[0]);
+    EXPECT_EQ(5, menu().level);
+    // An attempt not completed has no time: the best one stays.
+    g_menu.difficulty(0);
     EXPECT_EQ(61000, named("M5")->results[0]);
     EXPECT_EQ(5, menu().level);
 }

@@ -637,7 +637,7 @@ TEST_F(RecordWorld, ACountTheGameWritesIsTheCountItReads) {
     ASSERT_EQ(oz_ok, setup());
     ASSERT_EQ(oz_ok, subject("TARGET")->enter(1));
     EXPECT_EQ(-1, mission->triggers.find("START")->count_pending());
-    ASSERT_EQ(oz_ok, mission->store_record(0, "result.txt"));
+    ASSERT_EQ(oz_ok, mission->store_record(0, "result.txt", g_over().get()));
     EXPECT_NE(std::string::npos, dir.read("result.txt").find("sigma_count:\tSTART\t0\n"));
 }
 
@@ -680,10 +680,10 @@ TEST_F(RecordWorld, AFailedWriteKeepsTheLastRecord) {
     std::filesystem::create_directory(dir.path() + "/result.txt.~oz");
     ASSERT_EQ(oz_ok, load_mission());
     ASSERT_EQ(oz_ok, setup());
-    EXPECT_EQ(oz_ok, mission->store_record(0, "result.txt"));
+    EXPECT_EQ(oz_ok, mission->store_record(0, "result.txt", g_over().get()));
     EXPECT_EQ(last, dir.read("result.txt"));
     // Without a name nothing is written, nothing is read.
-    EXPECT_EQ(oz_ok, mission->store_record(0, nullptr));
+    EXPECT_EQ(oz_ok, mission->store_record(0, nullptr, g_over().get()));
     EXPECT_EQ(oz_ok, mission->restore_record(nullptr));
 }
 
@@ -704,7 +704,7 @@ TEST_F(RecordWorld, TheRecordIsNeverWrittenThroughWhatStandsBesideIt) {
             std::filesystem::create_symlink(victim, "result.txt.~oz");
         else
             dir.write("result.txt.~oz", "difficulty:\t@ace\n");
-        ASSERT_EQ(oz_ok, mission->store_record(0, "result.txt"));
+        ASSERT_EQ(oz_ok, mission->store_record(0, "result.txt", g_over().get()));
         EXPECT_EQ(0u, dir.read("result.txt").find("difficulty:\t@rookie\nname: TRAINING\n"));
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("result.txt")));
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("result.txt.~oz")));
@@ -712,11 +712,11 @@ TEST_F(RecordWorld, TheRecordIsNeverWrittenThroughWhatStandsBesideIt) {
     }
     std::filesystem::remove_all(outside);
     dir.write("plain", "x");
-    EXPECT_EQ(oz_ok, mission->store_record(0, "plain\\result.txt"));
+    EXPECT_EQ(oz_ok, mission->store_record(0, "plain\\result.txt", g_over().get()));
     EXPECT_TRUE(has("記録ファイル(plain\\result.txt)を作成できません"));
     // A folder standing at the temporary's name: that name is the one told.
     std::filesystem::create_directory("held.txt.~oz");
-    EXPECT_EQ(oz_ok, mission->store_record(0, "held.txt"));
+    EXPECT_EQ(oz_ok, mission->store_record(0, "held.txt", g_over().get()));
     EXPECT_TRUE(has("記録ファイル(held.txt.~oz)を作成できません"));
     EXPECT_FALSE(has("記録ファイル(held.txt)を作成できません"));
 }
@@ -729,7 +729,7 @@ TEST_F(RecordWorld, ARecordNamedOutsideTheGameFolderIsNeitherReadNorWritten) {
         ASSERT_EQ(oz_ok, load_mission());
         ASSERT_EQ(oz_ok, setup("OWN", "@own", "", name.c_str()));
         EXPECT_EQ(0, result_of("TARGET").destructions) << name;
-        EXPECT_EQ(oz_ok, mission->store_record(0, name.c_str()));
+        EXPECT_EQ(oz_ok, mission->store_record(0, name.c_str(), g_over().get()));
         EXPECT_TRUE(has("記録ファイル(" + name + ")を作成できません")) << name;
         mission->setdown(nullptr);
         mission.reset();
