@@ -317,8 +317,9 @@ TEST(SysInputCore, SavedMapsRoundTripAndKeepWhatTheyCannotRead) {
 }
 
 // Lines of bytes no map line holds (a NUL, a CR inside the line, 0xff, a
-// line of 3000 bytes) and lines of the map file's form that are no entry (an
-// action the format has not, an object that is no number) each stay a line
+// line of 3000 bytes, a map line's four words with a NUL after them) and
+// lines of the map file's form that are no entry (an action the format has
+// not, an object that is no number) each stay a line
 // of their own, held with exactly their bytes and written back so: the
 // player's map lines after them are read as maps and kept through a save.
 TEST(SysInputCore, EveryLineOfTheMapFileStaysApartWhateverBytesItHolds) {
@@ -330,11 +331,13 @@ TEST(SysInputCore, EveryLineOfTheMapFileStaysApartWhateverBytesItHolds) {
         std::string(3000, 'x'),
         "test-map keyboard 1023 04000022",
         "test-map keyboard 6 nothex",
+        // A map line whole up to its NUL: only the NUL tells it from one.
+        std::string("test-map keyboard 3 04000010\0 after the fourth word", 51),
     };
     const std::string own_gun = "test-map keyboard 4 04000022";
     const std::string own_missile = "test-map keyboard 5 04000023";
     const std::string fixture = odd[0] + "\n" + own_gun + "\n" + odd[1] + "\r\n" + odd[2] + "\n" + odd[3] + "\n" +
-                                odd[4] + "\n" + odd[5] + "\n" + own_missile + "\n";
+                                odd[4] + "\n" + odd[5] + "\n" + odd[6] + "\n" + own_missile + "\n";
     directory.write("maps.txt", fixture);
     oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
     TestFormat test;
