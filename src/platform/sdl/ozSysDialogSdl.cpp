@@ -65,7 +65,7 @@ void show(SDL_Window* window, const ozBoxPicture& picture) {
 
 // Waits until the box is answered; false when it cannot be: its window
 // is gone (destroyed from outside, or its display lost), the game was
-// asked to end (SIGINT or SIGTERM), or a quit waits in the queue (such as
+// asked to end (SIGINT, SIGTERM or SIGHUP), or a quit waits in the queue (such as
 // the one a loss puts there). Events of other windows, and the quit, are
 // kept and given back to the queue afterwards, so the game sees them as if
 // the box had not been there.
