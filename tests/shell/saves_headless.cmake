@@ -151,18 +151,25 @@ foreach(length 250 100)
 endforeach()
 unset(CASE)
 # 4. Logs whose names hold no plain file: a named pipe at every log's name,
-#    then links (to a file outside the game's folder, and to nothing). The
-#    game neither waits on a pipe (the run is bounded by its frames) nor
-#    writes through a link: each log is told once with its name, the
-#    mission flies without it and the session ends through its quit path.
+#    then links (to a file outside the game's folder, and to nothing), and
+#    the pipes again in development mode. The game neither waits on a pipe
+#    (the run is bounded by its frames) nor writes through a link: each log
+#    is told once with its name (in a box alone in development mode, not
+#    with an echo on stderr), the mission flies without it and the session
+#    ends through its quit path.
 #    A full log at a pipe's name is told the same way.
 set(outside ${WORK}/outside)
-foreach(CASE pipes links)
-  fresh()
-  file(APPEND ${game}/data/public/game.txt "frame_log:\tframe.log\n")
+foreach(CASE pipes links "boxed pipes")
+  if(CASE STREQUAL "boxed pipes")
+    # Development mode: each refusal is a box, and is told in that box alone.
+    fresh(DEVELOP)
+  else()
+    fresh()
+    file(APPEND ${game}/data/public/game.txt "frame_log:\tframe.log\n")
+  endif()
   file(WRITE ${outside}/victim.txt "the player's own file\n")
   foreach(log game mission frame input)
-    if(CASE STREQUAL "pipes")
+    if(CASE MATCHES "pipes")
       execute_process(COMMAND mkfifo ${game}/${log}.log RESULT_VARIABLE rc)
       if(NOT rc EQUAL 0)
         fail("no named pipe could be made")
