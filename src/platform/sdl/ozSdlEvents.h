@@ -27,8 +27,8 @@ void oz_sdl_set_injector(std::function<void(uint32_t peek)> injector);
 // The first call also takes SIGINT, SIGTERM and SIGHUP, before SDL would.
 bool oz_sdl_events_ready();
 
-// Whether SIGINT, SIGTERM or SIGHUP came: the game is ending, and nothing waits
-// for a person any more.
+// Whether SIGINT, SIGTERM or SIGHUP came: the game is ending, and nothing
+// waits for a person any more.
 bool oz_sdl_signalled();
 
 // One pump: count, inject, drain and dispatch. Answers the new peek count.
