@@ -132,6 +132,19 @@ int report_errorf(const char* file, int line, const char* format, ...) {
     return report_error(file, line, g_formatted_buffer);
 }
 
+int report_log_refused(const char* file, int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vformat_into(g_formatted_buffer, sizeof g_formatted_buffer, format, args);
+    va_end(args);
+    // The boxes `report` shows: the first ten.
+    const bool boxed = is_develop_mode() && g_box_count < 10;
+    if (boxed) ++g_echo_holds;
+    const int r = report_error(file, line, g_formatted_buffer);
+    if (boxed) --g_echo_holds;
+    return r;
+}
+
 int log_located(const char* file, int line, const char* text) {
     format_located(g_report_buffer, sizeof g_report_buffer, file, line, text);
     return log_write(g_report_buffer);

@@ -28,6 +28,9 @@ int report(bool show, const char* file, int line, const char* text);
 // `report` with boxes in development mode.
 int report_error(const char* file, int line, const char* text);
 int report_errorf(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// `report_errorf` for a log that does not open, which leaves no log open:
+// told once, in its box alone where one shows it (no echo on stderr).
+int report_log_refused(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The located text to the log only, never a box.
 int log_located(const char* file, int line, const char* text);
 // `log_located` with the place of the data file being read, as a report

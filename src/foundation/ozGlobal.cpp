@@ -46,7 +46,7 @@ void keep_name(char* out, const char* name) {
     out[0] = 0;
     if (!name) return;
     if (!ozSysFile::is_confined(name)) {
-        report_errorf(kLogSource, __LINE__, "ログファイル(%s)を開けません", name);
+        report_log_refused(kLogSource, __LINE__, "ログファイル(%s)を開けません", name);
         return;
     }
     string_copy(out, name, 65);
@@ -69,12 +69,12 @@ ozResult ozLogFiles::switch_to(const char* name, const char* mode) {
     if (!name) return oz_ok;
     if (open_stream(name, mode)) return oz_ok;
     // Said once for each log, not at every switch of every mission; with no
-    // log open the report reaches stderr.
+    // log open the report reaches stderr, or its box alone.
     const char* const logs[] = {frame_, mission_, game_};
     for (unsigned i = 0; i < 3; ++i) {
         if (name != logs[i] || (refused_ & (1u << i))) continue;
         refused_ |= 1u << i;
-        report_errorf(kLogSource, __LINE__, "ログファイル(%s)を開けません", name);
+        report_log_refused(kLogSource, __LINE__, "ログファイル(%s)を開けません", name);
     }
     return oz_ng;
 }
@@ -90,7 +90,7 @@ ozResult ozLogFiles::setup(const char* input, const char* frame, const char* mis
     if (full_name()) {
         // The full log takes everything; one that cannot be written is not
         // fatal, but it is said (no log can carry the report).
-        if (!open_stream(full_, "w")) report_errorf(kLogSource, __LINE__, "ログファイル(%s)を開けません", full_);
+        if (!open_stream(full_, "w")) report_log_refused(kLogSource, __LINE__, "ログファイル(%s)を開けません", full_);
         return oz_ok;
     }
     return switch_to(game_name(), "w");

@@ -39,7 +39,7 @@ void ozInputMaterial::open_log() {
     // The name as the game file gives it, without the data roots; made
     // anew, never through a link nor onto a pipe.
     log_ = ozSysFile::open_log(name, false);
-    if (!log_) report_errorf(kSource, __LINE__, "ログオープンファイル(%s)をモード(%s)で開けていません", name, mode);
+    if (!log_) report_log_refused(kSource, __LINE__, "ログオープンファイル(%s)をモード(%s)で開けていません", name, mode);
 }
 
 void ozInputMaterial::log(const char* format, ...) {

@@ -191,6 +191,13 @@ std::unique_ptr<ozSysFile> ozSysFile::open_log(const char* name, bool append) {
         errno = EEXIST;
         return nullptr;
     }
+    // The log the game made has one name: a second one is a hard link put
+    // at the log's name since, which appending would write through.
+    if (append && opened.st_nlink > 1) {
+        ::close(fd);
+        errno = EMLINK;
+        return nullptr;
+    }
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     FILE* stream = ::fdopen(fd, append ? "ab" : "wb");

@@ -39,7 +39,9 @@ public:
     // a link nor waits for a reader: a name under which stands anything but
     // a plain file (a link, dangling or not, a named pipe, a folder, a
     // device) is refused, null with the error number kept, and nothing is
-    // written there or where it leads.
+    // written there or where it leads. Appended to, a file that has another
+    // name as well (a hard link put there, maybe to a file outside the
+    // game's folder) is refused too.
     static std::unique_ptr<ozSysFile> open_log(const char* name, bool append);
 
     // Reads one line like fgets: at most size-1 bytes, the LF kept; a CR

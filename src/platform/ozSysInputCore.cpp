@@ -1,5 +1,6 @@
 #include "platform/ozSysInputCore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,6 +317,12 @@ public:
             action.device = object != oz_sys_object_none ? number_ : 0;
             action.object = object;
             action.how = object != oz_sys_object_none ? how : oz_sys_how_unmapped;
+        }
+        // A map file that could not be read is told once, by the first map
+        // built after it; the maps are the defaults all the same.
+        if (core_.map_file_refused_) {
+            core_.map_file_refused_ = false;
+            return ozSysInputResult::map_file_fail;
         }
         return ozSysInputResult::ok;
     }
@@ -826,6 +833,42 @@ void ozSysInputCore::drop_saved_map(const std::string& map_id, const std::string
     saved_.erase(map_id + " " + device_id);
 }
 
+namespace {
+
+// The map file opened for reading: null (and nothing read) when there is
+// none, or when what stands under its name is no plain file or does not
+// open, which *refused tells; *kept tells that a plain file stands there all
+// the same, which no save may replace unread.
+FILE* open_map_file(const std::string& name, bool* refused, bool* kept) {
+    *refused = *kept = false;
+    struct stat standing{};
+    // Through a link to a plain file (a player may keep his settings as
+    // links), never from anything else: a named pipe would be waited on
+    // for ever, a device read without end.
+    if (::stat(name.c_str(), &standing) != 0) {
+        struct stat link{};
+        // No file at all (nor a folder for one): no map was saved yet. A
+        // link to nothing, or a name that cannot be looked at, is told.
+        *refused = (errno != ENOENT && errno != ENOTDIR) || ::lstat(name.c_str(), &link) == 0;
+        return nullptr;
+    }
+    *refused = true;
+    if (!S_ISREG(standing.st_mode)) return nullptr;
+    *kept = true;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat opened{};
+    FILE* file = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    *refused = *kept = false;
+    return file;
+}
+
+}  // namespace
+
 // The map file: one line per mapped action, "<map> <device> <action> <object>",
 // the object in hexadecimal or "-" for an action the player cleared.
 void ozSysInputCore::load_saved_maps(uint32_t actions) {
@@ -833,7 +876,7 @@ void ozSysInputCore::load_saved_maps(uint32_t actions) {
     maps_loaded_ = true;
     const std::string name = oz_sys_map_file();
     if (name.empty()) return;
-    FILE* file = std::fopen(name.c_str(), "rb");
+    FILE* file = open_map_file(name, &map_file_refused_, &map_file_kept_);
     if (!file) return;
     // Each line is taken by its length, whatever bytes it holds (a NUL among
     // them), so that no line runs into the next.
@@ -883,6 +926,8 @@ void ozSysInputCore::load_saved_maps(uint32_t actions) {
         map.objects[action] = object;
         map.lines.push_back(std::move(text));
     }
+    // A read that failed part way: what was not read is the player's yet.
+    if (std::ferror(file)) map_file_refused_ = map_file_kept_ = true;
     std::free(buffer);
     std::fclose(file);
 }
@@ -910,6 +955,11 @@ bool ozSysInputCore::write_saved_maps() {
         return false;
     }
     std::string failure;
+    if (map_file_kept_) {
+        save_failure_ = "The device maps could not be saved to " + name +
+                        ": the file there could not be read, and is kept as it stands";
+        return false;
+    }
     if (!write_maps_to(name, &failure)) {
         save_failure_ = "The device maps could not be saved to " + name + ": " + failure;
         return false;

@@ -157,7 +157,14 @@ public:
     // file is read once, when the first format asks for a map: a line is
     // an entry of a map when its action is one of that format's. Its lines
     // are written back as they stand, but for the maps the dialog saves
-    // anew, which take one line an action.
+    // anew, which take one line an action. It is read only as a plain file
+    // (through a link to one too), never waited on: anything else under its
+    // name (a named pipe, a folder, a device, a link to nothing), or a file
+    // that does not open, is told by the first map built after
+    // (map_file_fail, with the maps as they would be without the file). A
+    // save puts a plain file in the name's place (a link there is replaced,
+    // never written through); a plain file that could not be read is kept,
+    // and the save refused.
     void put_saved_map(const std::string& map_id, const std::string& device_id, const std::vector<uint32_t>& objects);
     void drop_saved_map(const std::string& map_id, const std::string& device_id);
     // Writes the map file through a temporary made new beside it; false
@@ -212,6 +219,12 @@ private:
     uint32_t next_number_ = 1;
     uint32_t sequence_ = 0;
     bool maps_loaded_ = false;
+    // The map file could not be read (no plain file under its name, or one
+    // that did not open or read whole): told by the next map built.
+    bool map_file_refused_ = false;
+    // A plain file stands under the map file's name that was not read
+    // whole: a save would replace what the player has, and is refused.
+    bool map_file_kept_ = false;
     bool save_failed_ = false;  // the last save of the maps failed
     std::string save_failure_;
     std::map<std::string, SavedMap> saved_;

@@ -397,7 +397,9 @@ int ozGame::last_saves() {
     if (std::this_thread::get_id() == game->main_thread_) g_registry.log.flush();
     const char* log = g_registry.log.full_name() ? g_registry.log.full_name() : g_registry.log.game_name();
     if (log) {
-        if (auto file = ozSysFile::open(log, "a")) {
+        // As the log router opens it: never through a link, onto a pipe or
+        // through a second name.
+        if (auto file = ozSysFile::open_log(log, true)) {
             const char* reason = ozSysWindow::current().loss_reason();
             char line[oz_buffer_size];
             if (reason) {

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ozSysDialog.h"
 #include "platform/sdl/ozSdlBoxPicture.h"
 #include "ozSdlTestEvents.h"
 
@@ -154,6 +156,28 @@ TEST(SysDialogSdl, TheBoxAnswersAClickPressedAndLetGoOnOkAndItsKeys) {
         EXPECT_EQ(expected, left) << c.what;
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Under a video driver that shows nothing no person can answer a box, with
+// a display named or not: the boxes go to stderr. A driver that shows a
+// window leaves that to the display.
+TEST(SysDialog, NoPersonAnswersUnderADriverThatShowsNothing) {
+    const char* const names[] = {"SDL_VIDEODRIVER", "OZ_MSGBOX", "CI", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : names)
+        if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
+    for (const char* name : names) unsetenv(name);
+    setenv("DISPLAY", ":0", 1);
+    const struct {
+        const char* driver;
+        bool unattended;
+    } cases[] = {{"offscreen", true}, {"dummy", true}, {"x11", false}, {"wayland", false}};
+    for (const auto& c : cases) {
+        setenv("SDL_VIDEODRIVER", c.driver, 1);
+        EXPECT_EQ(c.unattended, ozSysDialog::unattended()) << c.driver;
+    }
+    for (const char* name : names) unsetenv(name);
+    for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ TEST(CreateNew, TakesTheModeAPlainWriteGives) {
 // What a log's name may hold when the game opens it: a plain file is made
 // anew ("w") or appended to ("a"); anything else is refused at once, and
 // nothing is written where a link leads, nor made where a dangling one
-// points, nor waited on at a pipe (whether someone reads it or not).
+// points, nor waited on at a pipe (whether someone reads it or not). A
+// hard link is replaced by a log made anew, and not appended to.
 TEST(OpenLog, APlainFileOrNothing) {
     enum Answer { opens, refused };
     const struct {
@@ -111,7 +112,7 @@ TEST(OpenLog, APlainFileOrNothing) {
         {"nothing", [](const Outside&) {}, opens, opens},
         {"an earlier run's log", [](const Outside&) { std::ofstream("game.log") << "earlier\n"; }, opens, opens},
         {"a hard link to a file outside", [](const Outside& o) { fs::create_hard_link(o.file, "game.log"); }, opens,
-         opens},
+         refused},
         {"a link to a file outside", [](const Outside& o) { fs::create_symlink(o.file, "game.log"); }, refused,
          refused},
         {"a link to nothing", [](const Outside& o) { fs::create_symlink(o.folder / "made.log", "game.log"); },
@@ -123,7 +124,6 @@ TEST(OpenLog, APlainFileOrNothing) {
     };
     for (const auto& c : cases) {
         for (const bool append : {false, true}) {
-            if (append && std::string(c.what).find("hard link") != std::string::npos) continue;
             const std::string what = std::string(c.what) + (append ? ", appended" : ", made anew");
             ozTestDirectory dir;
             Outside outside;

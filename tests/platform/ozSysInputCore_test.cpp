@@ -2,12 +2,16 @@
 // buffers, unplugging, default and saved maps, key names.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ozSysInputTestFormat.h"
 #include "support/ozTestSupport.h"
@@ -317,8 +321,9 @@ TEST(SysInputCore, SavedMapsRoundTripAndKeepWhatTheyCannotRead) {
 }
 
 // Lines of bytes no map line holds (a NUL, a CR inside the line, 0xff, a
-// line of 3000 bytes) and lines of the map file's form that are no entry (an
-// action the format has not, an object that is no number) each stay a line
+// line of 3000 bytes, a map line's four words with a NUL after them) and
+// lines of the map file's form that are no entry (an action the format has
+// not, an object that is no number) each stay a line
 // of their own, held with exactly their bytes and written back so: the
 // player's map lines after them are read as maps and kept through a save.
 TEST(SysInputCore, EveryLineOfTheMapFileStaysApartWhateverBytesItHolds) {
@@ -330,11 +335,13 @@ TEST(SysInputCore, EveryLineOfTheMapFileStaysApartWhateverBytesItHolds) {
         std::string(3000, 'x'),
         "test-map keyboard 1023 04000022",
         "test-map keyboard 6 nothex",
+        // A map line whole up to its NUL: only the NUL tells it from one.
+        std::string("test-map keyboard 3 04000010\0 after the fourth word", 51),
     };
     const std::string own_gun = "test-map keyboard 4 04000022";
     const std::string own_missile = "test-map keyboard 5 04000023";
     const std::string fixture = odd[0] + "\n" + own_gun + "\n" + odd[1] + "\r\n" + odd[2] + "\n" + odd[3] + "\n" +
-                                odd[4] + "\n" + odd[5] + "\n" + own_missile + "\n";
+                                odd[4] + "\n" + odd[5] + "\n" + odd[6] + "\n" + own_missile + "\n";
     directory.write("maps.txt", fixture);
     oz_sys_set_map_file((directory.path() + "/maps.txt").c_str());
     TestFormat test;
@@ -483,6 +490,128 @@ TEST(SysInputCore, AFailedSaveNamesItsFileAndIsToldBySettingTheMap) {
         oz_sys_set_map_file(nullptr);
     }
     std::filesystem::permissions(directory.path() + "/locked", std::filesystem::perms::owner_all);
+}
+
+// The map file is read as a plain file, through a link to one too, and
+// never waited on: what else stands under its name (a link to nothing, a
+// named pipe someone writes a map line into, a link to one, a folder, a
+// file that does not open) is not read, and told once, by the first map
+// built (the defaults all the same). A save puts a plain file in its place,
+// writing nothing through a link, but for a folder, and for a plain file
+// it could not read, which stays as it was.
+TEST(SysInputCore, TheMapFileIsReadOnlyAsAPlainFileAndToldOnceWhenItIsNot) {
+    namespace fs = std::filesystem;
+    const std::string line = "test-map keyboard 4 04000022\n";
+    enum Save { saves, refused };
+    const struct {
+        const char* what;
+        // Plants at the map file's name; answers a named pipe to write the
+        // line into, or nothing.
+        std::string (*plant)(const std::string& name, const std::string& elsewhere);
+        bool read;
+        bool told;
+        Save save;
+        bool as_root;  // holds for root too
+    } cases[] = {
+        {"no map file", [](const std::string&, const std::string&) { return std::string(); }, false, false, saves,
+         true},
+        {"a link to a plain file",
+         [](const std::string& name, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere + "/maps.txt", name);
+             return std::string();
+         },
+         true, false, saves, true},
+        {"a link to nothing",
+         [](const std::string& name, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere + "/made.txt", name);
+             return std::string();
+         },
+         false, true, saves, true},
+        {"a named pipe",
+         [](const std::string& name, const std::string&) {
+             EXPECT_EQ(0, ::mkfifo(name.c_str(), 0644));
+             return name;
+         },
+         false, true, saves, true},
+        {"a link to a named pipe",
+         [](const std::string& name, const std::string& elsewhere) {
+             EXPECT_EQ(0, ::mkfifo((elsewhere + "/pipe").c_str(), 0644));
+             fs::create_symlink(elsewhere + "/pipe", name);
+             return elsewhere + "/pipe";
+         },
+         false, true, saves, true},
+        {"a folder",
+         [](const std::string& name, const std::string&) {
+             fs::create_directory(name);
+             return std::string();
+         },
+         false, true, refused, true},
+        {"a plain file that does not open",
+         [](const std::string& name, const std::string&) {
+             std::ofstream(name) << "test-map keyboard 4 04000022\n";
+             fs::permissions(name, fs::perms::none);
+             return std::string();
+         },
+         false, true, refused, false},
+    };
+    for (const auto& c : cases) {
+        if (!c.as_root && ::geteuid() == 0) continue;  // root opens it all the same
+        ozTestDirectory directory;
+        directory.write("elsewhere/maps.txt", line);
+        directory.write("config/.keep", "");
+        const std::string elsewhere = directory.path() + "/elsewhere";
+        const std::string name = directory.path() + "/config/maps.txt";
+        const std::string pipe = c.plant(name, elsewhere);
+        // Someone holds the pipe open and has written a map line into it;
+        // he lets go a moment later, so that a read of it would end.
+        int writer = -1;
+        std::thread letting_go;
+        if (!pipe.empty()) {
+            writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+            ASSERT_GE(writer, 0) << c.what;
+            ASSERT_EQ(ssize_t(line.size()), ::write(writer, line.data(), line.size())) << c.what;
+            letting_go = std::thread([writer] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::close(writer);
+            });
+        }
+        oz_sys_set_map_file(name.c_str());
+        TestFormat test;
+        {
+            ozSysScriptedInstall input;
+            Held tap;
+            tap.device = find_device(input.input, &test.format, 1);
+            ASSERT_TRUE(tap.device) << c.what;
+            EXPECT_EQ(c.told ? ozSysInputResult::map_file_fail : ozSysInputResult::ok,
+                      tap.device->build_action_map(&test.format, nullptr, 0))
+                << c.what;
+            EXPECT_EQ(ozSysInputResult::ok, tap.device->build_action_map(&test.format, nullptr, 0)) << c.what;
+            uint32_t how = 0;
+            const std::vector<uint32_t> map = input->map_for(*input->physical(1), test.format, &how);
+            EXPECT_EQ(c.read ? oz_sys_how_user : oz_sys_how_default, how) << c.what;
+            EXPECT_EQ(c.read, map[4] == (oz_sys_object_key | ozkey_g)) << c.what;
+
+            ozSysMapEditor editor(*input.input, test.format);
+            ASSERT_TRUE(editor.assign(editor.index_of(1), 5, oz_sys_object_key | ozkey_h)) << c.what;
+            EXPECT_EQ(c.save == saves, editor.save()) << c.what;
+            if (c.save == refused) {
+                EXPECT_NE(editor.failure().find(name + ":"), std::string::npos) << c.what << ": " << editor.failure();
+            }
+        }
+        if (letting_go.joinable()) letting_go.join();
+        EXPECT_EQ(line, directory.read("elsewhere/maps.txt")) << c.what;
+        EXPECT_FALSE(fs::exists(elsewhere + "/made.txt")) << c.what;
+        if (c.save == saves) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << c.what;
+            const std::string written = directory.read("config/maps.txt");
+            EXPECT_NE(written.find("test-map keyboard 5 04000023"), std::string::npos) << c.what;
+            EXPECT_EQ(c.read, written.find(line) != std::string::npos) << c.what << ": " << written;
+        } else if (fs::is_regular_file(fs::symlink_status(name))) {
+            fs::permissions(name, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(line, directory.read("config/maps.txt")) << c.what;
+        }
+        oz_sys_set_map_file(nullptr);
+    }
 }
 
 TEST(SysInputCore, KeyNames) {

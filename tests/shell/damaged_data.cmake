@@ -173,7 +173,7 @@ endif()
 expect_file(select.txt "${kept_select}")
 
 # 9. A mission ended by the window's close is written back and recorded like
-#    one ended through "MISSION ABORT?"; so is one ended by SIGTERM, which
+#    one ended through "MISSION ABORT?"; so is one ended by a signal, which
 #    posts that close.
 fresh()
 file(REMOVE ${WORK}/result.txt)
@@ -187,24 +187,42 @@ if(NOT record MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: ")
 endif()
 expect_said("input=[0-9]+,trigger=[0-9]+,exec=[0-9]+,judge=[0-9]+,update=[0-9]+,count=[0-9]+")
 
+# A signal that ends the game (SIGTERM, or SIGHUP as a closed terminal
+# sends) comes once the mission flies (its frame log is open): the game ends
+# through its quit path with 0, the mission written back and recorded and
+# the select file saved. A hangup ignored from the start (nohup) leaves the
+# game flying (30 frames more are presented) until SIGTERM ends it.
 find_program(SH sh)
 if(SH)
-  fresh()
-  file(REMOVE ${WORK}/result.txt)
-  file(WRITE ${WORK}/script.txt "${engage_training}")
-  # The signal comes once the mission flies (its frame log is open).
-  hang_guard(6000 guard)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=1000000 ${SH} -c
-            "\"$0\" & pid=$!; while [ ! -e frame.log ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid"
-            ${PROGRAM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
-  if(NOT rc EQUAL 0)
-    fail("exit ${rc} after SIGTERM")
-  endif()
-  if(NOT EXISTS ${WORK}/data/private/result.txt OR NOT EXISTS ${WORK}/result.txt)
-    fail("a mission ended by SIGTERM was not written back and recorded")
-  endif()
+  set(wait_flying "while [ ! -e frame.log ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done; sleep 0.5")
+  set(presented "$(grep -c ^present trace.txt)")
+  set(flies_on "n=${presented}; while kill -0 $pid 2>/dev/null && [ ${presented} -lt $((n + 30)) ]; do sleep 0.1; done; kill -0 $pid 2>/dev/null || exit 3")
+  foreach(CASE TERM HUP nohup)
+    fresh()
+    file(REMOVE ${WORK}/result.txt ${WORK}/select.txt)
+    file(WRITE ${WORK}/script.txt "${engage_training}")
+    if(CASE STREQUAL "nohup")
+      set(run "trap '' HUP; \"$0\" & pid=$!; ${wait_flying}; kill -HUP $pid; ${flies_on}; kill -TERM $pid; wait $pid")
+    else()
+      set(run "\"$0\" & pid=$!; ${wait_flying}; kill -${CASE} $pid; wait $pid")
+    endif()
+    hang_guard(6000 guard)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env ${headless} OZ_SCRIPT=script.txt OZ_FRAMES=1000000 OZ_TRACE=trace.txt ${SH} -c
+              "${run}" ${PROGRAM}
+      WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
+    if(rc EQUAL 3)
+      fail("the game ended at an ignored hangup")
+    elseif(NOT rc EQUAL 0)
+      fail("exit ${rc} after the signal")
+    endif()
+    foreach(saved data/private/result.txt result.txt select.txt)
+      if(NOT EXISTS ${WORK}/${saved})
+        fail("${saved} was not written at the end")
+      endif()
+    endforeach()
+  endforeach()
+  unset(CASE)
 endif()
 
 # 10. A mission set up but ended before its first frame flew leaves the

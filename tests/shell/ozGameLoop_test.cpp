@@ -1,7 +1,10 @@
 // The game loop on doubles: frame pacing and the load value on the manual
 // clock, the frame report, the status dispatch, a lost device, the window
 // procedure and the start-up failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -521,6 +524,66 @@ TEST_F(GameLoop, AStartThatFailsOnItsFilesIsInTheGameLog) {
     EXPECT_NE(std::string::npos, log.find("arsenal_file(arsenal.txt)のloadに失敗しました"));
     // The log line was read once: no second setting reported.
     EXPECT_EQ(std::string::npos, log.find("多重設定"));
+}
+
+// The game's last saves at a lost display add the reason and the game's end
+// to its log (the full log when one is named) as the log was made: never
+// through a link to a file elsewhere, nor making where a dangling one
+// points, nor into a pipe, nor through a hard link put at the log's name
+// while the game runs. The game's own log has them.
+TEST_F(GameLoop, TheLastSavesAddToTheLogOnlyAsAPlainFile) {
+    const struct {
+        const char* what;
+        const char* log;
+        bool while_running;  // planted after the start, else before it
+        void (*plant)(const std::string& log);
+    } cases[] = {
+        {"the game's own log", "game.log", false, [](const std::string&) {}},
+        {"a link to a file elsewhere", "game.log", false,
+         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/victim.txt", log); }},
+        {"a link to nothing", "game.log", false,
+         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/made.log", log); }},
+        {"a named pipe with a reader", "game.log", false,
+         [](const std::string& log) { ASSERT_EQ(0, ::mkfifo(log.c_str(), 0644)); }},
+        {"a hard link made while the game runs", "game.log", true,
+         [](const std::string& log) {
+             std::filesystem::remove(log);
+             std::filesystem::create_hard_link("elsewhere/victim.txt", log);
+         }},
+        {"a full log that is a link to a file elsewhere", "all.log", false,
+         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/victim.txt", log); }},
+        {"a full log hard linked while the game runs", "all.log", true,
+         [](const std::string& log) {
+             std::filesystem::remove(log);
+             std::filesystem::create_hard_link("elsewhere/victim.txt", log);
+         }},
+    };
+    for (const auto& c : cases) {
+        dir.write("elsewhere/victim.txt", "the player's own file\n");
+        const std::string log = c.log;
+        if (!c.while_running) c.plant(log);
+        struct stat planted{};
+        const bool pipe = ::lstat(log.c_str(), &planted) == 0 && S_ISFIFO(planted.st_mode);
+        const int reader = pipe ? ::open(log.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        start(log == "all.log" ? "full_log:\tall.log\n" : "");
+        ASSERT_FALSE(game->is_broken()) << c.what;
+        if (c.while_running) c.plant(log);
+        EXPECT_EQ(0, ozSysWindow::run_last_saves()) << c.what;
+        char byte = 0;
+        if (reader >= 0) {
+            EXPECT_GE(0, ::read(reader, &byte, 1)) << c.what;
+            ::close(reader);
+        }
+        EXPECT_EQ("the player's own file\n", dir.read("elsewhere/victim.txt")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists("elsewhere/made.log")) << c.what;
+        if (std::string(c.what) == "the game's own log") {
+            const std::string logged = dir.read(c.log);
+            EXPECT_NE(std::string::npos, logged.find("]game end\n")) << c.what << ": " << logged;
+        }
+        TearDown();
+        std::filesystem::remove_all("elsewhere");
+        std::filesystem::remove(log);
+    }
 }
 
 }  // namespace

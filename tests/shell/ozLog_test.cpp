@@ -187,6 +187,45 @@ TEST_F(LogRouting, ALogWhoseNameIsNoPlainFileIsSaidOnceAndLeftAlone) {
     }
 }
 
+// A hard link put at the game log's or the mission log's name while the
+// game runs, to a file elsewhere, is not written through when the log is
+// opened again to be appended to: it is said once, with its name, and the
+// game goes on without that log until it makes the log anew.
+TEST_F(LogRouting, ALogHardLinkedWhileTheGameRunsIsNotAppendedTo) {
+    for (const std::string name : {"game", "mission"}) {
+        ozTestDirectory here;
+        here.write("elsewhere/victim.txt", "the player's own file\n");
+        const std::string log = name + ".log";
+        const auto plant = [&] {
+            std::filesystem::remove(log);
+            std::filesystem::create_hard_link(here.path() + "/elsewhere/victim.txt", log);
+        };
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(oz_ok, router.setup(nullptr, "frame.log", "mission.log", "game.log", nullptr)) << log;
+        for (int mission = 0; mission < 2; ++mission) {
+            line("the menu");
+            EXPECT_EQ(oz_ok, router.open_mission_log()) << log;
+            if (mission == 0 && name == "game") plant();
+            line("a mission built");
+            EXPECT_EQ(oz_ok, router.open_frame_log()) << log;
+            if (mission == 0 && name == "mission") plant();
+            line("a frame");
+            // The next mission makes its log anew, in the link's place.
+            EXPECT_EQ(name == "mission" && mission == 0 ? oz_ng : oz_ok, router.open_mission_log(true)) << log;
+            line("a mission down");
+            EXPECT_EQ(name == "game" ? oz_ng : oz_ok, router.open_game_log()) << log;
+        }
+        router.close();
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string report = "ログファイル(" + log + ")を開けません";
+        const size_t first = said.find(report);
+        EXPECT_NE(std::string::npos, first) << log << "\n" << said;
+        EXPECT_EQ(std::string::npos, said.find(report, first + 1)) << log << "\n" << said;
+        EXPECT_EQ("the player's own file\n", here.read("elsewhere/victim.txt")) << log;
+        router.forget_names();
+    }
+}
+
 struct LoadingScreen : ::testing::Test {
     ozSysTestWindow windows;
     ozSysHandle window = 0;

@@ -183,21 +183,30 @@ endfunction()
 expect_no_menu("an empty game file" "")
 expect_no_menu("a missing menu file" "menu_filename:\tmenu\\missing.txt\n")
 
-# Started without a video driver named, where no display answers: the game
-# does not fall back to a driver that shows nothing and play where nobody
-# sees it. It says its window could not be made, gives the exit box, and
-# ends with 1, having presented nothing.
-set(folder ${WORK}/no_display)
-file(REMOVE_RECURSE ${folder})
-copy_sample_data(${folder} PLAYER)
+# Started without a video driver named (SDL_VIDEODRIVER unset, or set to
+# nothing), where no display answers: the game does not fall back to a
+# driver that shows nothing and play where nobody sees it. It says its
+# window could not be made, gives the exit box, and ends with 1, having
+# presented nothing.
 list(FILTER headless EXCLUDE REGEX "^SDL_VIDEODRIVER=")
-hang_guard(600 guard)
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER --unset=WAYLAND_DISPLAY DISPLAY=:65000 ${headless}
-          OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
-  WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
-expect_end_on_box(${rc} "${err}" "where no display answers" "ウィンドウの生成に失敗しました\n")
-file(STRINGS ${folder}/trace.txt presents REGEX "^present")
-if(presents)
-  fail("frames were presented where no display answers")
-endif()
+foreach(CASE unset empty)
+  set(folder ${WORK}/no_display_${CASE})
+  file(REMOVE_RECURSE ${folder})
+  copy_sample_data(${folder} PLAYER)
+  if(CASE STREQUAL "unset")
+    set(driver --unset=SDL_VIDEODRIVER)
+  else()
+    set(driver SDL_VIDEODRIVER=)
+  endif()
+  hang_guard(600 guard)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=WAYLAND_DISPLAY ${driver} DISPLAY=:65000 ${headless}
+            OZ_FRAMES=600 OZ_TRACE=trace.txt ${PROGRAM}
+    WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
+  expect_end_on_box(${rc} "${err}" "where no display answers" "ウィンドウの生成に失敗しました\n")
+  file(STRINGS ${folder}/trace.txt presents REGEX "^present")
+  if(presents)
+    fail("frames were presented where no display answers")
+  endif()
+endforeach()
+unset(CASE)

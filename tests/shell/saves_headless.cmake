@@ -151,18 +151,28 @@ foreach(length 250 100)
 endforeach()
 unset(CASE)
 # 4. Logs whose names hold no plain file: a named pipe at every log's name,
-#    then links (to a file outside the game's folder, and to nothing). The
-#    game neither waits on a pipe (the run is bounded by its frames) nor
-#    writes through a link: each log is told once with its name, the
-#    mission flies without it and the session ends through its quit path.
+#    then links (to a file outside the game's folder, and to nothing), and
+#    the pipes again in development mode; the device maps of the home a
+#    named pipe, then a link to nothing. The game neither waits on a pipe
+#    (the run is bounded by its frames) nor writes through a link: each log
+#    is told once with its name (in a box alone in development mode, not
+#    with an echo on stderr), the mission flies without it and the session
+#    ends through its quit path.
 #    A full log at a pipe's name is told the same way.
 set(outside ${WORK}/outside)
-foreach(CASE pipes links)
-  fresh()
-  file(APPEND ${game}/data/public/game.txt "frame_log:\tframe.log\n")
+set(maps ${WORK}.home/home/.config/brenvolta/device-maps.txt)
+file(MAKE_DIRECTORY ${WORK}.home/home/.config/brenvolta)
+foreach(CASE pipes links "boxed pipes")
+  if(CASE STREQUAL "boxed pipes")
+    # Development mode: each refusal is a box, and is told in that box alone.
+    fresh(DEVELOP)
+  else()
+    fresh()
+    file(APPEND ${game}/data/public/game.txt "frame_log:\tframe.log\n")
+  endif()
   file(WRITE ${outside}/victim.txt "the player's own file\n")
   foreach(log game mission frame input)
-    if(CASE STREQUAL "pipes")
+    if(CASE MATCHES "pipes")
       execute_process(COMMAND mkfifo ${game}/${log}.log RESULT_VARIABLE rc)
       if(NOT rc EQUAL 0)
         fail("no named pipe could be made")
@@ -173,13 +183,23 @@ foreach(CASE pipes links)
       file(CREATE_LINK ${outside}/${log}.log ${game}/${log}.log SYMBOLIC)
     endif()
   endforeach()
+  # The device maps of the run's home: a named pipe, or a link to nothing.
+  file(REMOVE ${maps})
+  if(CASE STREQUAL "pipes")
+    execute_process(COMMAND mkfifo ${maps})
+  elseif(CASE STREQUAL "links")
+    file(CREATE_LINK ${outside}/maps.txt ${maps} SYMBOLIC)
+  endif()
   fly()
   foreach(log game mission frame)
     expect_once("${err}" "ログファイル\\(${log}.log\\)を開けません")
   endforeach()
   expect_once("${err}" "ログオープンファイル\\(input.log\\)をモード\\(w\\)で開けていません")
+  if(NOT CASE STREQUAL "boxed pipes")
+    expect_once("${err}" "ファイルへのアクセス失敗\\([^)\n]*/brenvolta/device-maps.txt\\)")
+  endif()
   file(READ ${outside}/victim.txt text)
-  file(GLOB made ${outside}/*.log)
+  file(GLOB made ${outside}/*.log ${outside}/maps.txt)
   if(NOT text STREQUAL "the player's own file\n" OR made)
     fail("written through a link: ${text} ${made}")
   endif()
@@ -200,4 +220,4 @@ if(NOT rc EQUAL 0)
 endif()
 expect_once("${err}" "ログファイル\\(all.log\\)を開けません")
 unset(CASE)
-file(REMOVE_RECURSE ${WORK})
+file(REMOVE_RECURSE ${WORK} ${maps})

@@ -38,8 +38,9 @@ uint32_t g_peeks = 0;
 volatile std::sig_atomic_t g_signals = 0;
 std::sig_atomic_t g_signals_taken = 0;
 
-// The first SIGINT or SIGTERM asks the game to end through its quit path;
-// a second one of the same kind, should that path hang, ends the process.
+// The first SIGINT, SIGTERM or SIGHUP (the terminal closed) asks the game
+// to end through its quit path; a second one of the same kind, should that
+// path hang, ends the process.
 void on_signal(int signal_number) {
     g_signals = g_signals + 1;
     std::signal(signal_number, SIG_DFL);
@@ -68,6 +69,9 @@ bool oz_sdl_events_ready() {
     if (!signals_set) {
         std::signal(SIGINT, on_signal);
         std::signal(SIGTERM, on_signal);
+        // A hangup ignored from the start (nohup) stays ignored.
+        struct sigaction hangup{};
+        if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) std::signal(SIGHUP, on_signal);
         signals_set = true;
         oz_sdl_script_install();
     }

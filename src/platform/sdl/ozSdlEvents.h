@@ -24,15 +24,16 @@ void oz_sdl_remove_handler(int id);
 void oz_sdl_set_injector(std::function<void(uint32_t peek)> injector);
 
 // Makes sure SDL's event subsystem is up; false when it could not start.
-// The first call also takes SIGINT and SIGTERM, before SDL would.
+// The first call also takes SIGINT, SIGTERM and SIGHUP, before SDL would.
 bool oz_sdl_events_ready();
 
-// Whether SIGINT or SIGTERM came: the game is ending, and nothing waits
-// for a person any more.
+// Whether SIGINT, SIGTERM or SIGHUP came: the game is ending, and nothing
+// waits for a person any more.
 bool oz_sdl_signalled();
 
 // One pump: count, inject, drain and dispatch. Answers the new peek count.
-// SIGINT and SIGTERM, and OZ_FRAMES=N at the N-th peek, arrive as SDL_QUIT.
+// SIGINT, SIGTERM and SIGHUP, and OZ_FRAMES=N at the N-th peek, arrive as
+// SDL_QUIT.
 uint32_t oz_sdl_pump();
 uint32_t oz_sdl_peek_count();
 

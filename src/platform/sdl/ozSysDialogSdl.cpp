@@ -65,8 +65,8 @@ void show(SDL_Window* window, const ozBoxPicture& picture) {
 
 // Waits until the box is answered; false when it cannot be: its window
 // is gone (destroyed from outside, or its display lost), the game was
-// asked to end (SIGINT or SIGTERM), or a quit waits in the queue (such as
-// the one a loss puts there). Events of other windows, and the quit, are
+// asked to end (SIGINT, SIGTERM or SIGHUP), or a quit waits in the queue
+// (such as the one a loss puts there). Events of other windows, and the quit, are
 // kept and given back to the queue afterwards, so the game sees them as if
 // the box had not been there.
 bool wait_for_answer(SDL_Window* window, const ozBoxPicture& picture) {
