@@ -163,8 +163,8 @@ public:
     // that class's answer. A count below 0, a count the lines do not reach
     // and a line that is no element (refused "@unknown" without a report of
     // the class's own) are reported with the file and the line (the
-    // header's line once the file has ended). An array that already holds a block is not
-    // read again: the second allocation is reported, "@ng".
+    // header's line once the file has ended). An array that already holds
+    // a block is not read again: the second allocation is reported, "@ng".
     ozResult scan(ozHandle& handle);
     // Is the line one of another record, which no element line can be? An
     // array whose file holds other records says so; by default every line
@@ -249,12 +249,11 @@ inline ozResult report_short_array(int32_t missing, int32_t count, const char* p
 
 // An element line its class refused (the line buffer), `answer` the
 // class's answer: a line that is no element ("@unknown") is reported as
-// the count the lines do not reach is, at `place` or where the file is
-// read now, unless the class reported it itself (the reports before its
-// scan were `reports`). Answers `answer`.
-inline ozResult report_refused_element(ozResult answer, int32_t index, int32_t count, int reports,
-                                       const char* place) {
-    if (answer == oz_unknown && report_count() == reports) report_short_array(index, count, place);
+// the count the lines do not reach is, where the file is read now, unless
+// the class reported it itself (the reports before its scan were
+// `reports`). Answers `answer`.
+inline ozResult report_refused_element(ozResult answer, int32_t index, int32_t count, int reports) {
+    if (answer == oz_unknown && report_count() == reports) report_short_array(index, count, nullptr);
     return answer;
 }
 }  // namespace oz_temp_detail
@@ -307,7 +306,7 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
             if (is_other_record(line)) return report_short_array(i, count_, nullptr);
             const int reports = report_count();
             const ozResult r = elements_[i].scan(line);
-            if (r != oz_ok) return report_refused_element(r, i, count_, reports, nullptr);
+            if (r != oz_ok) return report_refused_element(r, i, count_, reports);
         }
         return oz_ok;
     }
@@ -344,7 +343,7 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
         const ozReportPlace at(places[size_t(i)].c_str());
         const int reports = report_count();
         const ozResult r = elements_[i].scan(line);
-        if (r != oz_ok) return report_refused_element(r, i, wanted, reports, nullptr);
+        if (r != oz_ok) return report_refused_element(r, i, wanted, reports);
     }
     if (ended || interrupted) {
         string_copy(line, last, oz_line_size);

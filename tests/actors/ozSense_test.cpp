@@ -125,11 +125,18 @@ TEST_F(Sense, TheLockTakesItsConeAndItsRangeWithTheBoxHeight) {
         float x, y, z;
         bool locked;
     } cases[] = {
-        {0, 0, 3005, true},  {0, 0, 3013, false},                        // the range
-        {290, 0, 1000, true}, {310, 0, 1000, false},                     // aside
-        {-290, 0, 1000, true}, {-310, 0, 1000, false},
-        {0, 290, 1000, true}, {0, 310, 1000, false},                     // above and below
-        {0, -290, 1000, true}, {0, -310, 1000, false},
+        // The range.
+        {0, 0, 3005, true},
+        {0, 0, 3013, false},
+        // Aside, above and below.
+        {290, 0, 1000, true},
+        {310, 0, 1000, false},
+        {-290, 0, 1000, true},
+        {-310, 0, 1000, false},
+        {0, 290, 1000, true},
+        {0, 310, 1000, false},
+        {0, -290, 1000, true},
+        {0, -310, 1000, false},
     };
     for (const auto& c : cases) {
         other->active.position.posture.location = ozXyz(c.x, 500 + c.y, c.z);

@@ -574,8 +574,7 @@ TEST(ArrayText, ALineThatIsNoRowIsSaidWithItsLine) {
         {"point_array: 3\n\t1 2 3\nnext 1\n\t7 8 9\n", false, "rows.txt(3):配列[1/3]の書式異常:next 1"},
         {"point_array: 900\n\t1 2 3\nnext 1\n\t7 8 9\n", false, "rows.txt(3):配列[1/900]の書式異常:next 1"},
         {"point_array: 3\n@include bad_rows.txt\n\t7 8 9\n", false, "bad_rows.txt(2):配列[1/3]の書式異常:next 1"},
-        {"point_array: 900\n@include bad_rows.txt\n\t7 8 9\n", false,
-         "bad_rows.txt(2):配列[1/900]の書式異常:next 1"},
+        {"point_array: 900\n@include bad_rows.txt\n\t7 8 9\n", false, "bad_rows.txt(2):配列[1/900]の書式異常:next 1"},
         {"point_array: 3\n\t1 2 3\nnext 1\n\t7 8 9\n", true, "rows.txt(3):読めない行です"},
         {"point_array: 900\n\t1 2 3\nnext 1\n\t7 8 9\n", true, "rows.txt(3):読めない行です"},
     };
