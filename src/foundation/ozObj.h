@@ -234,7 +234,8 @@ public:
     ozComplex& operator=(const ozComplex& other);
 
     const char* format(int) override { return "complex: %d\n"; }
-    // The part count: one number, else "@unknown".
+    // The part count: one number, else "@unknown". A count that is no
+    // number, and text after it, are reported with the file and line.
     ozResult scan(const char* line) override;
     using ozArray<ozObjectRecord>::scan;
     ozResult save(ozHandle& handle);

@@ -169,7 +169,14 @@ ozComplex& ozComplex::operator=(const ozComplex& other) {
 
 ozResult ozComplex::scan(const char* line) {
     int32_t parts = 0;
-    if (scan_fields(line, format(0), parts) != 1) return oz_unknown;
+    // Said as the counts of the other tables are: a count that is no
+    // number (unless the scan said so itself), and text after it.
+    const int reports = report_count();
+    if (scan_fields(line, format(0), parts) != 1) {
+        if (report_count() == reports) report_bad_array_header(line);
+        return oz_unknown;
+    }
+    report_array_header_rest(format(0), line);
     part_count = parts;
     return oz_ok;
 }

@@ -160,10 +160,11 @@ public:
     // record that comes, before the count is reached (the elements read
     // stay, the others keep their defaults; that line stays the handle's
     // current one); an element line its class refuses ends the scan with
-    // that class's answer. A count below 0, and a count the lines do not
-    // reach, are reported with the file and the line (the header's line
-    // once the file has ended). An array that already holds a block is not
-    // read again: the second allocation is reported, "@ng".
+    // that class's answer. A count below 0, a count the lines do not reach
+    // and a line that is no element (refused "@unknown" without a report of
+    // the class's own) are reported with the file and the line (the
+    // header's line once the file has ended). An array that already holds
+    // a block is not read again: the second allocation is reported, "@ng".
     ozResult scan(ozHandle& handle);
     // Is the line one of another record, which no element line can be? An
     // array whose file holds other records says so; by default every line
@@ -245,6 +246,16 @@ inline ozResult report_short_array(int32_t missing, int32_t count, const char* p
     report_error(kSource, 660, message_buffer());
     return oz_ng;
 }
+
+// An element line its class refused (the line buffer), `answer` the
+// class's answer: a line that is no element ("@unknown") is reported as
+// the count the lines do not reach is, where the file is read now, unless
+// the class reported it itself (the reports before its scan were
+// `reports`). Answers `answer`.
+inline ozResult report_refused_element(ozResult answer, int32_t index, int32_t count, int reports) {
+    if (answer == oz_unknown && report_count() == reports) report_short_array(index, count, nullptr);
+    return answer;
+}
 }  // namespace oz_temp_detail
 
 // The report of an array's header line that cannot be read (its count no
@@ -258,6 +269,7 @@ void report_array_header_rest(const char* format, const char* line);
 
 template <class T>
 ozResult ozArray<T>::scan(ozHandle& handle) {
+    using oz_temp_detail::report_refused_element;
     using oz_temp_detail::report_short_array;
     char* line = ozHandle::line_buffer();
     if (match(line) != oz_ok) return oz_unknown;
@@ -292,8 +304,9 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
         for (int32_t i = 0; i < count_; ++i) {
             if (handle.read() != oz_ok) return report_short_array(i, count_, header);
             if (is_other_record(line)) return report_short_array(i, count_, nullptr);
+            const int reports = report_count();
             const ozResult r = elements_[i].scan(line);
-            if (r != oz_ok) return r;
+            if (r != oz_ok) return report_refused_element(r, i, count_, reports);
         }
         return oz_ok;
     }
@@ -301,7 +314,10 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
     // could still bring them), or more than any block holds: the lines are
     // gathered first and the block is sized to the lines there are, so a
     // wrong count costs no memory.
+    // Each line with where it stands, which the reports of its element
+    // name.
     std::vector<std::string> lines;
+    std::vector<std::string> places;
     bool ended = false;
     bool interrupted = false;
     while (int64_t(lines.size()) < int64_t(wanted)) {
@@ -314,6 +330,8 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
             break;
         }
         lines.emplace_back(line);
+        char place[oz_buffer_size];
+        places.emplace_back(reading_place(place, sizeof place) ? place : "");
     }
     char last[oz_line_size];
     string_copy(last, line, sizeof last);
@@ -322,8 +340,10 @@ ozResult ozArray<T>::scan(ozHandle& handle) {
     if (oz_failed(alloc(int32_t(lines.size()))) || !elements_) return oz_ng;
     for (int32_t i = 0; i < count_; ++i) {
         string_copy(line, lines[size_t(i)].c_str(), oz_line_size);
+        const ozReportPlace at(places[size_t(i)].c_str());
+        const int reports = report_count();
         const ozResult r = elements_[i].scan(line);
-        if (r != oz_ok) return r;
+        if (r != oz_ok) return report_refused_element(r, i, wanted, reports);
     }
     if (ended || interrupted) {
         string_copy(line, last, oz_line_size);

@@ -386,16 +386,18 @@ TEST_F(Missiles, ThePredictorFollowsTheLaunchersSideAndTheDifficulty) {
         ozPosition p = shooter.position;
         shooter.leave("S");
         shooter.enter(c.shooter, p, nullptr, 0);
+        arms.missile(0)->missiles = 2;
         ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target)) << std::hex << c.difficulty;
         const ozOrbit& orbit = arms.missile(0)->orbit;
         EXPECT_EQ(c.predictor, orbit.predictor()) << std::hex << c.difficulty;
         EXPECT_EQ(32, orbit.boost_frames());
         EXPECT_EQ(&g_arms.find(&target)->position, &orbit.body().position);
-        // A station whose missile flies is not chosen again.
-        EXPECT_EQ(oz_empty, arms.launch(&shooter, &entry, &target));
+        // A station whose missile flies is not chosen again, though it has
+        // one more: no launch, and not the answer of a spent station.
+        EXPECT_EQ(oz_unknown, arms.launch(&shooter, &entry, &target));
+        EXPECT_EQ(1, arms.missile_count(0));
         arms.missile(0)->orbit.quiet_end();
         g_arms.stop();
-        arms.missile(0)->missiles = 1;
     }
     EXPECT_TRUE(log.has("不正なステイタス(0)"));
 }
@@ -443,6 +445,138 @@ TEST_F(Missiles, AMissileFliesToItsTargetAndKillsIt) {
     EXPECT_EQ(1, shooter.report.hits_scored);
     // Without a target nothing is launched.
     EXPECT_EQ(oz_unknown, arms.launch(&shooter, &entry, nullptr));
+}
+
+// A launch wants the station free, a missile of the target's kind and the
+// target within the missile's reach; the station's row is lit (in range)
+// exactly when a launch would go. On the nose the quick measure of distance
+// is the true one.
+TEST_F(Missiles, ALaunchWantsAFreeStationTheTargetsKindAndTheReach) {
+    const ozArmamentRefer order{&arms, &shooter, &target};
+    const struct {
+        const char* what;
+        uint32_t flag;
+        float ahead;
+        ozResult answer;
+    } cases[] = {
+        {"just within the AAM's 4000", 0x70000000u, 3990.0f, oz_ok},
+        {"just beyond it", 0x70000000u, 4010.0f, oz_unknown},
+        {"on the ground", 0x30000000u, 2000.0f, oz_unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ozPosition p = target.position;
+        p.posture.location = ozXyz(0, 1000, c.ahead);
+        target.leave("T");
+        target.enter(c.flag, p, nullptr, 0);
+        EXPECT_EQ(c.answer == oz_ok ? 1 : 0, arms.in_range(order, ozk_primary));
+        EXPECT_EQ(c.answer, arms.launch(&shooter, &entry, &target));
+        EXPECT_EQ(c.answer == oz_ok ? 0 : 1, arms.missile_count(0));
+        arms.missile(0)->orbit.quiet_end();
+        g_arms.stop();
+        arms.missile(0)->missiles = 1;
+    }
+
+    // The station is busy while its missile flies, and free once it ends.
+    ozPosition p = target.position;
+    p.posture.location = ozXyz(0, 1000, 2000);
+    target.leave("T");
+    target.enter(0x70000000u, p, nullptr, 0);
+    arms.missile(0)->missiles = 2;
+    ASSERT_EQ(oz_ok, arms.launch(&shooter, &entry, &target));
+    EXPECT_EQ(0, arms.in_range(order, ozk_primary));
+    EXPECT_EQ(oz_unknown, arms.launch(&shooter, &entry, &target));
+    arms.missile(0)->orbit.quiet_end();
+    g_arms.stop();
+    EXPECT_EQ(1, arms.in_range(order, ozk_primary));
+    EXPECT_EQ(oz_ok, arms.launch(&shooter, &entry, &target));
+    EXPECT_EQ(0, arms.missile_count(0));
+    arms.missile(0)->orbit.quiet_end();
+    g_arms.stop();
+}
+
+// An aimed station launches within its cone, a true angle (cos 0.5: 60
+// degrees) between the station's direction and the line to the target.
+TEST_F(Missiles, AnAimedStationLaunchesOnlyWithinItsCone) {
+    ozObject* o = lists.object(dir,
+                               "name: AIMER\nflag: @air\nbox:\t-4 -1 -3\t4 2 6\nFCS:\t0.3 0.3 3000\nlife: 100\n"
+                               "hardpoint_array: 1\n\t@primary\t0 -1 0\tAAM 1\t0 0.5\t0 0 1\n",
+                               "aimer.txt");
+    ASSERT_EQ(oz_ok, o->arm(&loaded, &air));
+    ozHardpoint* station = o->hardpoints.at(0);
+    station->set_indices(-1, lists.textures.find_index(station->trail_texture_name()), -1);
+    ozAviate aimer;
+    ASSERT_EQ(oz_ok, aimer.setup("A", &lists.objects, "AIMER", &lists.textures, nullptr));
+    aimer.enter(0x50000000u, shooter.position, nullptr, 0);
+    ozArmaments aimed;
+    ASSERT_EQ(oz_ok, aimed.setup(&aimer, &lists.textures));
+    const ozArmamentRefer order{&aimed, &aimer, &target};
+    // The station's place, 1 below the body, and the nose along z.
+    const ozXyz at(0, 999, 0);
+    for (const float degrees : {59.0f, 61.0f}) {
+        SCOPED_TRACE(degrees);
+        const double a = degrees * 3.14159265358979 / 180.0;
+        for (const float side : {1.0f, -1.0f}) {
+            ozPosition p = target.position;
+            p.posture.location = ozXyz(float(at.x + side * 1000 * std::sin(a)), at.y, float(at.z + 1000 * std::cos(a)));
+            target.leave("T");
+            target.enter(0x70000000u, p, nullptr, 0);
+            const bool within = degrees < 60.0f;
+            EXPECT_EQ(within ? 1 : 0, aimed.in_range(order, ozk_primary)) << side;
+            EXPECT_EQ(within ? oz_ok : oz_unknown, aimed.launch(&aimer, &entry, &target)) << side;
+            aimed.missile(0)->orbit.quiet_end();
+            g_arms.stop();
+            aimed.missile(0)->missiles = 1;
+        }
+    }
+    // Above and below the nose as well.
+    for (const float degrees : {59.0f, 61.0f}) {
+        const double a = degrees * 3.14159265358979 / 180.0;
+        ozPosition p = target.position;
+        p.posture.location = ozXyz(at.x, float(at.y - 1000 * std::sin(a)), float(at.z + 1000 * std::cos(a)));
+        target.leave("T");
+        target.enter(0x70000000u, p, nullptr, 0);
+        EXPECT_EQ(degrees < 60.0f ? 1 : 0, aimed.in_range(order, ozk_primary)) << degrees;
+        aimed.missile(0)->orbit.quiet_end();
+        g_arms.stop();
+    }
+    aimed.setdown();
+    aimer.setdown();
+}
+
+// Of the missile rows that could launch, only the one a launch would use
+// is lit: the third kind before the second, the second before the first.
+TEST_F(Missiles, OneMissileRowIsLitAtATime) {
+    ozObject* o = lists.object(dir,
+                               "name: TRIPLE\nflag: @air\nbox:\t-4 -1 -3\t4 2 6\nFCS:\t0.3 0.3 3000\nlife: 100\n"
+                               "hardpoint_array: 3\n\t@primary\t-1 -1 0\tAAM 1\t0 1\t0 0 1\n"
+                               "\t@secondary\t1 -1 0\tAAM 1\t0 1\t0 0 1\n\t@thirdly\t0 -1 0\tAAM 1\t0 1\t0 0 1\n",
+                               "triple.txt");
+    ASSERT_EQ(oz_ok, o->arm(&loaded, &air));
+    ozAviate triple;
+    ASSERT_EQ(oz_ok, triple.setup("3", &lists.objects, "TRIPLE", &lists.textures, nullptr));
+    triple.enter(0x50000000u, shooter.position, nullptr, 0);
+    ozArmaments three;
+    ASSERT_EQ(oz_ok, three.setup(&triple, &lists.textures));
+    const struct {
+        int32_t loaded[3];  // primary, secondary, thirdly
+        uint32_t lit[3];
+    } cases[] = {
+        {{1, 1, 1}, {0, 0, 1}}, {{1, 1, 0}, {0, 1, 0}}, {{1, 0, 1}, {0, 0, 1}},
+        {{0, 1, 1}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        for (int k = 0; k < 3; ++k) three.missile(k)->missiles = c.loaded[k];
+        ozArmamentReport report;
+        ASSERT_EQ(oz_ok, report.armament_list(&three, &triple, &target));
+        const uint32_t lit[3] = {report.rows[ozk_primary - ozk_armament0].in_range,
+                                 report.rows[ozk_secondary - ozk_armament0].in_range,
+                                 report.rows[ozk_thirdly - ozk_armament0].in_range};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(c.lit[k], lit[k]) << k << ": " << c.loaded[0] << c.loaded[1] << c.loaded[2];
+    }
+    three.setdown();
+    triple.setdown();
 }
 
 TEST_F(Missiles, EveryMissileIsMarkedByItsTargetAndTheDanger) {

@@ -27,6 +27,8 @@ struct Sense : ::testing::Test {
     ozTestLog log;
     ozTestLists lists;
     ozAirData air;
+    // The weapons a test's objects are armed with.
+    ozObjectLink armaments;
 
     void SetUp() override {
         g_controll.difficulty = oz_ace;
@@ -39,6 +41,7 @@ struct Sense : ::testing::Test {
     void TearDown() override {
         for (ozSubject* s = g_subject.subjects.first(); s; s = ozSubjectLink::next_of(s)) s->leave();
         g_subject.subjects.release_all();
+        armaments.release_all();
         g_total_report.clear_all();
     }
     // A subject of that category at the place, flying north, in play.
@@ -98,6 +101,50 @@ TEST_F(Sense, TheOpponentAheadIsTargetedAndLocked) {
     self->hold = 0;
     ASSERT_EQ(oz_ok, sense(*self));
     EXPECT_EQ(&aside->active, self->target);
+}
+
+// A jet of one AAM station, whose box rises 9 above it: it locks within a
+// tangent of 0.3 of the nose each way, and within the weapons' 3000 (the
+// jet's FCS caps the missile's 4000) plus those 9. On the nose the quick
+// measure of distance is the true one.
+TEST_F(Sense, TheLockTakesItsConeAndItsRangeWithTheBoxHeight) {
+    dir.write("data/public/aam.txt",
+              "name: AAM\nflag: @air\nbox:\t-0.2 -0.2 -1.5\t0.2 0.2 1.5\nFCS:\t0.5 0.5 4000\nlife: 12\n"
+              "throttle: 0 6000 16000\nthrust: 0 0 16000\nweight: 0 100 100\n");
+    ozHandle file("", "aam.txt", "r");
+    armaments.append(new ozObject(file, "", lists.geometries));
+    ozObject* locker = lists.object(dir,
+                                    "name: LOCKER\nflag: @air\nbox:\t-4 -1 -3\t4 9 6\nradar:\t0.5 0.4 20000\n"
+                                    "FCS:\t0.3 0.3 3000\nmaximum_lock_on:\t2\nlife: 100\n"
+                                    "hardpoint_array: 1\n\t@primary\t0 -1 0\tAAM 2\t0 1\t0 0 1\n",
+                                    "locker.txt");
+    ASSERT_EQ(oz_ok, locker->arm(&armaments, &air));
+    ozSubject* self = add("SELF", "@cobalt", 0, 500, 0, "LOCKER");
+    ozSubject* other = add("OTHER", "@blood", 0, 500, 1000);
+    const struct {
+        float x, y, z;
+        bool locked;
+    } cases[] = {
+        // The range.
+        {0, 0, 3005, true},
+        {0, 0, 3013, false},
+        // Aside, above and below.
+        {290, 0, 1000, true},
+        {310, 0, 1000, false},
+        {-290, 0, 1000, true},
+        {-310, 0, 1000, false},
+        {0, 290, 1000, true},
+        {0, 310, 1000, false},
+        {0, -290, 1000, true},
+        {0, -310, 1000, false},
+    };
+    for (const auto& c : cases) {
+        other->active.position.posture.location = ozXyz(c.x, 500 + c.y, c.z);
+        ASSERT_EQ(oz_ok, sense(*self));
+        EXPECT_EQ(c.locked ? &other->active : nullptr, self->entries[0].body) << c.x << " " << c.y << " " << c.z;
+        // Locked or not, it is the target named.
+        EXPECT_EQ(&other->active, self->target) << c.x << " " << c.y << " " << c.z;
+    }
 }
 
 TEST_F(Sense, SubjectsWithoutCategoryTakeNoPart) {

@@ -498,22 +498,34 @@ TEST(FlightModel, GravityDragLiftAndThrustOfOneFrame) {
     // direction; the thrust 1/32 along the nose; gravity 0.3125.
     // v.y = -10 + 0.00498270 x 1.0010107 + 0.00024802 - 0.3125 = -10.307264;
     // v.z = 100 + 0.03125 x 1.0005052 - 0.00248023 = 100.028786; the load
-    // factor is the lift x 3.2, 0.0159447.
-    Body lift;
-    lift.c.lift.set(3.2f);
-    lift.c.rate.set(0.5f);
-    lift.air.lift_factor = 0.5f;
-    lift.a.engine.thrust.set(1.0f);
-    lift.a.engine.set_throttle(1.0f);  // ram 0: the thrust is the throttle, 1
-    lift.a.position.dynamics.velocity = ozXyz(0, -10, 100);
-    lift.a.position.update_speed();
-    lift.a.update(lift.air);
-    EXPECT_NEAR(lift.a.attack, 0.0996541, 1e-7);
-    EXPECT_NEAR(lift.a.lift_accel, 0.00498270, 1e-8);
-    const ozXyz& v = lift.a.position.dynamics.velocity;
-    EXPECT_NEAR(v.y, -10.307264, 2e-6);
-    EXPECT_NEAR(v.z, 100.028786, 1e-5);
-    EXPECT_NEAR(lift.a.load_factor(), 0.0159447, 1e-7);
+    // factor is the lift x 3.2, 0.0159447. Climbing as steeply, the attack
+    // and the lift are as large the other way, and the induced drag holds
+    // the body back all the same: v.y = 10 - 0.00498774 - 0.00024802 -
+    // 0.3125 = 9.682264, v.z as before.
+    const struct {
+        float climb, attack, lift, vy, load;
+    } attacks[] = {
+        {-10.0f, 0.0996541f, 0.00498270f, -10.307264f, 0.0159447f},
+        {10.0f, -0.0996541f, -0.00498270f, 9.682264f, -0.0159447f},
+    };
+    for (const auto& k : attacks) {
+        SCOPED_TRACE(k.climb);
+        Body lift;
+        lift.c.lift.set(3.2f);
+        lift.c.rate.set(0.5f);
+        lift.air.lift_factor = 0.5f;
+        lift.a.engine.thrust.set(1.0f);
+        lift.a.engine.set_throttle(1.0f);  // ram 0: the thrust is the throttle, 1
+        lift.a.position.dynamics.velocity = ozXyz(0, k.climb, 100);
+        lift.a.position.update_speed();
+        lift.a.update(lift.air);
+        EXPECT_NEAR(lift.a.attack, k.attack, 1e-7);
+        EXPECT_NEAR(lift.a.lift_accel, k.lift, 1e-8);
+        const ozXyz& v = lift.a.position.dynamics.velocity;
+        EXPECT_NEAR(v.y, k.vy, 2e-6);
+        EXPECT_NEAR(v.z, 100.028786, 1e-5);
+        EXPECT_NEAR(lift.a.load_factor(), k.load, 1e-7);
+    }
 
     // The drag hook of the player's side in "@rookie" adds 0.8 x L x attack:
     // without induced drag or thrust, v.z = 100 + 0.8 x 0.00498270 x

@@ -255,6 +255,57 @@ TEST(Object, LinesOfNoRecordAndHalfRecordsAreSkipped) {
     delete field;
 }
 
+// A counted line that cannot be read whole, and a count above the lines
+// that follow it, are said with the file and line; the object still loads,
+// and the records after them are read.
+TEST(Object, ACountedLineThatCannotBeReadIsSaidWithItsLine) {
+    const char* const kTrail = "trail_geometry:\t0 0 -9\n";
+    const struct {
+        const char* text;
+        const char* said;  // after "ファイルdata\public\objects\bad.txt"
+        int complexes;     // -1: none
+        int32_t parts;     // of the last complex
+        int32_t tailpipes;
+    } cases[] = {
+        {"complex: many\ncomplex: 1\n", "(1):配列の見出しの書式異常:complex: many", 1, 1, 0},
+        {"complex:\n", "(1):配列の見出しの書式異常:complex:", -1, 0, 0},
+        {"complex: 2 zz\n", "(1):complex:の行の値の後に読めない文字列(zz)があります", 1, 2, 0},
+        // Said once, by the number's own report.
+        {"complex: 99999999999\n", "(1):", -1, 0, 0},
+        {"complex: 2\t\n", nullptr, 1, 2, 0},
+        // The next record's line is no tailpipe: said, and read as its own.
+        {"tailpipe_array: 2\n\t1 0 -5\t1 0\ntrail_geometry:\t0 0 -9\n",
+         "(3):配列[1/2]の書式異常:trail_geometry:\t0 0 -9", -1, 0, 2},
+        {"tailpipe_array: 2\n\t1 0 -5\t1 0\n\t-1 0 -5\t1 0\ntrail_geometry:\t0 0 -9\n", nullptr, -1, 0, 2},
+    };
+    for (const auto& c : cases) {
+        ozTestLog log;
+        Sample s;
+        s.dir.write("data/public/objects/bad.txt", std::string(c.text) + kTrail);
+        ozGeometrys list;
+        const int reports = report_count();
+        ozObject* object = s.read("bad.txt", list);
+        EXPECT_EQ(object->load_result(), oz_ok) << c.text;
+        EXPECT_FALSE(is_global_failure()) << c.text;
+        EXPECT_EQ(report_count() - reports, c.said ? 1 : 0) << c.text << log.text();
+        if (c.said) {
+            EXPECT_TRUE(log.has(std::string("ファイルdata\\public\\objects\\bad.txt") + c.said))
+                << c.text << log.text();
+        }
+        if (c.complexes < 0) {
+            EXPECT_EQ(object->complexes(), nullptr) << c.text;
+        } else {
+            ASSERT_NE(object->complexes(), nullptr) << c.text;
+            EXPECT_EQ(object->complexes()->count(), c.complexes) << c.text;
+            EXPECT_EQ(object->complexes()->last()->part_count, c.parts) << c.text;
+        }
+        EXPECT_EQ(object->aircraft.engine.tailpipes.count(), c.tailpipes) << c.text;
+        // The line after them is read.
+        EXPECT_FLOAT_EQ(object->constants.trail_geometry.z, -9.0f) << c.text;
+        delete object;
+    }
+}
+
 TEST(Object, ArmingOrdersGunsFirstAndFindsTheWeapons) {
     ozTestLog log;
     Loaded s;

@@ -540,6 +540,73 @@ TEST(ArrayText, ALineOfAnotherRecordEndsTheRowsBeforeTheCount) {
     }
 }
 
+namespace {
+// Rows whose class says itself which line it refuses.
+struct SayingRow : Row {
+    SayingRow() : ozClass(ozk_point) {}
+    ozResult scan(const char* line) override {
+        const ozResult r = Row::scan(line);
+        if (r != oz_ok) report_error("rows", 1, "読めない行です");
+        return r;
+    }
+};
+
+class SayingRowArray : public ozArray<SayingRow> {
+public:
+    SayingRowArray() : ozClass(ozk_point_array) {}
+    const char* format(int) override { return "point_array: %d\n"; }
+};
+}  // namespace
+
+// A line that is no row, where the count wants one, is said with its file
+// and line (an included file's where it stands there), whether the count
+// fits the file or not, unless the row's class said it; it ends the rows
+// with the class's answer and stays the current line.
+TEST(ArrayText, ALineThatIsNoRowIsSaidWithItsLine) {
+    ozTestDirectory dir;
+    ozTestLog log;
+    dir.write("data/public/bad_rows.txt", "\t1 2 3\nnext 1\n");
+    const struct {
+        const char* text;
+        bool saying;
+        const char* said;  // the one report
+    } cases[] = {
+        {"point_array: 3\n\t1 2 3\nnext 1\n\t7 8 9\n", false, "rows.txt(3):配列[1/3]の書式異常:next 1"},
+        {"point_array: 900\n\t1 2 3\nnext 1\n\t7 8 9\n", false, "rows.txt(3):配列[1/900]の書式異常:next 1"},
+        {"point_array: 3\n@include bad_rows.txt\n\t7 8 9\n", false, "bad_rows.txt(2):配列[1/3]の書式異常:next 1"},
+        {"point_array: 900\n@include bad_rows.txt\n\t7 8 9\n", false, "bad_rows.txt(2):配列[1/900]の書式異常:next 1"},
+        {"point_array: 3\n\t1 2 3\nnext 1\n\t7 8 9\n", true, "rows.txt(3):読めない行です"},
+        {"point_array: 900\n\t1 2 3\nnext 1\n\t7 8 9\n", true, "rows.txt(3):読めない行です"},
+    };
+    for (const auto& c : cases) {
+        dir.write("data/private/rows.txt", c.text);
+        ozHandle handle("", "rows.txt", "r");
+        ASSERT_EQ(handle.read(), oz_ok);
+        const int reports = report_count();
+        RowArray plain;
+        SayingRowArray saying;
+        EXPECT_EQ(c.saying ? saying.scan(handle) : plain.scan(handle), oz_unknown) << c.text;
+        EXPECT_STREQ(ozHandle::line_buffer(), "next 1\n") << c.text;
+        EXPECT_EQ(report_count() - reports, 1) << c.text << log.text();
+        EXPECT_TRUE(log.has(c.said)) << c.text << log.text();
+        if (c.saying) {
+            ASSERT_GE(saying.count(), 1) << c.text;
+            EXPECT_EQ(saying.at(0)->z, 3.0f) << c.text;
+        } else {
+            ASSERT_GE(plain.count(), 1) << c.text;
+            EXPECT_EQ(plain.at(0)->z, 3.0f) << c.text;
+        }
+    }
+    // A count within the file leaves the lines after that one to be read.
+    dir.write("data/private/rows.txt", "point_array: 3\n\t1 2 3\nnext 1\n\t7 8 9\n");
+    ozHandle handle("", "rows.txt", "r");
+    ASSERT_EQ(handle.read(), oz_ok);
+    RowArray a;
+    EXPECT_EQ(a.scan(handle), oz_unknown);
+    ASSERT_EQ(handle.read(), oz_ok);
+    EXPECT_STREQ(ozHandle::line_buffer(), "\t7 8 9\n");
+}
+
 TEST(ArrayText, Writing) {
     ozTestDirectory dir;
     RowArray a;
