@@ -24,6 +24,19 @@
 #pragma once
 #include <SDL.h>
 
+// Puts the watch's handlers of Xlib's errors in place of SDL's and Xlib's
+// own and ignores SIGPIPE, on the main thread: before SDL's video starts
+// (which opens the display), and again once it has started. A display lost
+// at any moment of the start then ends the game as a loss in a library's
+// call does, in place of Xlib's exit with its own lines.
+void oz_sdl_take_display_errors();
+
+// Watches SDL's display once its video has started, when it is an X
+// display, before any window of the game is made: a server gone meanwhile
+// (in the GL driver's first look at the display, which answers that with a
+// crash) is then known for the loss it is.
+void oz_sdl_watch_display();
+
 // Watches the window and, the first time, its display, when it is an X
 // display (nothing on other drivers); forgotten before it is destroyed.
 void oz_sdl_watch_window(SDL_Window* window);
