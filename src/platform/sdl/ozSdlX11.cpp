@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -21,8 +22,6 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
-
-#include <cstring>
 #endif
 
 namespace {
@@ -253,8 +252,8 @@ void on_io_exit(Display* display, void*) {
 // could not get. Such a crash, met while the server is gone, is the loss's:
 // the game ends as at a loss in a library's call. Any other crash is left
 // to the handler that was there before (the sanitizers' report, or the
-// system's end with its core).
-// Whether the server is gone: the display's connection hung up.
+// system's end with its core). The server is gone once the display's
+// connection hung up.
 bool server_gone() {
     if (g_lost.load()) return true;
     Display* const display = static_cast<Display*>(g_display.load());

@@ -12,6 +12,8 @@
 // quietly meanwhile. A connection lost in the middle of a library's call
 // (SDL's, the GL driver's) cannot be stepped out of: the game's last saves
 // are written and the process ends there (ozSysWindow::set_last_saves).
+// So it does at a refusal, met in a library's call, of a window the GL
+// driver draws into, and at a crash of a library while the server is gone.
 // The reason is told once on stderr, in one plain line, and kept for the
 // game's log.
 //
