@@ -16,8 +16,10 @@
 # the run, says why in one plain line on stderr and in its game log, keeps
 # the select file, writes the mission's record as at any set-down, and
 # leaves no sanitizer report and nothing unbalanced in its log. A box that
-# could not be answered has its text on stderr. Skipped where the X tools
-# of packages.txt are not installed.
+# could not be answered has its text on stderr. A server killed before the
+# start reached it leaves no display: the start ends on the window's box.
+# None ends through Xlib's own lines or a library's assertion. Skipped
+# where the X tools of packages.txt are not installed.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 #   -DGROUP=ends|killwindow|loading|closes|start
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
