@@ -2,7 +2,13 @@
 // runs each test in a process of its own, since a loss is the process's for
 // good): a window destroyed by another client while the game asks nothing
 // of it, a request the server refuses on a window that is not the game's,
-// and the server killed.
+// and the server killed; the watch's own request off the main thread, the
+// X window SDL replaced, and the close that keeps waiting once the display
+// is gone. The tests whose names end in "EndsAfterItsSaves" end the
+// process as the loss does, with the saves' status (7), and never pass
+// (the script checks the end): a loss met by a library's call, the server
+// gone before any window, a GL window refused, and a crash met while the
+// server is gone.
 #include <gtest/gtest.h>
 #include <signal.h>
 // After the test framework: Xlib's header, which SDL's brings in, defines
@@ -12,32 +18,78 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/ozSysWindow.h"
+#include "platform/sdl/ozSdlWindow.h"
 #include "platform/sdl/ozSdlX11.h"
 
 namespace {
+
+const char kGone[] = "the game's window is gone: the game ends";
+const char kLost[] = "the connection to the X server was lost: the game ends";
+
+// The game's saves at a loss that ends the process: they say so and answer
+// a status of their own, which the process must end with.
+int saves_with_their_status() {
+    std::printf("the last saves ran\n");
+    std::fflush(stdout);
+    return 7;
+}
+
+// The server of the test killed, and gone.
+void kill_the_server() {
+    const char* server = std::getenv("OZ_TEST_XVFB_PID");
+    ASSERT_NE(nullptr, server);
+    const pid_t pid = pid_t(std::atol(server));
+    ASSERT_EQ(0, kill(pid, SIGTERM));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(0, kill(pid, 0)) << "the server did not end";
+}
+
+SDL_Window* make_window(Uint32 flags = 0) {
+    SDL_Window* window = SDL_CreateWindow("Brenvolta", 0, 0, 200, 150, SDL_WINDOW_SHOWN | flags);
+    EXPECT_NE(nullptr, window) << SDL_GetError();
+    return window;
+}
+
+unsigned long x_window_of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+Display* display_of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+// A library's request with an answer on the X window, as the GL driver
+// asks for the size of the window it draws into; false when refused.
+bool library_asks_for(Display* display, unsigned long id) {
+    Window root;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    return XGetGeometry(display, id, &root, &x, &y, &width, &height, &border, &depth) != 0;
+}
 
 class X11Watch : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
         ASSERT_STREQ("x11", SDL_GetCurrentVideoDriver());
-    }
-
-    static SDL_Window* make_window() {
-        SDL_Window* window = SDL_CreateWindow("Brenvolta", 0, 0, 200, 150, SDL_WINDOW_SHOWN);
-        EXPECT_NE(nullptr, window) << SDL_GetError();
-        return window;
-    }
-
-    static unsigned long x_window_of(SDL_Window* window) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-        return info.info.x11.window;
     }
 
     // Another client destroys the window, as a broken window manager does.
@@ -75,7 +127,7 @@ TEST_F(X11Watch, AWindowDestroyedWhileNothingIsAskedOfItIsSeenGone) {
     ASSERT_FALSE(oz_sdl_window_lost(window));
     destroy_from_outside(window);
     EXPECT_TRUE(turns_until([window] { return oz_sdl_window_lost(window); }, 10, false));
-    EXPECT_STREQ("the game's window is gone: the game ends", oz_sdl_loss_reason());
+    EXPECT_STREQ(kGone, oz_sdl_loss_reason());
     EXPECT_TRUE(quit_waits());
     EXPECT_FALSE(oz_sdl_display_lost());
 }
@@ -100,23 +152,139 @@ TEST_F(X11Watch, ARefusalThatLostNothingEndsNothing) {
 // The server killed: the connection hangs up, which the watch takes as the
 // loss before any call of Xlib meets it.
 TEST_F(X11Watch, AHungUpConnectionIsTakenAsLost) {
-    const char* server = std::getenv("OZ_TEST_XVFB_PID");
-    ASSERT_NE(nullptr, server);
     SDL_Window* window = make_window();
     oz_sdl_watch_window(window);
     ASSERT_TRUE(oz_sdl_display_alive(0));
-    const pid_t pid = pid_t(std::atol(server));
-    ASSERT_EQ(0, kill(pid, SIGTERM));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_NE(0, kill(pid, 0)) << "the server did not end";
+    kill_the_server();
     bool alive = true;
     for (int i = 0; i < 50 && alive; ++i) alive = oz_sdl_display_alive(200);
     EXPECT_FALSE(alive);
     EXPECT_TRUE(oz_sdl_display_lost());
     EXPECT_TRUE(oz_sdl_window_lost(window));
-    EXPECT_STREQ("the connection to the X server was lost: the game ends", oz_sdl_loss_reason());
+    EXPECT_STREQ(kLost, oz_sdl_loss_reason());
+}
+
+// The watch's own request that the server refuses is stepped out of on any
+// thread: the window is seen gone and the game ends through its quit path.
+TEST_F(X11Watch, TheWatchsOwnRequestOffTheMainThreadIsSteppedOutOf) {
+    ozSysWindow::set_last_saves(&saves_with_their_status);
+    SDL_Window* window = make_window();
+    oz_sdl_watch_window(window);
+    destroy_from_outside(window);
+    bool lost = false;
+    std::thread([&] { lost = oz_sdl_check_window(window); }).join();
+    EXPECT_TRUE(lost);
+    EXPECT_STREQ(kGone, oz_sdl_loss_reason());
+    oz_sdl_watch_tick();
+    EXPECT_TRUE(quit_waits());
+}
+
+// SDL gives a window made without GL a new X window for a GL renderer and
+// destroys the old one: a library's request on the old one is refused,
+// which loses nothing.
+TEST_F(X11Watch, AReplacedXWindowRefusedEndsNothing) {
+    ozSysWindow::set_last_saves(&saves_with_their_status);
+    SDL_Window* window = make_window();
+    oz_sdl_watch_window(window);
+    const unsigned long first = x_window_of(window);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    ASSERT_NE(nullptr, renderer) << SDL_GetError();
+    ASSERT_NE(first, x_window_of(window)) << "SDL kept its X window";
+    ASSERT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL);
+    EXPECT_FALSE(library_asks_for(display_of(window), first));
+    EXPECT_FALSE(turns_until([window] { return quit_waits() || oz_sdl_window_lost(window); }, 1.5, true));
+    EXPECT_EQ(nullptr, oz_sdl_loss_reason());
+    SDL_DestroyRenderer(renderer);
+}
+
+// The game's display lost: the loss's close waits at every peek, also
+// after the game took one.
+TEST_F(X11Watch, ALostDisplayKeepsItsCloseWaiting) {
+    ozSysWindow& windows = ozSysWindow::current();
+    ozSysWindowClass window_class;
+    window_class.name = "Brenvolta";
+    window_class.procedure = &ozSysWindow::default_procedure;
+    ASSERT_TRUE(windows.register_class(window_class));
+    const ozSysHandle handle = windows.create(0, "Brenvolta", "Brenvolta", oz_ws_visible, 0, 0, 200, 150, 0, 0);
+    ASSERT_NE(0u, handle) << windows.last_error_text();
+    kill_the_server();
+    auto close_taken = [&windows] {
+        for (int turn = 0; turn < 500; ++turn) {
+            ozSysMessage message;
+            while (windows.peek(&message))
+                if (message.message == oz_msg_close) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    ASSERT_TRUE(close_taken()) << "the loss asked for no close";
+    EXPECT_STREQ(kLost, windows.loss_reason());
+    for (int again = 0; again < 3; ++again) EXPECT_TRUE(close_taken()) << "no close waited after one was taken";
+}
+
+// The server gone while a library's call (SDL's, the GL driver's) waits
+// for it ends the process there, after the saves, with their status.
+TEST_F(X11Watch, ALibraryCallThatMeetsTheLostServerEndsAfterItsSaves) {
+    ozSysWindow::set_last_saves(&saves_with_their_status);
+    SDL_Window* window = make_window();
+    oz_sdl_watch_window(window);
+    kill_the_server();
+    XSync(display_of(window), False);
+    ADD_FAILURE() << "the process went on past the loss";
+}
+
+// A window the GL driver draws into, refused as gone in a library's call
+// on the main thread: the driver would go on with the empty answer.
+TEST_F(X11Watch, AGlWindowRefusedInALibrarysCallEndsAfterItsSaves) {
+    ozSysWindow::set_last_saves(&saves_with_their_status);
+    SDL_Window* window = make_window(SDL_WINDOW_OPENGL);
+    oz_sdl_watch_window(window);
+    destroy_from_outside(window);
+    library_asks_for(display_of(window), x_window_of(window));
+    ADD_FAILURE() << "the process went on past the loss";
+}
+
+// A crash of a library while the server is gone is the loss's (the GL
+// driver reads an answer that never came); one while it is there is left
+// as it was.
+TEST_F(X11Watch, ACrashMetWhileTheServerIsGoneEndsAfterItsSaves) {
+    ozSysWindow::set_last_saves(&saves_with_their_status);
+    SDL_Window* window = make_window();
+    oz_sdl_watch_window(window);
+    EXPECT_EXIT(raise(SIGSEGV), [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 7; }, "");
+    kill_the_server();
+    raise(SIGSEGV);
+    ADD_FAILURE() << "the process went on past the crash";
+}
+
+// The server gone after SDL's video started, before any window: the
+// game's handlers are in force already, and the window's call that meets
+// the loss ends the process after the saves.
+TEST(X11Start, AServerGoneBeforeAnyWindowEndsAfterItsSaves) {
+    ozSysWindow::set_last_saves(&saves_with_their_status);
+    ASSERT_TRUE(oz_sdl_video_ready()) << SDL_GetError();
+    ASSERT_STREQ("x11", SDL_GetCurrentVideoDriver());
+    kill_the_server();
+    SDL_CreateWindow("Brenvolta", 0, 0, 200, 150, SDL_WINDOW_SHOWN);
+    ADD_FAILURE() << "the process went on past the loss";
+}
+
+// A write to a server that is gone (its connection hung up) fails, where
+// SIGPIPE would end the process before Xlib could tell of the loss; taken
+// before SDL's video starts.
+TEST(X11Start, AWriteToAHungUpConnectionFails) {
+    struct sigaction before;
+    sigaction(SIGPIPE, nullptr, &before);
+    ASSERT_EQ(SIG_DFL, before.sa_handler) << "the test starts with SIGPIPE's own end";
+    oz_sdl_take_display_errors();
+    int ends[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    close(ends[1]);
+    const char byte = 0;
+    EXPECT_EQ(-1, write(ends[0], &byte, 1));
+    EXPECT_EQ(EPIPE, errno);
+    close(ends[0]);
 }
 
 }  // namespace

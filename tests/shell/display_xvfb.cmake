@@ -6,15 +6,22 @@
 # does; the server killed while
 # a box of a start without its files waits; and the box of a damaged record
 # destroyed from outside, or SIGTERM, while it waits as the mission is set
-# up.
+# up. Run many times over, under the load of several at once: the window
+# destroyed a second into a mission's flight, and while its loading screen
+# draws; and the server killed at staggered moments of the first seconds
+# of the start, in the middle of whatever the start does then (opening the
+# display, loading the GL library, making the window, the device and the
+# loading screen).
 # The game ends as at a close (the exit 0 of a SIGTERM) within the bound of
 # the run, says why in one plain line on stderr and in its game log, keeps
 # the select file, writes the mission's record as at any set-down, and
 # leaves no sanitizer report and nothing unbalanced in its log. A box that
-# could not be answered has its text on stderr. Skipped where the X tools
-# of packages.txt are not installed.
+# could not be answered has its text on stderr. A server killed before the
+# start reached it leaves no display: the start ends on the window's box.
+# None ends through Xlib's own lines or a library's assertion. Skipped
+# where the X tools of packages.txt are not installed.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
-#   -DGROUP=ends|killwindow|loading
+#   -DGROUP=ends|killwindow|loading|closes|start
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 foreach(tool Xvfb xdotool)
   find_program(found_${tool} ${tool})
@@ -47,12 +54,17 @@ foreach(i RANGE 1 300)
   string(APPEND flight_script "50 char 20\n")
 endforeach()
 
-# The cases come in three groups, one test each, so that they run beside
-# the rest of the suite: each way of losing the window once (ends), the
-# client killed in the menu ten times over (killwindow), and the server
-# killed, or the window destroyed, while the loading screen's thread draws
-# (loading), which meets the loss in the middle of the GL driver's call at
-# any of its points: run after run.
+# The cases come in groups, one test each, so that they run beside the
+# rest of the suite: each way of losing the window once (ends), the client
+# killed in the menu ten times over (killwindow), the server killed, or the
+# window destroyed, while the loading screen's thread draws (loading),
+# which meets the loss in the middle of the GL driver's call at any of its
+# points: run after run. The window destroyed in flight and under the
+# loading screen a dozen times each (closes), and the server killed at a
+# moment of the start from 0.1 to 2 seconds after it (start), run four at
+# once: the runs load the machine for each other, as a full suite does,
+# which is when the driver's calls meet the loss at their worst points.
+set(together 1)
 if(GROUP STREQUAL "ends")
   set(cases "menu close" "menu kill" "mission close" "mission kill" "failed close" "flight close" "loading close"
             "box kill" "record close" "record term")
@@ -69,52 +81,100 @@ elseif(GROUP STREQUAL "loading")
   foreach(i RANGE 1 4)
     list(APPEND cases "loading close")
   endforeach()
+elseif(GROUP STREQUAL "closes")
+  set(cases "")
+  foreach(i RANGE 1 12)
+    list(APPEND cases "mission close" "loading close")
+  endforeach()
+  set(together 4)
+elseif(GROUP STREQUAL "start")
+  # The seconds after the start, each tenth from 0.1 to 2 once, in an
+  # order that puts early and late ones side by side.
+  set(cases "")
+  foreach(i RANGE 0 19)
+    math(EXPR tenths "(${i} * 7) % 20 + 1")
+    if(tenths LESS 10)
+      list(APPEND cases "start kill 0.${tenths}")
+    else()
+      math(EXPR whole "${tenths} / 10")
+      math(EXPR rest "${tenths} % 10")
+      list(APPEND cases "start kill ${whole}.${rest}")
+    endif()
+  endforeach()
+  set(together 4)
 else()
   message(FATAL_ERROR "unknown GROUP ${GROUP}")
 endif()
-foreach(CASE IN LISTS cases)
-  separate_arguments(where_how UNIX_COMMAND "${CASE}")
-  list(GET where_how 0 where)
-  list(GET where_how 1 how)
-  file(REMOVE_RECURSE ${WORK})
+
+# Each case in a folder of its own under the work folder.
+function(set_up_case folder where)
+  file(REMOVE_RECURSE ${folder})
   if(where STREQUAL "box")
     # No data here: the start's box about its game file waits on the screen.
-    file(MAKE_DIRECTORY ${WORK})
+    file(MAKE_DIRECTORY ${folder})
   elseif(where STREQUAL "failed" OR where STREQUAL "flight")
     # The player's game file: the mouse held for the game alone, and its
     # reports not shown in boxes.
-    copy_sample_data(${WORK} PLAYER)
+    copy_sample_data(${folder} PLAYER)
   endif()
   if(where STREQUAL "failed")
-    file(READ ${WORK}/data/public/mission/training_fail.txt fail_trigger)
+    file(READ ${folder}/data/public/mission/training_fail.txt fail_trigger)
     string(REPLACE "@rest_self\t\t0" "@rest_self\t\t1" fail_trigger "${fail_trigger}")
-    file(WRITE ${WORK}/data/public/mission/training_fail.txt "${fail_trigger}")
+    file(WRITE ${folder}/data/public/mission/training_fail.txt "${fail_trigger}")
   elseif(NOT where STREQUAL "box" AND NOT where STREQUAL "flight")
-    copy_sample_data(${WORK})
+    copy_sample_data(${folder})
   endif()
-  file(WRITE ${WORK}/select.txt "${kept_select}")
-  if(where STREQUAL "menu" OR where STREQUAL "box")
-    file(WRITE ${WORK}/script.txt "")
+  file(WRITE ${folder}/select.txt "${kept_select}")
+  if(where MATCHES "^(menu|box|start)$")
+    file(WRITE ${folder}/script.txt "")
   elseif(where STREQUAL "failed" OR where STREQUAL "flight")
-    file(WRITE ${WORK}/script.txt "${${where}_script}")
+    file(WRITE ${folder}/script.txt "${${where}_script}")
   else()
-    file(WRITE ${WORK}/script.txt "${engage_training}")
+    file(WRITE ${folder}/script.txt "${engage_training}")
   endif()
   if(where STREQUAL "record")
-    file(WRITE ${WORK}/result.txt "${damaged}")
+    file(WRITE ${folder}/result.txt "${damaged}")
   endif()
-  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/display_xvfb.sh ${PROGRAM} ${how} ${where}
-                  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 900)
+endfunction()
+
+# A run of the batch: display_xvfb.sh in the case's folder, its standard
+# error in run.err and its exit code in run.rc.
+set(run_one "cd \"$1\" && shift && \"$@\" >run.out 2>run.err\necho $? >run.rc")
+set(no_window "MessageBox\\[Brenvolta\\]: ウィンドウの生成に失敗しました\n")
+function(check_case folder where how)
+  file(READ ${folder}/run.rc rc)
+  string(STRIP "${rc}" rc)
+  file(READ ${folder}/run.err err)
+  set(WORK ${folder})
   # A start that failed (the box's) exits with 1, one that was closed with 0.
+  # A server killed at the start before the game reached it leaves no
+  # display to show the game on: the start ends on the window's box.
   set(expected 0)
+  set(unreached FALSE)
   if(where STREQUAL "box")
     set(expected 1)
+  elseif(where STREQUAL "start" AND rc EQUAL 1 AND err MATCHES "${no_window}" AND NOT err MATCHES "the game ends")
+    set(expected 1)
+    set(unreached TRUE)
   endif()
   if(NOT rc EQUAL expected)
     fail("exit ${rc}")
   endif()
   if(err MATCHES "Sanitizer|runtime error")
     fail("a sanitizer's report at the end")
+  endif()
+  # Xlib's own end (its lines, then an exit past the quit path that shows
+  # the usage counters' box), or a library's assertion: never.
+  if(err MATCHES "XIO: |X connection to|Assertion|開放不足")
+    fail("an end that is not the game's own")
+  endif()
+  if(unreached)
+    file(READ ${WORK}/select.txt select)
+    string(FIND "${select}" "\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n" best)
+    if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
+      fail("the select file lost what it held:\n${select}")
+    endif()
+    return()
   endif()
   # Why the game ends, once, in plain words: no request or resource of the
   # X server.
@@ -142,7 +202,7 @@ foreach(CASE IN LISTS cases)
     if(NOT select STREQUAL kept_select)
       fail("the select file was touched:\n${select}")
     endif()
-    continue()
+    return()
   endif()
   if(where STREQUAL "record")
     # The box that could not be answered tells its text on stderr.
@@ -204,5 +264,43 @@ foreach(CASE IN LISTS cases)
     if(after GREATER 60)
       fail("the game went on for ${after} frames after its window was destroyed at frame ${closed_at}")
     endif()
+  endif()
+endfunction()
+
+# The cases in batches of `together`, run at once, each checked once its
+# batch has ended.
+file(REMOVE_RECURSE ${WORK})
+list(LENGTH cases count)
+set(index 0)
+set(batch "")
+set(commands "")
+foreach(CASE IN LISTS cases)
+  math(EXPR index "${index} + 1")
+  separate_arguments(words UNIX_COMMAND "${CASE}")
+  list(GET words 0 where)
+  list(GET words 1 how)
+  set(after "")
+  list(LENGTH words length)
+  if(length GREATER 2)
+    list(GET words 2 after)
+  endif()
+  set_up_case(${WORK}/${index} ${where})
+  list(APPEND commands COMMAND sh -c "${run_one}" run ${WORK}/${index} ${CMAKE_CURRENT_LIST_DIR}/display_xvfb.sh
+       ${PROGRAM} ${how} ${where} ${after})
+  list(APPEND batch ${index})
+  list(LENGTH batch size)
+  if(size EQUAL together OR index EQUAL count)
+    execute_process(${commands} OUTPUT_QUIET ERROR_QUIET TIMEOUT 900)
+    foreach(done IN LISTS batch)
+      math(EXPR at "${done} - 1")
+      list(GET cases ${at} CASE)
+      separate_arguments(words UNIX_COMMAND "${CASE}")
+      list(GET words 0 where)
+      list(GET words 1 how)
+      set(CASE "run ${done}, ${CASE}")
+      check_case(${WORK}/${done} ${where} ${how})
+    endforeach()
+    set(batch "")
+    set(commands "")
   endif()
 endforeach()

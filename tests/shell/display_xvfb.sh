@@ -11,11 +11,14 @@
 # does), its client is killed (xdotool windowkill, what xkill does), the
 # server is killed, or the game gets SIGTERM. The game must end by itself:
 # the exit code is the game's, 124 when it did not end within three minutes
-# (it is then killed), 125 when the run could not be set up. The game's
-# standard error follows on this one's.
+# (it is then killed), 125 when the run could not be set up. At "start",
+# the seconds given after the game was started, whatever it does then,
+# the server is killed. The game's standard error follows on this one's.
 #   display_xvfb.sh <the game> close|killwindow|kill|term menu|mission|failed|flight|loading|box|record
+#   display_xvfb.sh <the game> kill start <seconds>
 set -u
 program=${1:?the game} how=${2:?close, killwindow, kill or term} when=${3:?menu, mission, loading, box or record}
+after=${4:-1}
 rm -f trace.txt
 . "$(dirname "$0")/../support/oz_xvfb.sh"
 oz_start_xvfb >&2 || exit 125
@@ -51,11 +54,12 @@ find_window() {
   window=$(timeout 20 xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${1:-none}" | head -n 1)
   [ -n "$window" ]
 }
-until_running find_window
+[ "$when" = start ] || until_running find_window
 case $when in
+  start) sleep "$after" ;;
   # The menu presents its frames; a mission flies once its frame log is
   # written; the loading screen's thread draws while a mission loads.
-  menu) until_running grep -q '^present ' trace.txt; sleep 1 ;;
+  menu) until_running grep -qs '^present ' trace.txt; sleep 1 ;;
   mission) until_running test -e frame.log; sleep 1 ;;
   # Back in the menu from "MISSION FAILED" (the script answers RETURN; the
   # mission's record is written as it is set down, and the loading screen
@@ -64,20 +68,20 @@ case $when in
   # is kept in closed_at.txt. The same in flight.
   failed | flight)
     [ "$when" = flight ] || until_running test -e result.txt
-    until_running grep -q '^present 60$' trace.txt
+    until_running grep -qs '^present 60$' trace.txt
     grep '^present [0-9]*$' trace.txt | tail -n 1 | tr -dc 0-9 >closed_at.txt
     ;;
-  loading) until_running grep -q '^loading_draw .*MISSION STARTING' trace.txt ;;
+  loading) until_running grep -qs '^loading_draw .*MISSION STARTING' trace.txt ;;
   # A box of the start (no game file here) waits for its answer, drawn.
-  box) until_running grep -q '^message_box_shown' trace.txt; sleep 1 ;;
+  box) until_running grep -qs '^message_box_shown' trace.txt; sleep 1 ;;
   # The box of the damaged record waits over the game's window.
   record)
     shown=$window
-    until_running grep -q '^message_box_shown' trace.txt
+    until_running grep -qs '^message_box_shown' trace.txt
     until_running find_window "$shown"
     sleep 1
     ;;
-  *) echo "menu, mission, failed, flight, loading, box or record, not $when" >&2; exit 125 ;;
+  *) echo "menu, mission, failed, flight, loading, box, record or start, not $when" >&2; exit 125 ;;
 esac
 # The window the server still has, as a client other than the game sees it.
 standing() { timeout 20 xdotool search --name '^Brenvolta$' 2>/dev/null | grep -qxF "$window"; }

@@ -21,7 +21,8 @@ oz_need_tools() {
 # while xdotool's search leaves) is dropped, so the game found no display.
 oz_start_xvfb() {
   oz_own_home
-  rm -f display.txt
+  # Empty before the server starts: it writes its number there.
+  : >display.txt
   Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset >xvfb.log 2>&1 4>display.txt &
   server=$!
   local display= tries

@@ -5,7 +5,9 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -164,11 +166,18 @@ bool ask_for(const ozWatched& watched) {
 // turn. A quit pushed from inside a handler would wake a thread waiting
 // for events through the display that just failed, whose flush Xlib then
 // takes for a second loss and answers with exit().
-// A refusal met on another thread than the main one is the loading
-// screen's, in the middle of the GL driver's swap of buffers: when it tells
-// that a watched window is gone, the driver would go on with the empty
-// answer it got for the window, and crash on it. The process ends there as
-// at a loss of the display (end_at_loss).
+// A window that the GL driver draws into is another matter: when a
+// library's request on it (the driver's question for the window's size, as
+// a rule) is refused because the window is gone, the driver goes on with
+// the empty answer it got, on whatever thread it was asked: it draws into
+// buffers of no size, or of the size of what the answer left in memory,
+// and crashes on them or damages the heap (the mission drawn on the main
+// thread, the loading screen's swap of buffers on its own). The process
+// ends there as at a loss of the display (end_at_loss). Off the main
+// thread, the loading screen's, the window is the one the watch keeps; on
+// it, SDL's window of the moment is asked for, since SDL may have given a
+// watched window a new X window whose old one is refused for SDL's own
+// requests (see follow): that one was not lost.
 std::thread::id g_main_thread;
 
 bool is_watched_id(unsigned long id) {
@@ -178,12 +187,32 @@ bool is_watched_id(unsigned long id) {
     return false;
 }
 
+// Whether the X window is, for SDL now, a watched window drawn with GL (on
+// the main thread: SDL's windows are its own).
+bool is_drawn_id(unsigned long id) {
+    std::vector<SDL_Window*> windows;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        for (const auto& entry : g_windows) windows.push_back(entry.first);
+    }
+    for (SDL_Window* window : windows) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.window == id &&
+            (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+            return true;
+    }
+    return false;
+}
+
 int on_protocol_error(Display*, XErrorEvent* error) {
     g_refusals.fetch_add(1);
     g_check_now.store(true);
     const bool window_gone = error && (error->error_code == BadWindow || error->error_code == BadDrawable);
-    if (window_gone && g_own_call == 0 && std::this_thread::get_id() != g_main_thread &&
-        is_watched_id(error->resourceid)) {
+    if (!window_gone || g_own_call != 0) return 0;
+    const bool lost = std::this_thread::get_id() == g_main_thread ? is_drawn_id(error->resourceid)
+                                                                  : is_watched_id(error->resourceid);
+    if (lost) {
         mark_gone(error->resourceid);
         end_at_loss();
     }
@@ -217,6 +246,61 @@ void on_io_exit(Display* display, void*) {
     XUnlockDisplay(display);
 }
 
+// Not every library checks the answers of a server that is gone: the GL
+// driver's first look at the display (SDL's loading of the GL library)
+// reads an answer that never came, and Xlib asserts on an identifier it
+// could not get. Such a crash, met while the server is gone, is the loss's:
+// the game ends as at a loss in a library's call. Any other crash is left
+// to the handler that was there before (the sanitizers' report, or the
+// system's end with its core). The server is gone once the display's
+// connection hung up.
+bool server_gone() {
+    if (g_lost.load()) return true;
+    Display* const display = static_cast<Display*>(g_display.load());
+    if (!display) return false;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+struct sigaction g_before[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+
+void on_fatal_signal(int number, siginfo_t* info, void* context) {
+    if (server_gone()) {
+        lose_display();
+        end_at_loss();
+    }
+    for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+        if (kFatalSignals[i] != number) continue;
+        const struct sigaction& before = g_before[i];
+        sigaction(number, &before, nullptr);
+        if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+            before.sa_sigaction(number, info, context);
+            return;
+        }
+        if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+            before.sa_handler(number);
+            return;
+        }
+    }
+    // The system's end, once this handler returns.
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+void catch_crashes_at_loss() {
+    static bool caught = false;
+    if (caught) return;
+    caught = true;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = &on_fatal_signal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
+        sigaction(kFatalSignals[i], &action, &g_before[i]);
+}
+
 #else
 
 bool ask_for(const ozWatched&) { return true; }
@@ -228,26 +312,68 @@ constexpr Uint32 kLookEvery = 500;
 
 }  // namespace
 
+void oz_sdl_take_display_errors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // A write to a server that is gone raises SIGPIPE, which would end the
+    // process before Xlib tells its handler of the loss.
+    std::signal(SIGPIPE, SIG_IGN);
+    catch_crashes_at_loss();
+    g_main_thread = std::this_thread::get_id();
+    // Xlib's handlers are the process's, for every display. SDL puts its
+    // own error handler in front as its video starts, and hands every error
+    // on to the one it found (this one), or to Xlib's, which ends the
+    // process; once SDL's video runs, this one takes its place.
+    XSetErrorHandler(&on_protocol_error);
+    XSetIOErrorHandler(&on_io_error);
+#endif
+}
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The display of SDL's window, or null when it is not an X window.
+Display* display_of(SDL_Window* window, unsigned long* id) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    if (id) *id = info.info.x11.window;
+    return info.info.x11.display;
+}
+
+// Once for each display SDL opens (a new one after its video stopped).
+void watch_display(Display* display) {
+    if (!display || display == g_display.load()) return;
+    g_display.store(display);
+    oz_sdl_take_display_errors();
+    XSetIOErrorExitHandler(display, &on_io_exit, nullptr);
+}
+#endif
+
+}  // namespace
+
+void oz_sdl_watch_display() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0 || g_lost.load()) return;
+    // SDL tells its display only with a window's: one that is never shown.
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!probe) return;
+    watch_display(display_of(probe, nullptr));
+    SDL_DestroyWindow(probe);
+#endif
+}
+
 void oz_sdl_watch_window(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (!window) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
-    Display* const display = info.info.x11.display;
+    unsigned long id = 0;
+    Display* const display = display_of(window, &id);
+    if (!display) return;
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        g_windows[window] = {display, info.info.x11.window};
+        g_windows[window] = {display, id};
     }
-    // Once for each display SDL opens (a new one after its video stopped).
-    if (display == g_display.load()) return;
-    g_display.store(display);
-    g_main_thread = std::this_thread::get_id();
-    // SDL's own handler (set when its video started) hands every error on to
-    // Xlib's, which ends the process; this one takes its place.
-    XSetErrorHandler(&on_protocol_error);
-    XSetIOErrorHandler(&on_io_error);
-    XSetIOErrorExitHandler(display, &on_io_exit, nullptr);
+    watch_display(display);
 #else
     (void)window;
 #endif

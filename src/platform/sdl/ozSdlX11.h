@@ -12,6 +12,8 @@
 // quietly meanwhile. A connection lost in the middle of a library's call
 // (SDL's, the GL driver's) cannot be stepped out of: the game's last saves
 // are written and the process ends there (ozSysWindow::set_last_saves).
+// So it does at a refusal, met in a library's call, of a window the GL
+// driver draws into, and at a crash of a library while the server is gone.
 // The reason is told once on stderr, in one plain line, and kept for the
 // game's log.
 //
@@ -23,6 +25,19 @@
 // after the server refused a request; a refusal by itself ends nothing.
 #pragma once
 #include <SDL.h>
+
+// Puts the watch's handlers of Xlib's errors in place of SDL's and Xlib's
+// own and ignores SIGPIPE, on the main thread: before SDL's video starts
+// (which opens the display), and again once it has started. A display lost
+// at any moment of the start then ends the game as a loss in a library's
+// call does, in place of Xlib's exit with its own lines.
+void oz_sdl_take_display_errors();
+
+// Watches SDL's display once its video has started, when it is an X
+// display, before any window of the game is made: a server gone meanwhile
+// (in the GL driver's first look at the display, which answers that with a
+// crash) is then known for the loss it is.
+void oz_sdl_watch_display();
 
 // Watches the window and, the first time, its display, when it is an X
 // display (nothing on other drivers); forgotten before it is destroyed.

@@ -397,7 +397,11 @@ bool oz_sdl_video_ready() {
     // The game's own handling of SIGINT and SIGTERM comes first: SDL takes
     // them for itself where nothing has.
     oz_sdl_events_ready();
+    // The display may go while SDL's video starts, or before the first
+    // window: its loss is the game's to answer from the start on.
+    oz_sdl_take_display_errors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    oz_sdl_take_display_errors();
     // Unasked, SDL falls back from a display that does not answer to one
     // that shows nothing: the game would run where nobody sees it.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -406,6 +410,7 @@ bool oz_sdl_video_ready() {
         SDL_SetError("no display answers (DISPLAY or WAYLAND_DISPLAY): the game has no screen to show itself on");
         return false;
     }
+    oz_sdl_watch_display();
     // Keep the GL library for the whole process: SDL would unload it with the
     // last window and load it again with the next.
     SDL_GL_LoadLibrary(nullptr);
