@@ -173,7 +173,7 @@ ozJoystick::ozJoystick(ozSysInputDevice* device, ozInputMaterial* material, uint
     switch (device_->build_action_map(format, nullptr, 0)) {
         case R::map_file_fail:
             report_errorf(kSource, __LINE__, "意味的デバイス列挙のアクションマップ構築でファイルへのアクセス失敗(%s)",
-                          oz_sys_map_file().c_str());
+                          oz_sys_map_file_shown().c_str());
             break;
         case R::invalid_param: report_error(kSource, __LINE__, "意味的デバイス列挙のアクションマップ構築で呼出し異常"); break;
         default: break;

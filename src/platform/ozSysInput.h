@@ -292,6 +292,9 @@ public:
 // ~/.config) /brenvolta/device-maps.txt unless set here (tests).
 void oz_sys_set_map_file(const char* path);
 std::string oz_sys_map_file();
+// The same as a report names it, short enough for a report's line however
+// deep the home folder lies: the home folder written "~".
+std::string oz_sys_map_file_shown();
 
 // The game window's placement, read and applied around the configuration
 // dialog: by default through the window system (hide, and restore for any

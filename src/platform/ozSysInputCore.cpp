@@ -136,6 +136,15 @@ std::string oz_sys_map_file() {
     return {};
 }
 
+std::string oz_sys_map_file_shown() {
+    std::string name = oz_sys_map_file();
+    const char* home = std::getenv("HOME");
+    const size_t length = home ? std::strlen(home) : 0;
+    if (length > 1 && name.compare(0, length, home) == 0 && name.size() > length && name[length] == '/')
+        name.replace(0, length, "~");
+    return name;
+}
+
 void oz_sys_set_placement_functions(ozSysGetPlacement get, ozSysSetPlacement set) {
     g_get_placement = std::move(get);
     g_set_placement = std::move(set);

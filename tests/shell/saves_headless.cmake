@@ -196,7 +196,9 @@ foreach(CASE pipes links "boxed pipes")
   endforeach()
   expect_once("${err}" "ログオープンファイル\\(input.log\\)をモード\\(w\\)で開けていません")
   if(NOT CASE STREQUAL "boxed pipes")
-    expect_once("${err}" "ファイルへのアクセス失敗\\([^)\n]*/brenvolta/device-maps.txt\\)")
+    # Named from the home folder, so that the report's line holds the name
+    # however deep the home lies.
+    expect_once("${err}" "ファイルへのアクセス失敗\\(~/\\.config/brenvolta/device-maps\\.txt\\)")
   endif()
   file(READ ${outside}/victim.txt text)
   file(GLOB made ${outside}/*.log ${outside}/maps.txt)
