@@ -70,6 +70,17 @@ bool is_gone(unsigned long id) {
     return g_gone.count(id) != 0;
 }
 
+// SDL's X window of its window, and the display it stands on; false when
+// it is no X window.
+bool x11_window_of(SDL_Window* window, void** display, unsigned long* id) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (display) *display = info.info.x11.display;
+    if (id) *id = info.info.x11.window;
+    return true;
+}
+
 // SDL may give a window a new X window of its own: a window made without
 // GL gets one when a GL renderer is made for it (as SDL does for a window's
 // surface unless told to keep it in the driver's memory). The watch
@@ -79,12 +90,11 @@ bool is_gone(unsigned long id) {
 ozWatched follow(SDL_Window* window) {
     ozWatched watched = watched_of(window);
     if (!watched.display) return watched;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.window != watched.id) {
+    unsigned long id = 0;
+    if (x11_window_of(window, nullptr, &id) && id != watched.id) {
         std::lock_guard<std::mutex> hold(g_lock);
         auto it = g_windows.find(window);
-        if (it != g_windows.end()) it->second.id = watched.id = info.info.x11.window;
+        if (it != g_windows.end()) it->second.id = watched.id = id;
     }
     return watched;
 }
@@ -196,10 +206,8 @@ bool is_drawn_id(unsigned long id) {
         for (const auto& entry : g_windows) windows.push_back(entry.first);
     }
     for (SDL_Window* window : windows) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.window == id &&
-            (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+        unsigned long drawn = 0;
+        if (x11_window_of(window, nullptr, &drawn) && drawn == id && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
             return true;
     }
     return false;
@@ -254,13 +262,17 @@ void on_io_exit(Display* display, void*) {
 // to the handler that was there before (the sanitizers' report, or the
 // system's end with its core). The server is gone once the display's
 // connection hung up.
-bool server_gone() {
-    if (g_lost.load()) return true;
+// Whether the watched display's connection hung up, waiting up to wait_ms
+// for it to tell.
+bool hung_up(int wait_ms) {
     Display* const display = static_cast<Display*>(g_display.load());
     if (!display) return false;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR | POLLNVAL));
+    return poll(&connection, 1, wait_ms < 0 ? 0 : wait_ms) > 0 &&
+           (connection.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
+
+bool server_gone() { return g_lost.load() || hung_up(0); }
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 struct sigaction g_before[sizeof kFatalSignals / sizeof kFatalSignals[0]];
@@ -331,15 +343,6 @@ void oz_sdl_take_display_errors() {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// The display of SDL's window, or null when it is not an X window.
-Display* display_of(SDL_Window* window, unsigned long* id) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    if (id) *id = info.info.x11.window;
-    return info.info.x11.display;
-}
-
 // Once for each display SDL opens (a new one after its video stopped).
 void watch_display(Display* display) {
     if (!display || display == g_display.load()) return;
@@ -358,7 +361,8 @@ void oz_sdl_watch_display() {
     // SDL tells its display only with a window's: one that is never shown.
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!probe) return;
-    watch_display(display_of(probe, nullptr));
+    void* display = nullptr;
+    if (x11_window_of(probe, &display, nullptr)) watch_display(static_cast<Display*>(display));
     SDL_DestroyWindow(probe);
 #endif
 }
@@ -367,13 +371,13 @@ void oz_sdl_watch_window(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (!window) return;
     unsigned long id = 0;
-    Display* const display = display_of(window, &id);
-    if (!display) return;
+    void* display = nullptr;
+    if (!x11_window_of(window, &display, &id) || !display) return;
     {
         std::lock_guard<std::mutex> hold(g_lock);
         g_windows[window] = {display, id};
     }
-    watch_display(display);
+    watch_display(static_cast<Display*>(display));
 #else
     (void)window;
 #endif
@@ -389,10 +393,7 @@ bool oz_sdl_display_lost() { return g_lost.load(); }
 bool oz_sdl_display_alive(int wait_ms) {
     if (g_lost.load()) return false;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    Display* const display = static_cast<Display*>(g_display.load());
-    if (!display) return true;
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    if (poll(&connection, 1, wait_ms < 0 ? 0 : wait_ms) > 0 && (connection.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    if (hung_up(wait_ms)) {
         lose_display();
         return false;
     }
