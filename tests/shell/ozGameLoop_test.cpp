@@ -595,12 +595,16 @@ TEST_F(GameLoop, TheLastSavesAddToTheLogOnlyAsAPlainFile) {
             ASSERT_NE(std::string::npos, told) << logged;
             EXPECT_NE(std::string::npos, logged.find("]game end\n", told)) << logged;
             // Nothing of the game's end where no log is named.
-            if (log == "all.log") EXPECT_FALSE(std::filesystem::exists("game.log"));
+            if (log == "all.log") {
+                EXPECT_FALSE(std::filesystem::exists("game.log"));
+            }
         }
         const std::string refusal = "ログファイル(" + log + ")を開けません";
         const size_t first = said.find(refusal);
         EXPECT_EQ(!c.taken, first != std::string::npos) << said;
-        if (first != std::string::npos) EXPECT_EQ(std::string::npos, said.find(refusal, first + 1)) << said;
+        if (first != std::string::npos) {
+            EXPECT_EQ(std::string::npos, said.find(refusal, first + 1)) << said;
+        }
         TearDown();
         std::filesystem::remove_all("elsewhere");
         std::filesystem::remove(log);
