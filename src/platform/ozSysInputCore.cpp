@@ -146,7 +146,9 @@ std::string oz_sys_map_file_shown() {
     return name;
 }
 
-void oz_sys_set_map_reading(ozSysMapReading reading) { g_map_reading = reading; }
+void oz_sys_set_map_reading(ozSysMapReading reading) {
+    g_map_reading = reading;
+}
 
 void oz_sys_set_placement_functions(ozSysGetPlacement get, ozSysSetPlacement set) {
     g_get_placement = std::move(get);
