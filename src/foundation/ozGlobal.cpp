@@ -90,7 +90,10 @@ ozResult ozLogFiles::setup(const char* input, const char* frame, const char* mis
     if (full_name()) {
         // The full log takes everything; one that cannot be written is not
         // fatal, but it is said (no log can carry the report).
-        if (!open_stream(full_, "w")) report_log_refused(kLogSource, __LINE__, "ログファイル(%s)を開けません", full_);
+        if (!open_stream(full_, "w")) {
+            refused_ |= 1u << 3;
+            report_log_refused(kLogSource, __LINE__, "ログファイル(%s)を開けません", full_);
+        }
         return oz_ok;
     }
     return switch_to(game_name(), "w");
@@ -117,6 +120,13 @@ ozResult ozLogFiles::open_frame_log() {
 ozResult ozLogFiles::open_game_log() {
     if (full_name()) return oz_ok;
     return switch_to(game_name(), "a");
+}
+
+bool ozLogFiles::refusal_told(const char* log) const {
+    const char* const logs[] = {frame_, mission_, game_, full_};
+    for (unsigned i = 0; i < 4; ++i)
+        if (log == logs[i]) return (refused_ & (1u << i)) != 0;
+    return false;
 }
 
 void ozLogFiles::forget_names() {

@@ -64,6 +64,8 @@ public:
     const char* mission_name() const { return name(mission_); }
     const char* game_name() const { return name(game_); }
     const char* full_name() const { return name(full_); }
+    // Was the log of the name (one of the names above) said not to open?
+    bool refusal_told(const char* log) const;
 
 private:
     static const char* name(const char* text) { return text[0] ? text : nullptr; }
@@ -78,7 +80,8 @@ private:
     char game_[65] = {};
     char full_[65] = {};
     bool frame_logging_ = false;
-    // The logs (frame, mission, game) whose failure to open was reported.
+    // The logs (frame, mission, game, full) whose failure to open was
+    // reported.
     unsigned refused_ = 0;
 };
 

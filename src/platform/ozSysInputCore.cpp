@@ -28,6 +28,7 @@ ozSysInput* g_installed = nullptr;
 ozSysInputResult g_install_answer = ozSysInputResult::ok;
 std::string g_map_file_override;
 bool g_map_file_set = false;
+ozSysMapReading g_map_reading = nullptr;
 ozSysGetPlacement g_get_placement;
 ozSysSetPlacement g_set_placement;
 
@@ -143,6 +144,10 @@ std::string oz_sys_map_file_shown() {
     if (length > 1 && name.compare(0, length, home) == 0 && name.size() > length && name[length] == '/')
         name.replace(0, length, "~");
     return name;
+}
+
+void oz_sys_set_map_reading(ozSysMapReading reading) {
+    g_map_reading = reading;
 }
 
 void oz_sys_set_placement_functions(ozSysGetPlacement get, ozSysSetPlacement set) {
@@ -887,6 +892,16 @@ void ozSysInputCore::load_saved_maps(uint32_t actions) {
     if (name.empty()) return;
     FILE* file = open_map_file(name, &map_file_refused_, &map_file_kept_);
     if (!file) return;
+    // A test's own stream over it (oz_sys_set_map_reading).
+    if (g_map_reading) {
+        FILE* const own = g_map_reading(file);
+        if (!own) {
+            std::fclose(file);
+            map_file_refused_ = map_file_kept_ = true;
+            return;
+        }
+        file = own;
+    }
     // Each line is taken by its length, whatever bytes it holds (a NUL among
     // them), so that no line runs into the next.
     char* buffer = nullptr;

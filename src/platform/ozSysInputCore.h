@@ -5,6 +5,7 @@
 // maps. Backends only feed it and draw the configuration dialog.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <string>
@@ -13,6 +14,13 @@
 #include "platform/ozSysInput.h"
 
 enum class ozSysPhysicalKind { keyboard, mouse, joystick };
+
+// Tests may read the map file through a stream of their own (one whose read
+// fails part way): handed the stream of the opened map file, it answers the
+// one the maps are read from, whose close closes the file too (none: the
+// file is closed and taken as not read). Null: the file itself is read.
+using ozSysMapReading = FILE* (*)(FILE* opened);
+void oz_sys_set_map_reading(ozSysMapReading reading);
 
 // Roles of axes in the default map of the flight genre.
 enum ozSysAxisRole { oz_role_aileron, oz_role_elevator, oz_role_rudder, oz_role_throttle, oz_role_count };

@@ -409,6 +409,12 @@ int ozGame::last_saves() {
             std::snprintf(line, sizeof line, "#[ozGame:%d]game end\n", __LINE__);
             file->write_text(line);
             file->close();
+        } else if (!g_registry.log.refusal_told(log)) {
+            // Said as the router says a log that does not open, once for
+            // each log; with the display gone, on stderr alone.
+            char line[oz_buffer_size];
+            std::snprintf(line, sizeof line, "#[ozGame:%d]ログファイル(%s)を開けません\n", __LINE__, log);
+            std::fputs(line, stderr);
         }
     }
     // A start that failed ends with 1, as the entry ends it.

@@ -270,8 +270,9 @@ TEST(Object, ACountedLineThatCannotBeReadIsSaidWithItsLine) {
         {"complex: many\ncomplex: 1\n", "(1):配列の見出しの書式異常:complex: many", 1, 1, 0},
         {"complex:\n", "(1):配列の見出しの書式異常:complex:", -1, 0, 0},
         {"complex: 2 zz\n", "(1):complex:の行の値の後に読めない文字列(zz)があります", 1, 2, 0},
-        // Said once, by the number's own report.
-        {"complex: 99999999999\n", "(1):", -1, 0, 0},
+        // A count beyond its field: said once, as a count that is no
+        // number (the scan of a count says nothing itself).
+        {"complex: 99999999999\n", "(1):配列の見出しの書式異常:complex: 99999999999", -1, 0, 0},
         {"complex: 2\t\n", nullptr, 1, 2, 0},
         // The next record's line is no tailpipe: said, and read as its own.
         {"tailpipe_array: 2\n\t1 0 -5\t1 0\ntrail_geometry:\t0 0 -9\n",

@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,6 +75,13 @@ Display* display_of(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     return info.info.x11.display;
+}
+
+// A crash, as a library's, whose end by the system leaves no core.
+void crash_without_core() {
+    rlimit none{};
+    setrlimit(RLIMIT_CORE, &none);
+    raise(SIGSEGV);
 }
 
 // A library's request with an answer on the X window, as the GL driver
@@ -247,12 +255,14 @@ TEST_F(X11Watch, AGlWindowRefusedInALibrarysCallEndsAfterItsSaves) {
 
 // A crash of a library while the server is gone is the loss's (the GL
 // driver reads an answer that never came); one while it is there is left
-// as it was.
+// to the handler that was there before: here the system's, whose end is
+// the signal's (no core written).
 TEST_F(X11Watch, ACrashMetWhileTheServerIsGoneEndsAfterItsSaves) {
     ozSysWindow::set_last_saves(&saves_with_their_status);
+    std::signal(SIGSEGV, SIG_DFL);
     SDL_Window* window = make_window();
     oz_sdl_watch_window(window);
-    EXPECT_EXIT(raise(SIGSEGV), [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 7; }, "");
+    EXPECT_EXIT(crash_without_core(), testing::KilledBySignal(SIGSEGV), "");
     kill_the_server();
     raise(SIGSEGV);
     ADD_FAILURE() << "the process went on past the crash";

@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -492,6 +499,70 @@ TEST(SysInputCore, AFailedSaveNamesItsFileAndIsToldBySettingTheMap) {
     std::filesystem::permissions(directory.path() + "/locked", std::filesystem::perms::owner_all);
 }
 
+// While one stands, this thread opens files as their owner does, for root
+// too: root's capabilities to pass by a file's mode are off, so that a file
+// whose mode refuses its reading refuses root's as well.
+class AsTheOwner {
+public:
+    AsTheOwner() {
+        held_ = ::syscall(SYS_capget, &header_, before_) == 0;
+        __user_cap_data_struct without[2] = {before_[0], before_[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            without[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        held_ = held_ && ::syscall(SYS_capset, &header_, without) == 0;
+    }
+    ~AsTheOwner() {
+        if (held_) ::syscall(SYS_capset, &header_, before_);
+    }
+    AsTheOwner(const AsTheOwner&) = delete;
+    AsTheOwner& operator=(const AsTheOwner&) = delete;
+    bool held() const { return held_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct before_[2] = {};
+    bool held_ = false;
+};
+
+// Someone holds a named pipe open and has written a line into it; he lets
+// go once the line was taken, or when the case is over. Meanwhile a reader
+// that waits on the pipe, for a writer or for more, is let go too: a case
+// never waits on the pipe it made, whatever the reader does.
+class HeldPipe {
+public:
+    HeldPipe(const std::string& name, const std::string& line) : name_(name) {
+        const int writer = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0) return;
+        written_ = ::write(writer, line.data(), line.size()) == ssize_t(line.size());
+        holder_ = std::thread([this, writer] {
+            int waiting = 0;
+            while (!over_.load() && ::ioctl(writer, FIONREAD, &waiting) == 0 && waiting > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ::close(writer);
+            // A reader that opened the pipe to wait for a writer: one comes,
+            // and goes.
+            while (!over_.load()) {
+                const int comer = ::open(name_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (comer >= 0) ::close(comer);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~HeldPipe() {
+        over_.store(true);
+        if (holder_.joinable()) holder_.join();
+    }
+    HeldPipe(const HeldPipe&) = delete;
+    HeldPipe& operator=(const HeldPipe&) = delete;
+    bool written() const { return written_; }
+
+private:
+    std::string name_;
+    bool written_ = false;
+    std::atomic<bool> over_{false};
+    std::thread holder_;
+};
+
 // The map file is read as a plain file, through a link to one too, and
 // never waited on: what else stands under its name (a link to nothing, a
 // named pipe someone writes a map line into, a link to one, a folder, a
@@ -511,69 +582,66 @@ TEST(SysInputCore, TheMapFileIsReadOnlyAsAPlainFileAndToldOnceWhenItIsNot) {
         bool read;
         bool told;
         Save save;
-        bool as_root;  // holds for root too
     } cases[] = {
-        {"no map file", [](const std::string&, const std::string&) { return std::string(); }, false, false, saves,
-         true},
+        {"no map file", [](const std::string&, const std::string&) { return std::string(); }, false, false, saves},
         {"a link to a plain file",
          [](const std::string& name, const std::string& elsewhere) {
              fs::create_symlink(elsewhere + "/maps.txt", name);
              return std::string();
          },
-         true, false, saves, true},
+         true, false, saves},
         {"a link to nothing",
          [](const std::string& name, const std::string& elsewhere) {
              fs::create_symlink(elsewhere + "/made.txt", name);
              return std::string();
          },
-         false, true, saves, true},
+         false, true, saves},
         {"a named pipe",
          [](const std::string& name, const std::string&) {
              EXPECT_EQ(0, ::mkfifo(name.c_str(), 0644));
              return name;
          },
-         false, true, saves, true},
+         false, true, saves},
         {"a link to a named pipe",
          [](const std::string& name, const std::string& elsewhere) {
              EXPECT_EQ(0, ::mkfifo((elsewhere + "/pipe").c_str(), 0644));
              fs::create_symlink(elsewhere + "/pipe", name);
              return elsewhere + "/pipe";
          },
-         false, true, saves, true},
+         false, true, saves},
         {"a folder",
          [](const std::string& name, const std::string&) {
              fs::create_directory(name);
              return std::string();
          },
-         false, true, refused, true},
+         false, true, refused},
         {"a plain file that does not open",
          [](const std::string& name, const std::string&) {
              std::ofstream(name) << "test-map keyboard 4 04000022\n";
              fs::permissions(name, fs::perms::none);
              return std::string();
          },
-         false, true, refused, false},
+         false, true, refused},
     };
+    // Root as well as a player: the file that does not open refuses both.
+    AsTheOwner owner;
+    ASSERT_TRUE(owner.held()) << std::strerror(errno);
     for (const auto& c : cases) {
-        if (!c.as_root && ::geteuid() == 0) continue;  // root opens it all the same
         ozTestDirectory directory;
         directory.write("elsewhere/maps.txt", line);
         directory.write("config/.keep", "");
         const std::string elsewhere = directory.path() + "/elsewhere";
         const std::string name = directory.path() + "/config/maps.txt";
         const std::string pipe = c.plant(name, elsewhere);
-        // Someone holds the pipe open and has written a map line into it;
-        // he lets go a moment later, so that a read of it would end.
-        int writer = -1;
-        std::thread letting_go;
+        if (std::string(c.what) == "a plain file that does not open") {
+            const int opened = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            if (opened >= 0) ::close(opened);
+            ASSERT_LT(opened, 0) << c.what << ": the test's own open of it went through";
+        }
+        std::optional<HeldPipe> held;
         if (!pipe.empty()) {
-            writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
-            ASSERT_GE(writer, 0) << c.what;
-            ASSERT_EQ(ssize_t(line.size()), ::write(writer, line.data(), line.size())) << c.what;
-            letting_go = std::thread([writer] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                ::close(writer);
-            });
+            held.emplace(pipe, line);
+            ASSERT_TRUE(held->written()) << c.what;
         }
         oz_sys_set_map_file(name.c_str());
         TestFormat test;
@@ -598,12 +666,15 @@ TEST(SysInputCore, TheMapFileIsReadOnlyAsAPlainFileAndToldOnceWhenItIsNot) {
                 EXPECT_NE(editor.failure().find(name + ":"), std::string::npos) << c.what << ": " << editor.failure();
             }
         }
-        if (letting_go.joinable()) letting_go.join();
+        held.reset();
         EXPECT_EQ(line, directory.read("elsewhere/maps.txt")) << c.what;
         EXPECT_FALSE(fs::exists(elsewhere + "/made.txt")) << c.what;
+        // Only a plain file is read back: a pipe left in its place would be
+        // waited on.
         if (c.save == saves) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << c.what;
-            const std::string written = directory.read("config/maps.txt");
+            const std::string written =
+                fs::is_regular_file(fs::symlink_status(name)) ? directory.read("config/maps.txt") : "";
             EXPECT_NE(written.find("test-map keyboard 5 04000023"), std::string::npos) << c.what;
             EXPECT_EQ(c.read, written.find(line) != std::string::npos) << c.what << ": " << written;
         } else if (fs::is_regular_file(fs::symlink_status(name))) {
@@ -612,6 +683,77 @@ TEST(SysInputCore, TheMapFileIsReadOnlyAsAPlainFileAndToldOnceWhenItIsNot) {
         }
         oz_sys_set_map_file(nullptr);
     }
+}
+
+// The map file's stream as a failing disk gives it: its first line is
+// read, then the read fails.
+FILE* failing_after_a_line(FILE* opened) {
+    struct Reading {
+        FILE* file;
+        bool line_read;
+    };
+    cookie_io_functions_t functions{};
+    functions.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+        auto* reading = static_cast<Reading*>(cookie);
+        if (reading->line_read) {
+            errno = EIO;
+            return -1;
+        }
+        size_t got = 0;
+        while (got < size && !reading->line_read) {
+            const int byte = std::fgetc(reading->file);
+            if (byte == EOF) break;
+            buffer[got++] = char(byte);
+            reading->line_read = byte == '\n';
+        }
+        return ssize_t(got);
+    };
+    functions.close = [](void* cookie) {
+        auto* reading = static_cast<Reading*>(cookie);
+        const int closed = std::fclose(reading->file);
+        delete reading;
+        return closed;
+    };
+    auto* reading = new Reading{opened, false};
+    FILE* failing = ::fopencookie(reading, "r", functions);
+    if (!failing) delete reading;
+    return failing;
+}
+
+// A map file whose read fails part way is told by the first map built, as
+// one that does not open, and is the player's yet: a save, which would
+// leave only what was read, is refused with the file's name, and the file
+// stays as it was.
+TEST(SysInputCore, AMapFileReadInPartIsToldAndKeptFromASave) {
+    const std::string text = "test-map keyboard 4 04000022\ntest-map keyboard 6 04000024\n";
+    ozTestDirectory directory;
+    directory.write("config/maps.txt", text);
+    const std::string name = directory.path() + "/config/maps.txt";
+    struct Reading {
+        Reading(const std::string& name) {
+            oz_sys_set_map_file(name.c_str());
+            oz_sys_set_map_reading(&failing_after_a_line);
+        }
+        ~Reading() {
+            oz_sys_set_map_reading(nullptr);
+            oz_sys_set_map_file(nullptr);
+        }
+    };
+    TestFormat test;
+    {
+        const Reading reading(name);
+        ozSysScriptedInstall input;
+        Held tap;
+        tap.device = find_device(input.input, &test.format, 1);
+        ASSERT_TRUE(tap.device);
+        EXPECT_EQ(ozSysInputResult::map_file_fail, tap.device->build_action_map(&test.format, nullptr, 0));
+        EXPECT_EQ(ozSysInputResult::ok, tap.device->build_action_map(&test.format, nullptr, 0));
+        ozSysMapEditor editor(*input.input, test.format);
+        ASSERT_TRUE(editor.assign(editor.index_of(1), 5, oz_sys_object_key | ozkey_h));
+        EXPECT_FALSE(editor.save());
+        EXPECT_NE(editor.failure().find(name + ":"), std::string::npos) << editor.failure();
+    }
+    EXPECT_EQ(text, directory.read("config/maps.txt"));
 }
 
 TEST(SysInputCore, KeyNames) {

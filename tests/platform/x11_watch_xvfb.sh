@@ -4,7 +4,7 @@
 # test that kills it. Each must report its one test passed; one whose name
 # ends in "EndsAfterItsSaves" must end the process as a loss does instead:
 # with the saves' status 7 after their line, the reason in one line, and
-# none of Xlib's own lines.
+# none of Xlib's own lines, nor a failure the test met before its end.
 #   x11_watch_xvfb.sh <platform_x11_test> <work folder>
 # Skipped (77) where the X tools of packages.txt are not installed.
 set -u
@@ -29,7 +29,7 @@ for test in X11Watch.AWindowDestroyedWhileNothingIsAskedOfItIsSeenGone X11Watch.
     *EndsAfterItsSaves)
       ended=true
       [ $rc = 7 ] && grep -q '^the last saves ran$' "$test.out" && [ "$(grep -c 'the game ends$' "$test.out")" = 1 ] || ended=false
-      grep -q 'XIO\|X connection to\|Sanitizer\|runtime error\|\[  FAILED  \]\|\[  PASSED  \]' "$test.out" && ended=false
+      grep -q 'XIO\|X connection to\|Sanitizer\|runtime error\|\[  FAILED  \]\|\[  PASSED  \]\|: Failure$' "$test.out" && ended=false
       ;;
     *)
       ended=false

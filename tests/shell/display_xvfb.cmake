@@ -160,6 +160,10 @@ function(check_case folder where how)
   if(NOT rc EQUAL expected)
     fail("exit ${rc}")
   endif()
+  if(NOT unreached)
+    math(EXPR reached "${reached} + 1")
+    set(reached ${reached} PARENT_SCOPE)
+  endif()
   if(err MATCHES "Sanitizer|runtime error")
     fail("a sanitizer's report at the end")
   endif()
@@ -268,8 +272,9 @@ function(check_case folder where how)
 endfunction()
 
 # The cases in batches of `together`, run at once, each checked once its
-# batch has ended.
+# batch has ended; `reached` counts those whose loss the game met.
 file(REMOVE_RECURSE ${WORK})
+set(reached 0)
 list(LENGTH cases count)
 set(index 0)
 set(batch "")
@@ -304,3 +309,9 @@ foreach(CASE IN LISTS cases)
     set(commands "")
   endif()
 endforeach()
+# A kill that came before the game had its display tests nothing of the
+# loss: some of the start's must reach the game.
+unset(CASE)
+if(GROUP STREQUAL "start" AND reached EQUAL 0)
+  fail("no kill reached the game: every start ended before it had its display")
+endif()

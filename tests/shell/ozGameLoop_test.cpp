@@ -530,59 +530,85 @@ TEST_F(GameLoop, AStartThatFailsOnItsFilesIsInTheGameLog) {
 // to its log (the full log when one is named) as the log was made: never
 // through a link to a file elsewhere, nor making where a dangling one
 // points, nor into a pipe, nor through a hard link put at the log's name
-// while the game runs. The game's own log has them.
+// while the game runs. A log that cannot take them is said on stderr with
+// its name, once for each log: one the start could not open was said then.
 TEST_F(GameLoop, TheLastSavesAddToTheLogOnlyAsAPlainFile) {
+    const char* const kReason = "the connection to the X server was lost: the game ends";
     const struct {
         const char* what;
         const char* log;
         bool while_running;  // planted after the start, else before it
         void (*plant)(const std::string& log);
+        bool taken;  // the log ends on the reason and the game's end
     } cases[] = {
-        {"the game's own log", "game.log", false, [](const std::string&) {}},
+        {"the game's own log", "game.log", false, [](const std::string&) {}, true},
+        {"a full log beside the game log", "all.log", false, [](const std::string&) {}, true},
         {"a link to a file elsewhere", "game.log", false,
-         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/victim.txt", log); }},
+         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/victim.txt", log); }, false},
         {"a link to nothing", "game.log", false,
-         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/made.log", log); }},
+         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/made.log", log); }, false},
         {"a named pipe with a reader", "game.log", false,
-         [](const std::string& log) { ASSERT_EQ(0, ::mkfifo(log.c_str(), 0644)); }},
+         [](const std::string& log) { ASSERT_EQ(0, ::mkfifo(log.c_str(), 0644)); }, false},
         {"a hard link made while the game runs", "game.log", true,
          [](const std::string& log) {
              std::filesystem::remove(log);
              std::filesystem::create_hard_link("elsewhere/victim.txt", log);
-         }},
+         },
+         false},
         {"a full log that is a link to a file elsewhere", "all.log", false,
-         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/victim.txt", log); }},
+         [](const std::string& log) { std::filesystem::create_symlink("elsewhere/victim.txt", log); }, false},
         {"a full log hard linked while the game runs", "all.log", true,
          [](const std::string& log) {
              std::filesystem::remove(log);
              std::filesystem::create_hard_link("elsewhere/victim.txt", log);
-         }},
+         },
+         false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         dir.write("elsewhere/victim.txt", "the player's own file\n");
         const std::string log = c.log;
         if (!c.while_running) c.plant(log);
         struct stat planted{};
         const bool pipe = ::lstat(log.c_str(), &planted) == 0 && S_ISFIFO(planted.st_mode);
         const int reader = pipe ? ::open(log.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        testing::internal::CaptureStderr();
         start(log == "all.log" ? "full_log:\tall.log\n" : "");
-        ASSERT_FALSE(game->is_broken()) << c.what;
+        const bool broken = game->is_broken();
         if (c.while_running) c.plant(log);
-        EXPECT_EQ(0, ozSysWindow::run_last_saves()) << c.what;
+        windows().lost = kReason;
+        const int status = ozSysWindow::run_last_saves();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(broken);
+        EXPECT_EQ(0, status);
         char byte = 0;
         if (reader >= 0) {
-            EXPECT_GE(0, ::read(reader, &byte, 1)) << c.what;
+            EXPECT_GE(0, ::read(reader, &byte, 1));
             ::close(reader);
         }
-        EXPECT_EQ("the player's own file\n", dir.read("elsewhere/victim.txt")) << c.what;
-        EXPECT_FALSE(std::filesystem::exists("elsewhere/made.log")) << c.what;
-        if (std::string(c.what) == "the game's own log") {
+        EXPECT_EQ("the player's own file\n", dir.read("elsewhere/victim.txt"));
+        EXPECT_FALSE(std::filesystem::exists("elsewhere/made.log"));
+        if (c.taken) {
             const std::string logged = dir.read(c.log);
-            EXPECT_NE(std::string::npos, logged.find("]game end\n")) << c.what << ": " << logged;
+            const std::string end = std::string("]") + kReason + "\n#[ozGame:";
+            const size_t told = logged.rfind(end);
+            ASSERT_NE(std::string::npos, told) << logged;
+            EXPECT_NE(std::string::npos, logged.find("]game end\n", told)) << logged;
+            // Nothing of the game's end where no log is named.
+            if (log == "all.log") {
+                EXPECT_FALSE(std::filesystem::exists("game.log"));
+            }
+        }
+        const std::string refusal = "ログファイル(" + log + ")を開けません";
+        const size_t first = said.find(refusal);
+        EXPECT_EQ(!c.taken, first != std::string::npos) << said;
+        if (first != std::string::npos) {
+            EXPECT_EQ(std::string::npos, said.find(refusal, first + 1)) << said;
         }
         TearDown();
         std::filesystem::remove_all("elsewhere");
         std::filesystem::remove(log);
+        std::filesystem::remove("game.log");
     }
 }
 

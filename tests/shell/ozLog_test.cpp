@@ -109,6 +109,27 @@ TEST_F(LogRouting, ALogThatDoesNotOpenIsSaidOnceWithItsName) {
     }
 }
 
+// In development mode a log that does not open is said in its box alone,
+// once, the full log too: nothing of it is echoed on stderr beside the box.
+TEST_F(LogRouting, InDevelopmentModeALogThatDoesNotOpenIsSaidInItsBoxAlone) {
+    dir.write("plain", "a file, not a folder");
+    ozTestDialog dialog;
+    ozTestDevelop on;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(oz_ng, router.setup(nullptr, "plain\\frame.log", "plain\\mission.log", "plain\\game.log", nullptr));
+    EXPECT_EQ(oz_ng, router.open_mission_log());
+    EXPECT_EQ(oz_ng, router.open_frame_log());
+    EXPECT_EQ(oz_ng, router.open_game_log());
+    EXPECT_EQ(oz_ok, router.setup(nullptr, nullptr, nullptr, nullptr, "plain\\all.log"));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    for (const std::string name : {"frame", "mission", "game", "all"}) {
+        const std::string report = "ログファイル(plain\\" + name + ".log)を開けません";
+        int boxes = 0;
+        for (const auto& box : dialog.boxes) boxes += box.text.find(report) != std::string::npos;
+        EXPECT_EQ(1, boxes) << name;
+    }
+}
+
 TEST_F(LogRouting, LogsNamedOutsideTheGameFolderAreNotKept) {
     const std::string absolute = dir.path() + "/abs.log";
     // With no log open the reports reach stderr.

@@ -1,7 +1,8 @@
 # Checks that every entry of the suite has a bound of its own (a hung test
-# then fails instead of holding the run for ever), and that a headless
-# run's guard leaves the ten minutes a loaded machine may need beside its
-# second a frame.
+# then fails instead of holding the run for ever), of five minutes at least
+# (a bound guards against a hang only: what a loaded machine takes for a
+# test that passes never meets it), and that a headless run's guard leaves
+# the ten minutes a loaded machine may need beside its second a frame.
 #   cmake -DCTEST=<ctest> -DBUILD=<build folder> -DTESTS=<tests folder> -P bounds_check.cmake
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE listing ERROR_VARIABLE err)
@@ -14,6 +15,7 @@ if(count LESS 2)
 endif()
 math(EXPR last "${count} - 1")
 set(unbounded "")
+set(tight "")
 foreach(i RANGE ${last})
   string(JSON name GET "${listing}" tests ${i} name)
   string(JSON test_entry GET "${listing}" tests ${i})
@@ -33,10 +35,16 @@ foreach(i RANGE ${last})
   endif()
   if(NOT bound GREATER 0)
     list(APPEND unbounded ${name})
+  elseif(bound LESS 300)
+    list(APPEND tight "${name} (${bound} s)")
   endif()
 endforeach()
 if(unbounded)
   message(FATAL_ERROR "entries without a bound: ${unbounded}")
+endif()
+if(tight)
+  list(JOIN tight "\n  " tight)
+  message(FATAL_ERROR "entries bounded under five minutes, which a loaded machine may reach:\n  ${tight}")
 endif()
 message(STATUS "${count} entries, each with a bound")
 
