@@ -62,7 +62,7 @@ if [ -z "$window" ]; then
   echo "no window $nth: the server has $(wc -l <windows.txt)" >&2
   exit 126
 fi
-echo "destroyed: $(sed -n "${nth}p" windows.txt)" >destroyed.txt
+sed -n "${nth}p" windows.txt >destroyed.txt
 
 # What the game must meet is a window destroyed: a close that the tool did
 # not make is made again, and the run's fault when it never is.
@@ -81,7 +81,7 @@ while ((SECONDS < until)); do
   sleep 0.1
 done
 if kill -0 "$game" 2>/dev/null; then
-  echo "the game did not end within three minutes after its window $(cat destroyed.txt) went" >&2
+  echo "the game did not end within three minutes after its window went: $(cat destroyed.txt)" >&2
   cat game.err >&2
   exit 124
 fi
