@@ -4,8 +4,10 @@
 // of it, a request the server refuses on a window that is not the game's,
 // and the server killed; the watch's own request off the main thread, the
 // X window SDL replaced, and the close that keeps waiting once the display
-// is gone. The tests whose names end in "EndsAfterItsSaves" end the
-// process as the loss does, with the saves' status (7), and never pass
+// is gone; the device's hidden window destroyed, and the window the start
+// makes to find the display. The tests whose names end in
+// "EndsAfterItsSaves" end the process as the loss does, with the saves'
+// status (7), and never pass
 // (the script checks the end): a loss met by a library's call, the server
 // gone before any window, a GL window refused, and a crash met while the
 // server is gone.
@@ -21,6 +23,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -28,6 +32,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/ozSysDevice.h"
 #include "platform/ozSysWindow.h"
 #include "platform/sdl/ozSdlWindow.h"
 #include "platform/sdl/ozSdlX11.h"
@@ -206,6 +211,64 @@ TEST_F(X11Watch, AReplacedXWindowRefusedEndsNothing) {
     SDL_DestroyRenderer(renderer);
 }
 
+// The device keeps its context current on a hidden window of its own
+// while it draws into its frame buffer object, and on the game's window
+// while it draws there: the hidden one is a window of the game as the
+// game's own is. Destroyed from outside while the device draws on the
+// game's window, it is met as the device gives that window to the loading
+// screen and its next frame is presented, in the driver's changes of
+// windows, whose refusals SDL keeps to itself: the frame is dropped, and
+// the game ends as at its window's loss.
+TEST_F(X11Watch, TheDevicesHiddenWindowDestroyedEndsTheGameAtThePresent) {
+    ozSysWindow::set_last_saves(&saves_with_their_status);
+    ozSysWindow& windows = ozSysWindow::current();
+    ozSysWindowClass window_class;
+    window_class.name = "Brenvolta";
+    window_class.procedure = &ozSysWindow::default_procedure;
+    ASSERT_TRUE(windows.register_class(window_class));
+    const ozSysHandle handle = windows.create(0, "Brenvolta", "Brenvolta", oz_ws_visible, 0, 0, 200, 150, 0, 0);
+    ASSERT_NE(0u, handle) << windows.last_error_text();
+    SDL_Window* const game = oz_sdl_window_state(handle)->window;
+    std::unique_ptr<ozSysGraphics> graphics = ozSysGraphics::create();
+    ASSERT_TRUE(graphics);
+    // The picture of the window's size: from its first frame on, the
+    // device draws on the window.
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(game, &width, &height);
+    ozSysPresentParams params;
+    params.back_buffer_width = uint32_t(width);
+    params.back_buffer_height = uint32_t(height);
+    params.windowed = 1;
+    params.auto_depth_stencil = 1;
+    params.depth_stencil_format = oz_fmt_d24x8;
+    std::unique_ptr<ozSysDevice> device;
+    ASSERT_EQ(oz_dev_ok,
+              graphics->create_device(0, oz_devtype_hardware, handle, oz_create_hardware_vertices, &params, &device));
+    ASSERT_EQ(oz_dev_ok, device->clear(oz_clear_target | oz_clear_zbuffer, 0xff336699, 1.0f, 0));
+    ASSERT_EQ(oz_dev_ok, device->present());
+    ASSERT_EQ(game, SDL_GL_GetCurrentWindow()) << "the device does not draw on the window";
+
+    // The device's window: the one of the server that is not the game's.
+    Display* const display = display_of(game);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(0, XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count));
+    std::set<unsigned long> others(children, children + count);
+    XFree(children);
+    others.erase(x_window_of(game));
+    ASSERT_EQ(1u, others.size()) << "the device made no window of its own, or more than one";
+    const std::string command = "xdotool windowclose " + std::to_string(*others.begin());
+    ASSERT_EQ(0, std::system(command.c_str()));
+
+    oz_sys_hand_over_windows();
+    EXPECT_EQ(oz_dev_ok, device->present()) << "the lost window failed the frame";
+    EXPECT_STREQ(kGone, oz_sdl_loss_reason());
+    oz_sdl_watch_tick();
+    EXPECT_TRUE(quit_waits());
+    device.reset();
+    windows.destroy(handle);
+}
+
 // The game's display lost: the loss's close waits at every peek, also
 // after the game took one.
 TEST_F(X11Watch, ALostDisplayKeepsItsCloseWaiting) {
@@ -278,6 +341,41 @@ TEST(X11Start, AServerGoneBeforeAnyWindowEndsAfterItsSaves) {
     kill_the_server();
     SDL_CreateWindow("Brenvolta", 0, 0, 200, 150, SDL_WINDOW_SHOWN);
     ADD_FAILURE() << "the process went on past the loss";
+}
+
+// SDL tells its X display only with a window's: the watch's look at the
+// display makes one as SDL's video starts, which is never shown and never
+// kept. Another client sees every window made on the root, its showing and
+// its end.
+TEST(X11Start, TheWindowThatFindsTheDisplayIsNeitherShownNorKept) {
+    Display* const other = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, other);
+    XSelectInput(other, DefaultRootWindow(other), SubstructureNotifyMask);
+    XSync(other, False);
+    ASSERT_TRUE(oz_sdl_video_ready()) << SDL_GetError();
+    ASSERT_STREQ("x11", SDL_GetCurrentVideoDriver());
+    // A window made after the start: once the server has it, it has done
+    // all that the start asked of it.
+    SDL_Window* const after = SDL_CreateWindow("Brenvolta", 0, 0, 200, 150, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(nullptr, after) << SDL_GetError();
+    XSync(display_of(after), False);
+    XSync(other, False);
+    std::set<unsigned long> made, shown, destroyed;
+    while (XPending(other)) {
+        XEvent event;
+        XNextEvent(other, &event);
+        if (event.type == CreateNotify) made.insert(event.xcreatewindow.window);
+        if (event.type == MapNotify) shown.insert(event.xmap.window);
+        if (event.type == DestroyNotify) destroyed.insert(event.xdestroywindow.window);
+    }
+    made.erase(x_window_of(after));
+    EXPECT_FALSE(made.empty()) << "the start made no window to find its display";
+    for (const unsigned long window : made) {
+        EXPECT_EQ(0u, shown.count(window)) << "the start showed its window " << std::hex << window;
+        EXPECT_EQ(1u, destroyed.count(window)) << "the start kept its window " << std::hex << window;
+    }
+    SDL_DestroyWindow(after);
+    XCloseDisplay(other);
 }
 
 // A write to a server that is gone (its connection hung up) fails, where

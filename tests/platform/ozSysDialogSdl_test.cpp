@@ -91,10 +91,9 @@ std::string describe(const SDL_Event& event, Uint32 box) {
 
 // A click counts only when the left button is pressed and let go over OK;
 // Enter, Space and Escape answer, and closing the window. A box the quit
-// ended says it was not answered, so that its caller tells the text
-// elsewhere. What the box does not take (what came after its answer, the
-// events of other windows, the request to quit) is still in the queue
-// after it.
+// ended was not answered: it tells its text on stderr, once. What the box
+// does not take (what came after its answer, the events of other windows,
+// the request to quit) is still in the queue after it.
 TEST(SysDialogSdl, TheBoxAnswersAClickPressedAndLetGoOnOkAndItsKeys) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const char* text = "データファイル(game.txt)を開けませんでした";
@@ -139,7 +138,11 @@ TEST(SysDialogSdl, TheBoxAnswersAClickPressedAndLetGoOnOkAndItsKeys) {
     for (const Case& c : cases) {
         Script script{c.events};
         SDL_AddEventWatch(push_at_shown, &script);
-        EXPECT_EQ(c.answer >= 0, oz_sdl_message_box("Brenvolta", text, true)) << c.what << ": " << SDL_GetError();
+        testing::internal::CaptureStderr();
+        const bool told = oz_sdl_message_box("Brenvolta", text, true);
+        const std::string on_stderr = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(told) << c.what << ": " << SDL_GetError();
+        EXPECT_EQ(c.answer >= 0 ? "" : std::string("MessageBox[Brenvolta]: ") + text + "\n", on_stderr) << c.what;
         SDL_DelEventWatch(push_at_shown, &script);
         ASSERT_NE(0u, script.box) << c.what;
 

@@ -14,6 +14,8 @@ oz_need_tools Xvfb xdotool
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 status=0
 for test in X11Watch.AWindowDestroyedWhileNothingIsAskedOfItIsSeenGone X11Watch.ARefusalThatLostNothingEndsNothing \
+            X11Watch.TheDevicesHiddenWindowDestroyedEndsTheGameAtThePresent \
+            X11Start.TheWindowThatFindsTheDisplayIsNeitherShownNorKept \
             X11Watch.AHungUpConnectionIsTakenAsLost X11Watch.TheWatchsOwnRequestOffTheMainThreadIsSteppedOutOf \
             X11Watch.AReplacedXWindowRefusedEndsNothing X11Watch.ALostDisplayKeepsItsCloseWaiting \
             X11Watch.ALibraryCallThatMeetsTheLostServerEndsAfterItsSaves \

@@ -62,7 +62,8 @@ struct ozBoxPicture {
 ozBoxPicture oz_box_picture(const char* text, bool stop_icon, const ozBoxFont& font);
 
 // The box itself (ozSysDialogSdl.cpp): a window of its own that shows the
-// picture with the caption and waits until the player answers OK; false
-// when the text reached no one: SDL could not show a box, or the box could
-// not be answered (see wait_for_answer).
+// picture with the caption and waits until the player answers OK. A box
+// that could not be answered (see wait_for_answer) tells its text on
+// stderr instead (see oz_sdl_box_unanswered). False when the text reached
+// no one: SDL could not show a box.
 bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon);

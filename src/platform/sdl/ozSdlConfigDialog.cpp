@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/ozSysDialog.h"
+#include "platform/ozSysTrace.h"
 #include "platform/sdl/ozSdlClick.h"
 #include "platform/sdl/ozSdlEvents.h"
 #include "platform/sdl/ozSdlInput.h"
@@ -66,6 +67,7 @@ public:
         if (window_) {
             SDL_ShowCursor(SDL_DISABLE);
             SDL_WarpMouseInWindow(window_, kWidth / 2, kHeight / 2);
+            oz_sys_trace("config_dialog_shown");
         }
         int idle = 0;
         while (outcome_ == Outcome::running) {

@@ -108,6 +108,15 @@ struct ozWaitingBox {
 std::mutex g_box_lock;
 ozWaitingBox* g_box = nullptr;
 
+// The text of the box that waits on stderr, and the box no longer waits
+// (under the box's lock).
+void tell_waiting_box() {
+    if (!g_box) return;
+    ozSysStderrDialog().message_box(g_box->caption.c_str(), g_box->text.c_str(),
+                                    g_box->stop ? ozSysDialog::Icon::stop : ozSysDialog::Icon::information);
+    g_box = nullptr;
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 
 // Set while the watch's own request is made: one that meets the loss is
@@ -133,9 +142,7 @@ struct ozOwnCall {
     }
     {
         std::lock_guard<std::mutex> hold(g_box_lock);
-        if (g_box)
-            ozSysStderrDialog().message_box(g_box->caption.c_str(), g_box->text.c_str(),
-                                            g_box->stop ? ozSysDialog::Icon::stop : ozSysDialog::Icon::information);
+        tell_waiting_box();
     }
     const int status = ozSysWindow::run_last_saves();
     std::fflush(stdout);
@@ -484,6 +491,11 @@ void oz_sdl_box_waits(const char* caption, const char* text, bool stop_icon) {
     box.text = text;
     box.stop = stop_icon;
     g_box = &box;
+}
+
+void oz_sdl_box_unanswered() {
+    std::lock_guard<std::mutex> hold(g_box_lock);
+    tell_waiting_box();
 }
 
 unsigned oz_sdl_refusals() { return g_refusals.load(); }

@@ -95,6 +95,13 @@ const char* oz_sdl_loss_reason();
 // the process at once, its text is told on stderr first.
 void oz_sdl_box_waits(const char* caption, const char* text, bool stop_icon);
 
+// The box that waits was not answered (its window or the display lost,
+// the game asked to end): its text is told on stderr, once, here or by the
+// end at a loss that came first, and the box no longer waits. Told while it
+// still counts as waiting, the text is never lost to a loss that ends the
+// process between the box's end and its line.
+void oz_sdl_box_unanswered();
+
 // How many requests the server refused since the start (the tests of the
 // watch look at it).
 unsigned oz_sdl_refusals();

@@ -174,7 +174,7 @@ public:
             SDL_GL_MakeCurrent(work_, nullptr);
             SDL_GL_DeleteContext(context_);
         }
-        if (work_) SDL_DestroyWindow(work_);
+        oz_sdl_destroy_window(work_);
         window_->picture_width = 0;
         window_->picture_height = 0;
     }
@@ -185,6 +185,9 @@ public:
         if (!window_->window) return oz_dev_invalid_call;
         work_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!work_) return oz_dev_not_available;
+        // A window of the game as its own is: destroyed from outside, it
+        // ends the game as the loss of that one does (see ozSdlX11.h).
+        oz_sdl_watch_window(work_);
         {
             // Share with the loading screen's context where there is one.
             ozSdlCurrentKeeper keep;
@@ -330,7 +333,7 @@ protected:
         // A window destroyed from outside, or on a display that went away,
         // shows nothing more: the frame is dropped, and the game ends at the
         // close that came with the loss.
-        if (window_->window && oz_sdl_window_lost(window_->window)) {
+        if ((window_->window && oz_sdl_window_lost(window_->window)) || oz_sdl_window_lost(work_)) {
             oz_sys_trace("present %u: the window is gone", unsigned(oz_sdl_peek_count()));
             return oz_dev_ok;
         }
@@ -355,8 +358,10 @@ protected:
             let_go_window();
             if (!window_->window || SDL_GL_MakeCurrent(window_->window, context_) != 0) {
                 make_current();
-                // The window went just now (see above).
-                if (window_->window && oz_sdl_check_window(window_->window)) return oz_dev_ok;
+                // The window, or the device's own, went just now (see
+                // above): SDL keeps the driver's refusal to itself.
+                if ((window_->window && oz_sdl_check_window(window_->window)) || oz_sdl_check_window(work_))
+                    return oz_dev_ok;
                 return oz_dev_failed;
             }
             if (!interval_set_) {
@@ -918,6 +923,8 @@ private:
     }
 
     std::shared_ptr<ozSdlWindowState> window_;
+    // The work surface: a hidden window of 1x1 that the context is current
+    // on while the device draws into its frame buffer object.
     SDL_Window* work_ = nullptr;
     SDL_GLContext context_ = nullptr;
     ozGl gl_{};

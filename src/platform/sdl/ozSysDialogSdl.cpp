@@ -153,10 +153,14 @@ bool oz_sdl_message_box(const char* caption, const char* text, bool stop_icon) {
     show(window, picture);
     oz_sys_trace("message_box_shown");
     const bool answered = wait_for_answer(window, picture);
+    // Not answered, its text goes to stderr while the box still waits (see
+    // oz_sdl_box_unanswered).
+    const bool told_unanswered = !answered && !told;
+    if (told_unanswered) oz_sdl_box_unanswered();
     oz_sdl_box_waits(nullptr, nullptr, false);
     oz_sdl_destroy_window(window);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, accelerated ? kept_hint.c_str() : nullptr);
     SDL_ShowCursor(cursor);
     SDL_SetRelativeMouseMode(relative);
-    return answered || told;
+    return answered || told || told_unanswered;
 }
