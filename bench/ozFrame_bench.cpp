@@ -16,11 +16,12 @@
 // window of the same size and swaps it. A mission is timed from 40 frames
 // after its start, first with every present waiting until the picture is
 // drawn (what the pictures cost: the goals are measured so), then as played
-// (a driver may put drawing off, and the offscreen driver never draws a
-// picture nobody reads). Printed per mission: median, 95th percentile and
-// worst frame, the processor time of all the process's threads per frame
-// (steadier than the wall clock on a loaded machine), the ratio to the
-// empty frame and the goal. The main menu is timed before TRAINING.
+// (a driver may put a frame's drawing off until the next frame is
+// presented, which waits for it). Printed per mission: median, 95th
+// percentile and worst frame, the processor time of all the process's
+// threads per frame (steadier than the wall clock on a loaded machine), the
+// ratio to the empty frame and the goal. The main menu is timed before
+// TRAINING.
 //
 // All of it runs on the offscreen driver, then again in a real window of an
 // X server (an Xvfb) when one is named: there presenting is a copy to the

@@ -3,6 +3,7 @@
 // into messages.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,7 +25,24 @@
 #include "platform/sdl/ozSdlWindow.h"
 #include "support/ozTestSupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count of the heap (its header is not installed with
+// the compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
+
+// The bytes the process has taken from the heap and not given back, the
+// GL driver's included.
+size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 std::string trace_name() { return "/tmp/oz_gl_trace_" + std::to_string(getpid()) + ".txt"; }
 
@@ -445,6 +463,35 @@ TEST_F(Gl, FramesInTheWindowAndBackThroughTheFrameBuffer) {
     for (uint32_t colour : colours) one_frame(colour);
     SDL_SetWindowSize(native, int(W), int(H));
     for (uint32_t colour : colours) one_frame(colour);
+}
+
+// Frames one after the other without a pause, as the virtual clock runs
+// them, drawn into the window and never read: the driver is made to keep
+// up, so that what it holds of them stays a frame's or two however many
+// frames go by. Unbounded, the 3000 frames here take some 60 MB.
+TEST_F(Gl, FramesWithoutAPauseKeepTheDriversMemoryBounded) {
+    auto frame = [&](int n) {
+        ASSERT_EQ(oz_dev_ok, device->clear(oz_clear_target | oz_clear_zbuffer, 0xff102030, 1.0f, 0));
+        ASSERT_EQ(oz_dev_ok, device->begin_scene());
+        device->set_render_state(ozSysRender::lighting, 0);
+        // Quads from memory, as the menu's texts are drawn.
+        for (int i = 0; i < 48; ++i) {
+            const float x = float((i * 7 + n) % 56), y = float((i * 5) % 40);
+            quad(x, y, x + 8, y + 8, 0.0f, 0xff000000u | uint32_t(i * 0x050301 + n));
+        }
+        ASSERT_EQ(oz_dev_ok, device->end_scene());
+        ASSERT_EQ(oz_dev_ok, device->present());
+    };
+    // The first frames set up the driver's state and the window.
+    for (int n = 0; n < 200; ++n) ASSERT_NO_FATAL_FAILURE(frame(n));
+    const size_t before = heap_in_use();
+    for (int n = 0; n < 3000; ++n) ASSERT_NO_FATAL_FAILURE(frame(n));
+    const size_t after = heap_in_use();
+    const size_t grown = after > before ? after - before : 0;
+    EXPECT_LT(grown, size_t(1) << 20) << "the heap grew by " << grown << " bytes over 3000 frames";
+    // The frames were drawn as presented.
+    read();
+    EXPECT_EQ(0x102030u, pixel(63, 47));
 }
 
 // A thread started while the device keeps the window (the loading screen)

@@ -93,6 +93,8 @@ bool oz_gl_load(ozGl* gl) {
     gl->has_queries &= find(&gl->BeginQuery, "glBeginQuery", "glBeginQueryARB");
     gl->has_queries &= find(&gl->EndQuery, "glEndQuery", "glEndQueryARB");
     gl->has_queries &= find(&gl->GetQueryObjectuiv, "glGetQueryObjectuiv", "glGetQueryObjectuivARB");
+    const bool sync_found = find(&gl->FenceSync, "glFenceSync") && find(&gl->ClientWaitSync, "glClientWaitSync") &&
+                            find(&gl->DeleteSync, "glDeleteSync");
     if (!ok) return false;
 
     GLint major = 0;
@@ -105,5 +107,9 @@ bool oz_gl_load(ozGl* gl) {
                    has_extension(extensions, "GL_EXT_vertex_array_bgra");
     gl->has_depth_clamp = major >= 4 || (major == 3 && version[2] >= '2') || has_extension(extensions, "GL_ARB_depth_clamp") ||
                           has_extension(extensions, "GL_NV_depth_clamp");
+    // A driver may answer any name it is asked for: the fences are used
+    // only where the version or the extension list has them.
+    gl->has_sync = sync_found && (major >= 4 || (major == 3 && version[2] >= '2') ||
+                                  has_extension(extensions, "GL_ARB_sync"));
     return true;
 }

@@ -75,12 +75,16 @@ struct ozGl {
     void(APIENTRY* BeginQuery)(GLenum, GLuint);
     void(APIENTRY* EndQuery)(GLenum);
     void(APIENTRY* GetQueryObjectuiv)(GLuint, GLenum, GLuint*);
+    GLsync(APIENTRY* FenceSync)(GLenum, GLbitfield);
+    GLenum(APIENTRY* ClientWaitSync)(GLsync, GLbitfield, GLuint64);
+    void(APIENTRY* DeleteSync)(GLsync);
 
     bool has_bgra = false;         // colour arrays in B, G, R, A byte order
     bool has_depth_clamp = false;  // no near/far clipping for screen vertices
     bool has_blit = false;
     bool has_buffers = false;      // vertex buffer objects
     bool has_queries = false;      // occlusion queries (the draw counter)
+    bool has_sync = false;         // fences: how far the driver has drawn
 };
 
 // Looks every entry point up with a context current; false when one that

@@ -169,6 +169,8 @@ public:
         if (context_) {
             make_current();
             counter_.reset();
+            if (presented_) gl_.DeleteSync(presented_);
+            presented_ = nullptr;
             for (auto& arena : arenas_) arena.second->release();
             delete_frame_buffer();
             SDL_GL_MakeCurrent(work_, nullptr);
@@ -344,6 +346,7 @@ protected:
                 SDL_GL_MakeCurrent(window_->window, context_);
             SDL_GL_SwapWindow(window_->window);
             if (g_finish_frames) gl_.Finish();
+            keep_pace();
             // A window that changed its size no longer fits: the next frame
             // goes through the frame buffer object.
             int width = 0, height = 0;
@@ -394,6 +397,7 @@ protected:
             // drawn into it as they are into the frame buffer object.
             if (!(window_fits(width, height) && hold_window())) SDL_GL_MakeCurrent(work_, context_);
         }
+        keep_pace();
         oz_sys_trace("present %u", unsigned(oz_sdl_peek_count()));
         return oz_dev_ok;
     }
@@ -659,6 +663,27 @@ private:
 
     uint32_t render(ozSysRender state) const { return render_[size_t(state)]; }
     uint32_t stage(ozSysStage state) const { return stage_[0][size_t(state)]; }
+
+    // After a swap: the driver holds at most the frame just presented
+    // beside the one drawn next, for the one before it is waited for here.
+    // Drawn straight into the window, a frame is otherwise never waited
+    // for: the offscreen driver's swap shows nothing, and frames that come
+    // faster than it draws them, as on the virtual clock, which never
+    // sleeps, pile up in its memory for as long as the game runs. A driver
+    // without fences finishes every frame.
+    void keep_pace() {
+        GLsync before = presented_;
+        presented_ = gl_.has_sync ? gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0) : nullptr;
+        if (before) {
+            // A guard against a driver that never gets there: a frame
+            // late by that much is let go, and the next one waited for.
+            constexpr GLuint64 kPatienceNs = 2'000'000'000;
+            gl_.ClientWaitSync(before, GL_SYNC_FLUSH_COMMANDS_BIT, kPatienceNs);
+            gl_.DeleteSync(before);
+        } else if (!presented_) {
+            gl_.Finish();
+        }
+    }
 
     // The context current on this thread: on the window while the device
     // keeps it, else on the work surface. A loading screen waiting for the
@@ -960,6 +985,8 @@ private:
     uint32_t handed_over_ = 0;
     // Frames presented.
     uint64_t frames_ = 0;
+    // The fence behind the last frame presented (see keep_pace).
+    GLsync presented_ = nullptr;
 };
 
 ozGlTexture::~ozGlTexture() {
