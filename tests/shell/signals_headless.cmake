@@ -91,7 +91,7 @@ macro(run_signalled script run)
             ${SH} -c "${words}${run}" ${PROGRAM} "${HOLD}"
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${guard})
   if(rc EQUAL 3)
-    fail("the game ended before the signals")
+    fail("the game ended while the run waited on it")
   endif()
 endmacro()
 set(start "LD_PRELOAD=\"$1\" \"$0\" & pid=$!\n")
@@ -99,9 +99,11 @@ set(number_HUP 1)
 set(number_TERM 15)
 
 if(GROUP STREQUAL "together")
-  # Two of a kind at once, in flight and in the menu; and `timeout` (kept
-  # in a session of its own, as its group is the one it signals) asked to
-  # end, which sends the game SIGTERM and then its whole group the same.
+  # Two of a kind at once, in flight and in the menu (the second as soon as
+  # the game has taken the first, so that the two are not merged into one
+  # while both wait); and `timeout` (kept in a session of its own, as its
+  # group is the one it signals) asked to end, which sends the game SIGTERM
+  # and then its whole group the same.
   foreach(CASE "flight HUP" "flight TERM" "menu HUP" "menu TERM" "flight timeout")
     separate_arguments(words_of_case UNIX_COMMAND "${CASE}")
     list(GET words_of_case 0 where)
@@ -118,7 +120,7 @@ if(GROUP STREQUAL "together")
       run_signalled("${script}"
         "setsid timeout 1h \"$0\" & pid=$!\n${wait}\nkill -TERM $pid\nwait $pid\n")
     else()
-      run_signalled("${script}" "${start}${wait}\nkill -${how} $pid; kill -${how} $pid\nwait $pid\n")
+      run_signalled("${script}" "${start}${wait}\nkill -${how} $pid; taken ${number_${how}}; kill -${how} $pid\nwait $pid\n")
     endif()
     expect_saved("${rc}" 0 ${where})
   endforeach()
