@@ -984,7 +984,13 @@ public:
 private:
     // The temporary beside the composed name, made anew.
     bool open_temporary();
+    // The save is no longer under way (its file in place or its temporary
+    // gone).
+    void end_saving();
 
     char temporary_[160] = {};
     ozResult answer_ = oz_ng;
+    // From just before the temporary is made until it is renamed or
+    // removed (see oz_sys_save_begins).
+    bool saving_ = false;
 };

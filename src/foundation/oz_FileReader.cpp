@@ -519,10 +519,21 @@ ozSaveHandle::ozSaveHandle(ozAsGiven, const char* name) : ozClass(ozk_save_handl
 bool ozSaveHandle::open_temporary() {
     string_copy(temporary_, composed_, sizeof temporary_);
     string_append(temporary_, kTemporarySuffix, sizeof temporary_);
-    if (!holder_.create_new(temporary_)) return false;
+    oz_sys_save_begins();
+    saving_ = true;
+    if (!holder_.create_new(temporary_)) {
+        end_saving();
+        return false;
+    }
     resolved_ = true;
     answer_ = oz_ok;
     return true;
+}
+
+void ozSaveHandle::end_saving() {
+    if (!saving_) return;
+    saving_ = false;
+    oz_sys_save_ends();
 }
 
 ozSaveHandle::~ozSaveHandle() { close(); }
@@ -532,11 +543,15 @@ void ozSaveHandle::abandon() {
         holder_.close();
         ozSysFile::remove(temporary_);
     }
+    end_saving();
     answer_ = oz_ng;
 }
 
 ozResult ozSaveHandle::close() {
-    if (!holder_.is_open()) return answer_;
+    if (!holder_.is_open()) {
+        end_saving();
+        return answer_;
+    }
     answer_ = ozHandle::close();
     if (answer_ == oz_ok && !ozSysFile::rename(temporary_, composed_)) {
         report_write_failure();
@@ -546,5 +561,6 @@ ozResult ozSaveHandle::close() {
         ozSysFile::remove(temporary_);
         answer_ = oz_ng;
     }
+    end_saving();
     return answer_;
 }

@@ -2,11 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -352,4 +356,54 @@ bool ozSysFile::is_confined(const char* name) {
     // Resolved, a name that climbs above its start keeps a leading "..".
     const std::string plain = plain_name(name);
     return plain != ".." && plain.rfind("..\\", 0) != 0;
+}
+
+// ---- saves under way and the end that waits for them ----
+
+namespace {
+
+// The saves under way, counted in the low bits; kEnding once the process
+// is to end. One word, so that a save that begins and an end that is
+// decided always see each other: whichever comes second knows of the first.
+constexpr uint32_t kEnding = 0x80000000u;
+std::atomic<uint32_t> g_saves{0};
+std::atomic<int> g_end_signal{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "taken in a signal handler");
+
+// The signal's default action, for the whole process; async-signal-safe.
+[[noreturn]] void end_now() {
+    const int number = g_end_signal.load();
+    struct sigaction plain{};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(number, &plain, nullptr);
+    // A handler of the signal holds it blocked while it runs.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    _exit(128 + number);
+}
+
+}  // namespace
+
+void oz_sys_save_begins() {
+    if ((g_saves.fetch_add(1) & kEnding) == 0) return;
+    // The end is decided: this save does not begin, and the process ends as
+    // soon as the saves under way are done (one of them ends it).
+    oz_sys_save_ends();
+    for (;;) pause();
+}
+
+void oz_sys_save_ends() {
+    const uint32_t before = g_saves.fetch_sub(1);
+    if ((before & kEnding) != 0 && (before & ~kEnding) == 1) end_now();
+}
+
+void oz_sys_end_after_saves(int signal_number) {
+    int none = 0;
+    g_end_signal.compare_exchange_strong(none, signal_number);
+    if ((g_saves.fetch_or(kEnding) & ~kEnding) == 0) end_now();
 }

@@ -98,3 +98,18 @@ private:
     bool binary_;
     bool failed_ = false;
 };
+
+// A save under way: from just before its temporary is made until its file
+// is in place or the temporary is removed. The process's end at once (a
+// signal that comes when the game was asked to end long before and has not
+// ended, see oz_sys_end_after_saves) waits until no save is under way, so
+// that it leaves no temporary behind and no file half written. A save that
+// would begin once that end is decided does not begin: the process ends
+// there. Each begin is ended once; any thread may save.
+void oz_sys_save_begins();
+void oz_sys_save_ends();
+// Ends the process by the signal, as its default action does (killed by
+// it), as soon as no save is under way: at once when none is, else as the
+// last one ends. Safe in a signal handler; the first call's signal is the
+// one the process ends by.
+void oz_sys_end_after_saves(int signal_number);

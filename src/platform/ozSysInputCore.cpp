@@ -999,6 +999,11 @@ bool ozSysInputCore::write_maps_to(const std::string& name, std::string* failure
         return false;
     }
     const std::string temporary = name + ".new";
+    // Under way until the temporary is renamed or removed (see ozSysFile).
+    struct Saving {
+        Saving() { oz_sys_save_begins(); }
+        ~Saving() { oz_sys_save_ends(); }
+    } saving;
     // Made new for this save alone, never through a link (see ozSysFile).
     FILE* file = ozSysFile::create_new_host(temporary, 0644);
     if (!file) {

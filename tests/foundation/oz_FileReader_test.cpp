@@ -687,6 +687,32 @@ TEST(Writer, TheTemporaryIsMadeAnewWhateverStandsThere) {
     std::filesystem::remove_all(pattern);
 }
 
+// The process's end at once (a signal that comes when the quit path
+// hangs) waits for the save under way: its file is put in place whole and
+// no temporary is left; with no save under way it comes at once.
+TEST(Writer, AnEndAtOnceWaitsForTheSaveUnderWay) {
+    ozTestDirectory dir;
+    std::filesystem::create_directories("data/private");
+    EXPECT_EXIT(
+        {
+            ozSaveHandle out("", "held.txt");
+            if (out.write_text("first\n") != oz_ok) std::_Exit(2);
+            oz_sys_end_after_saves(SIGTERM);
+            if (out.write_text("second\n") != oz_ok) std::_Exit(3);
+            out.close();
+            std::_Exit(4);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(dir.read("data/private/held.txt"), "first\nsecond\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data/private/held.txt.~oz")));
+    EXPECT_EXIT(
+        {
+            oz_sys_end_after_saves(SIGHUP);
+            std::_Exit(5);
+        },
+        testing::KilledBySignal(SIGHUP), "");
+}
+
 TEST(Handle, RewindAndBinaryFiles) {
     ozTestDirectory dir;
     dir.write("data/public/r.txt", "a: 1\n@include r2.txt\nb: 2\n");

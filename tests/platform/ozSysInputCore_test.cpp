@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 
 #include "ozSysInputTestFormat.h"
 #include "support/ozTestSupport.h"
+#include "platform/ozSysFile.h"
 #include "platform/ozSysKeys.h"
 #include "platform/test/ozSysInputScripted.h"
 
@@ -463,6 +466,36 @@ TEST(SysInputCore, TheSavesTemporaryIsMadeNewNeverThroughALink) {
         EXPECT_NE(directory.read("config/maps.txt").find("test-map keyboard 5 04000023"), std::string::npos) << link;
         oz_sys_set_map_file(nullptr);
     }
+}
+
+// The process's end at once (a signal that comes when the game's quit path
+// hangs) decided in the middle of a save of the maps waits for that save:
+// here it is decided as the save's write meets the largest file the process
+// may write, which fails the save, so the temporary is removed and the old
+// file stays; then the process ends.
+TEST(SysInputCore, AnEndAtOnceWaitsForTheSaveOfTheMaps) {
+    namespace fs = std::filesystem;
+    ozTestDirectory directory;
+    directory.write("config/maps.txt", "test-map keyboard 4 04000022\n");
+    oz_sys_set_map_file((directory.path() + "/config/maps.txt").c_str());
+    TestFormat test;
+    EXPECT_EXIT(
+        {
+            ozSysScriptedInstall input;
+            ozSysMapEditor editor(*input.input, test.format);
+            if (!editor.assign(editor.index_of(1), 5, oz_sys_object_key | ozkey_h)) std::_Exit(2);
+            std::signal(SIGXFSZ, [](int) { oz_sys_end_after_saves(SIGTERM); });
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            editor.save();
+            std::_Exit(3);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(directory.read("config/maps.txt"), "test-map keyboard 4 04000022\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(directory.path()) / "config/maps.txt.new")));
+    oz_sys_set_map_file(nullptr);
 }
 
 // A save that fails says why, naming the file with its folder, and the

@@ -2,9 +2,15 @@
 #include "platform/sdl/ozSdlX11.h"
 
 #include "platform/ozSysBench.h"
+#include "platform/ozSysFile.h"
 #include "platform/sdl/ozSdlScript.h"
 
+#include <time.h>
+
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -34,16 +40,48 @@ ozSysFrameObserver& frame_observer() {
 
 int g_next_id = 1;
 uint32_t g_peeks = 0;
-// The termination signals had, and the quits the pump made of them.
-volatile std::sig_atomic_t g_signals = 0;
-std::sig_atomic_t g_signals_taken = 0;
 
-// The first SIGINT, SIGTERM or SIGHUP (the terminal closed) asks the game
-// to end through its quit path; a second one of the same kind, should that
-// path hang, ends the process.
+// How long the quit path may run after the first termination signal
+// before another one ends the game at once, in nanoseconds.
+constexpr int64_t kQuitPathGrace = 5'000'000'000;
+// When the first SIGINT, SIGTERM or SIGHUP came (the monotonic clock, never
+// 0), or 0 while none did; and whether the pump has asked for the quit.
+std::atomic<int64_t> g_first_signal{0};
+bool g_quit_asked = false;
+static_assert(std::atomic<int64_t>::is_always_lock_free, "taken in a signal handler");
+
+int64_t monotonic_now() {
+    struct timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t at = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return at != 0 ? at : 1;
+}
+
+// The first SIGINT, SIGTERM or SIGHUP asks the game to end through its quit
+// path. Those that follow within its grace are the same request: a closed
+// terminal sends SIGHUP twice (the kernel's, and its shell's to its jobs),
+// `timeout` SIGTERM to the game and to its group, a logout or a process
+// manager may send several. One that comes later, when the quit path has
+// hung, ends the game at once, once the saves under way are done.
 void on_signal(int signal_number) {
-    g_signals = g_signals + 1;
-    std::signal(signal_number, SIG_DFL);
+    const int error = errno;
+    const int64_t now = monotonic_now();
+    int64_t first = 0;
+    if (!g_first_signal.compare_exchange_strong(first, now) && now - first >= kQuitPathGrace)
+        oz_sys_end_after_saves(signal_number);
+    errno = error;
+}
+
+void take_signal(int signal_number) {
+    struct sigaction action{};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    // Each of the three waits while the handler runs for one of them.
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
 }
 
 uint32_t close_frame() {
@@ -62,16 +100,16 @@ void push_quit() {
 
 }  // namespace
 
-bool oz_sdl_signalled() { return g_signals != 0; }
+bool oz_sdl_signalled() { return g_first_signal.load() != 0; }
 
 bool oz_sdl_events_ready() {
     static bool signals_set = false;
     if (!signals_set) {
-        std::signal(SIGINT, on_signal);
-        std::signal(SIGTERM, on_signal);
+        take_signal(SIGINT);
+        take_signal(SIGTERM);
         // A hangup ignored from the start (nohup) stays ignored.
         struct sigaction hangup{};
-        if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) std::signal(SIGHUP, on_signal);
+        if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) take_signal(SIGHUP);
         signals_set = true;
         oz_sdl_script_install();
     }
@@ -106,8 +144,8 @@ uint32_t oz_sdl_pump() {
     if (frame_observer()) frame_observer()(g_peeks);
     if (!oz_sdl_events_ready()) return g_peeks;
     if (injector()) injector()(g_peeks);
-    if (g_signals != g_signals_taken) {
-        g_signals_taken = g_signals;
+    if (!g_quit_asked && oz_sdl_signalled()) {
+        g_quit_asked = true;
         push_quit();
     }
     if (close_frame() != 0 && g_peeks == close_frame()) push_quit();

@@ -33,7 +33,9 @@ bool oz_sdl_signalled();
 
 // One pump: count, inject, drain and dispatch. Answers the new peek count.
 // SIGINT, SIGTERM and SIGHUP, and OZ_FRAMES=N at the N-th peek, arrive as
-// SDL_QUIT.
+// SDL_QUIT: the signals once, however many come. One that comes five
+// seconds or more after the first (the quit path hangs) ends the process
+// at once, once the saves under way are done (see oz_sys_save_begins).
 uint32_t oz_sdl_pump();
 uint32_t oz_sdl_peek_count();
 
