@@ -387,7 +387,7 @@ TEST_F(GameLoop, EveryEndRecordsTheAttemptButALossBeforeItFlew) {
             post(oz_msg_close);
         };
         game->play();
-        // The failed pass ended the game in its frame, with no close.
+        // The game ended in that frame, a failed pass with no close.
         EXPECT_EQ(c.frame, windows().pumps);
         if (c.end == failed_then_lost) lose();
         game.reset();
