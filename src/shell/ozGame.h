@@ -115,13 +115,16 @@ public:
     ozNameRecord result_file{ozk_result_filename, "result_filename:\t%s\n"};
     ozNameRecord select_file{ozk_select_filename, "select_filename:\t%s\n"};
     ozFrameReport frame_report;
+    // The mission's exec pass of a frame, when not ozMission::exec (null):
+    // a test's, which fails it.
+    ozResult (*mission_exec)() = nullptr;
 
 private:
     // How every way out of a running mission ends it (the menu's abort, a
     // finish or failure, the window's close and the signals that post it):
     // the mission written back under the game path, then its setdown with
-    // the record file; a mission whose first frame never flew writes
-    // neither.
+    // the record file; at a lost window or display, a mission whose first
+    // frame never flew writes neither.
     void set_mission_down();
     // The mission's write-back and record, as its setdown writes them; the
     // attempt ended on the code (its status unless it was completed).
@@ -148,9 +151,9 @@ private:
     uint32_t refused_names_ = 0;
     // A mission was set down without its record, whose name was refused.
     bool record_unsaved_ = false;
-    // What last_saves writes, changed under saves_: a mission flies (set up
-    // whole, its first frame flown, and not yet set down), and the select
-    // file is written.
+    // What a lost window or display leaves to write, changed under saves_:
+    // a mission flies (set up whole, its first frame flown, and not yet set
+    // down), and the select file is written.
     std::recursive_mutex saves_;
     bool mission_flies_ = false;
     bool saved_ = false;

@@ -256,14 +256,14 @@ ozResult ozGame::exec() {
         report_errorf(kSource, __LINE__, "メニュー実行の失敗(%x)", unsigned(r));
         return r;
     }
-    r = ozMission::exec();
+    r = mission_exec ? mission_exec() : ozMission::exec();
     if (oz_failed(r)) {
         report_errorf(kSource, __LINE__, "ミッション実行の失敗(%x)", unsigned(r));
         return r;
     }
     if (mission) {
-        // The mission's first frame has flown: from now on its end is an
-        // attempt, and writes its record.
+        // The mission's first frame has flown: a lost window or display
+        // from now on ends an attempt, which writes its record.
         std::lock_guard<std::recursive_mutex> hold(saves_);
         mission_flies_ = true;
     }
@@ -359,11 +359,13 @@ void ozGame::set_mission_down() {
         std::lock_guard<std::recursive_mutex> hold(saves_);
         const bool flown = mission_flies_;
         mission_flies_ = false;
-        // A mission ended before its first frame flew (a close, a signal
-        // taken as its set-up ended) was no attempt: the record and the
-        // write-back stay as the last attempt left them, as at a set-up
-        // that failed.
-        if (flown)
+        // Every end of a mission set up whole writes its record and its
+        // write-back, also one that came before its first frame flew (a
+        // close, or a signal, taken as the set-up ended). A lost window or
+        // display ends the game where it stands, as the last saves do: a
+        // mission that never flew leaves the record and the write-back as
+        // the last attempt left them.
+        if (flown || !ozSysWindow::current().loss_reason())
             write_attempt(g_over().get());
         else
             mission->record_attempt(nullptr, g_over().get());

@@ -2,9 +2,10 @@
 # checks that what the player keeps (the select file, the record file, the
 # private copies) is never lost, that names the game writes stay inside its
 # folder, that a mission ended by a signal is written back like an aborted
-# one and one ended before its first frame flew leaves the last record as
-# it was, and that every damaged run reports what it met and ends with 0,
-# or with 1 where the damage ends the game on an error.
+# one, also as it is set up, before its first frame flew, that a close at
+# the top of a frame comes before the completion due in it, and that every
+# damaged run reports what it met and ends with 0, or with 1 where the
+# damage ends the game on an error.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
@@ -225,16 +226,16 @@ if(SH)
   unset(CASE)
 endif()
 
-# 10. A mission set up but ended before its first frame flew leaves the
-#     record of the last attempt byte for byte and writes nothing back: here
-#     an aborted attempt with three of the four bunkers down, which the next
-#     attempt starts from. The script's close at frame 23 is taken at the
-#     top of the frame after ENGAGE's set-up; one at frame 24, once a frame
-#     has flown, records the attempt, the bunkers still down. SIGTERM sent
-#     as the mission is set up (its mission log is made first) is taken
-#     there too, as the set-up ends, or on a loaded machine a few frames
-#     later: the record agrees with the frames flown either way. The frame
-#     log, opened as the set-up ends, has a line "ozMission::exec0" for each
+# 10. Every end of a mission set up whole writes its record and writes it
+#     back, also a close or a signal taken as the set-up ended, before its
+#     first frame flew: here over the record of an aborted attempt with
+#     three of the four bunkers down, which the set-up reads. The script's
+#     close at frame 23 is taken at the top of the frame after ENGAGE's
+#     set-up, one at frame 24 once a frame has flown. SIGTERM sent as the
+#     mission is set up (its mission log is made first) is taken there too,
+#     as the set-up ends, or on a loaded machine a few frames later. Each
+#     record ends on "@quit", the bunkers still down in it. The frame log,
+#     opened as the set-up ends, has a line "ozMission::exec0" for each
 #     frame flown.
 string(CONCAT aborted "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\n"
        "sigma_count:\tSTART\t3\nsigma_count:\tTARGETS\t0\nlife:\tPLAYER\t100\t0\t0\n"
@@ -248,18 +249,11 @@ function(frames_flown variable)
   list(LENGTH flown count)
   set(${variable} ${count} PARENT_SCOPE)
 endfunction()
-function(expect_record_of flown)
-  if(flown EQUAL 0)
-    expect_file(result.txt "${aborted}")
-    if(EXISTS ${WORK}/data/private/result.txt)
-      fail("a mission that never flew was written back")
-    endif()
-    return()
-  endif()
+function(expect_recorded status flown)
   file(READ ${WORK}/result.txt record)
-  if(NOT record MATCHES "\nstatus: @quit\n" OR NOT record MATCHES "\nlife:\tTARGET_3\t-1\t0\t1\n"
+  if(NOT record MATCHES "\nstatus: ${status}\n" OR NOT record MATCHES "\nlife:\tTARGET_3\t-1\t0\t1\n"
      OR NOT EXISTS ${WORK}/data/private/result.txt)
-    fail("the attempt that flew ${flown} frames was not written back and recorded:\n${record}")
+    fail("the attempt that flew ${flown} frames was not written back and recorded on ${status}:\n${record}")
   endif()
 endfunction()
 foreach(close 23 24)
@@ -271,7 +265,7 @@ foreach(close 23 24)
   if(NOT flown EQUAL expected)
     fail("the close at frame ${close} came after ${flown} frames of the mission, not ${expected}")
   endif()
-  expect_record_of(${flown})
+  expect_recorded(@quit ${flown})
 endforeach()
 if(SH)
   fresh()
@@ -287,5 +281,37 @@ if(SH)
     fail("exit ${rc} after SIGTERM during the set-up")
   endif()
   frames_flown(flown)
-  expect_record_of(${flown})
+  expect_recorded(@quit ${flown})
 endif()
+
+# 11. A close taken at the top of a frame ends the mission before anything
+#     of that frame runs: a completion due in that frame's trigger pass
+#     never comes. In a copy whose FINISH trigger holds from the mission's
+#     32nd frame on (a timer of 1 s), the close at frame 54 is taken at the
+#     top of that frame, after 31 frames flown, and the attempt ends on
+#     "@quit"; the close a frame later finds the completion shown
+#     ("trg起動(FINISH)" in the frame log), and the attempt is recorded
+#     complete.
+foreach(close 54 55)
+  fresh()
+  file(WRITE ${WORK}/result.txt "${aborted}")
+  set(finish ${WORK}/data/public/mission/finish_done.txt)
+  file(READ ${finish} trigger)
+  string(REPLACE "@flag\t\t\t\tDONE" "@timer\t\t\t1" trigger "${trigger}")
+  file(WRITE ${finish} "${trigger}")
+  play("${engage_training}${close} close\n")
+  frames_flown(flown)
+  file(READ ${WORK}/frame.log log)
+  if(close EQUAL 54)
+    if(NOT flown EQUAL 31 OR log MATCHES "trg起動\\(FINISH\\)")
+      fail("the close at the top of the completion's frame did not end the mission first "
+           "(${flown} frames flown)")
+    endif()
+    expect_recorded(@quit ${flown})
+  else()
+    if(NOT log MATCHES "trg起動\\(FINISH\\)")
+      fail("the copy's training was not complete at its 32nd frame (${flown} frames flown)")
+    endif()
+    expect_recorded(@finish ${flown})
+  endif()
+endforeach()

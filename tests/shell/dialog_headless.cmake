@@ -169,8 +169,8 @@ unset(CASE)
 # failure's own box, "MISSION FAILED", whose second button, RETRY, starts
 # the mission again. The attempt shown complete is set down as complete,
 # with the best time of its completion (3.5 s in), not of the loss many
-# seconds later; the close that comes with RETRY's set-up leaves that
-# record as it is, as the new attempt never flew.
+# seconds later; the close that comes with RETRY's set-up then ends the
+# new attempt, whose record ends on "@quit".
 set(CASE "the jet lost after CONTINUE")
 set(work ${WORK}/lost_after_continue)
 complete_at_once(${work})
@@ -194,8 +194,9 @@ if(NOT DEFINED retried)
 endif()
 file(READ ${work}/result.txt record)
 file(READ ${work}/select.txt select)
-if(NOT record MATCHES "status: @finish\n" OR NOT select MATCHES "engage_time:\tTRAINING_[^\t]*\t3[5-9][0-9][0-9] ")
-  fail("the attempt shown complete is not kept so, with the time of its completion:\n${record}\n${select}")
+if(NOT record MATCHES "status: @quit\n" OR NOT select MATCHES "engage_time:\tTRAINING_[^\t]*\t3[5-9][0-9][0-9] ")
+  fail("the attempt shown complete is not kept so, with the time of its completion, or RETRY's attempt "
+       "not recorded as closed:\n${record}\n${select}")
 endif()
 unset(CASE)
 

@@ -227,25 +227,29 @@ function(check_case folder where how)
   if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
     fail("the select file lost what it held:\n${select}")
   endif()
-  # A mission that flew is written back and recorded. One whose end came
-  # while it was set up (the loading screen's loss; the damaged record's
-  # box, unless the close waited behind the box's events until a frame had
-  # flown: the frame log has a line for each) never flew and leaves the
-  # record as it was, none for the loading screen.
+  # A mission that flew is written back and recorded, and so is one set up
+  # whole that SIGTERM ended, flown or not. A loss that came while it was
+  # set up (the loading screen's; the damaged record's box destroyed,
+  # unless the close waited behind the box's events until a frame had
+  # flown: the frame log has a line for each) ends the game where it
+  # stands: the mission never flew and leaves the record as it was, none
+  # for the loading screen.
   if(where STREQUAL "record")
     file(STRINGS ${WORK}/frame.log flown REGEX "ozMission::exec0\\(")
     file(READ ${WORK}/result.txt written)
-    if(NOT flown AND (NOT written STREQUAL damaged OR EXISTS ${WORK}/data/private/result.txt))
+    if(NOT flown AND NOT how STREQUAL "term" AND
+       (NOT written STREQUAL damaged OR EXISTS ${WORK}/data/private/result.txt))
       fail("the mission ended as it was set up rewrote the record:\n${written}")
     endif()
   endif()
-  if(where MATCHES "^(mission|failed|flight)$" OR (where STREQUAL "record" AND flown) OR
+  if(where MATCHES "^(mission|failed|flight)$" OR (where STREQUAL "record" AND (flown OR how STREQUAL "term")) OR
      (where STREQUAL "loading" AND EXISTS ${WORK}/result.txt))
     if(NOT EXISTS ${WORK}/result.txt OR NOT EXISTS ${WORK}/data/private/result.txt)
       fail("the mission was not written back and recorded")
     endif()
     file(READ ${WORK}/result.txt written)
-    if(NOT written MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: " OR written MATCHES "2000000000")
+    if(NOT written MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: " OR written MATCHES "2000000000" OR
+       (where STREQUAL "record" AND how STREQUAL "term" AND NOT written MATCHES "\nstatus: @quit\n"))
       fail("record file:\n${written}")
     endif()
   endif()

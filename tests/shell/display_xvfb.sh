@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One run of the real program on an X server of its own (Xvfb, no window
 # manager), in the current folder, on its script.txt. Once it shows its
-# menu, once a mission flies (its frame log is written), in flight or back
+# menu, once a mission flies (its frame log has a frame), in flight or back
 # in the menu after a mission failed with typed text waiting (the frame
 # presented last kept in closed_at.txt), as soon as the loading screen of a mission is
 # drawn, while a box of a start without its game file waits for an answer,
@@ -57,10 +57,12 @@ find_window() {
 [ "$when" = start ] || until_running find_window
 case $when in
   start) sleep "$after" ;;
-  # The menu presents its frames; a mission flies once its frame log is
-  # written; the loading screen's thread draws while a mission loads.
+  # The menu presents its frames; a mission flies once its frame log has
+  # a frame's exec pass whole (the frame log opens as the set-up ends,
+  # before the first frame); the loading screen's thread draws while a
+  # mission loads.
   menu) until_running grep -qs '^present ' trace.txt; sleep 1 ;;
-  mission) until_running test -e frame.log; sleep 1 ;;
+  mission) until_running grep -qs 'ozMission::exec1(' frame.log; sleep 1 ;;
   # Back in the menu from "MISSION FAILED" (the script answers RETURN; the
   # mission's record is written as it is set down, and the loading screen
   # may have no time to draw), with the typed text of its frame 50 still

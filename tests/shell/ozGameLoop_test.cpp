@@ -346,35 +346,50 @@ TEST_F(GameLoop, EndOfMissionRequests) {
     }
 }
 
-// A mission set up but ended before its first frame flew (the close, or
-// the signal that posts it, taken as its set-up ended; the display lost
-// then) was no attempt: the record stays as the last attempt left it, byte
-// for byte, and nothing is written back. Once a frame has flown, every end
-// records the attempt, a lost display as a close does.
-TEST_F(GameLoop, OnlyAMissionThatFlewRecordsItsAttempt) {
+// Every end of a mission set up whole records its attempt and writes the
+// mission back, also a close (or the signal that posts it) taken at the
+// top of its first frame, as its set-up ended. A lost window or display
+// ends the game where it stands: its last saves, and the set-down of the
+// close it posts, record only a mission whose first frame flew, which an
+// exec pass that failed never did; the record then stays as the last
+// attempt left it, byte for byte, and nothing is written back.
+TEST_F(GameLoop, EveryEndRecordsTheAttemptButALossBeforeItFlew) {
     const std::string kept = "name: TRAINING\nstatus: @abort\nrecord:\t41216\n";
+    enum End { closed, lost, failed, failed_then_lost };
     const struct {
-        int frame;  // the end comes at the top of this frame
-        bool lost;  // the display lost, or the window closed
+        int frame;  // the end comes at the top of this frame, or in its exec pass
+        End end;
         const char* written;
     } cases[] = {
-        {1, false, nullptr},
-        {1, true, nullptr},
-        {2, false, "status: @quit\n"},
-        {2, true, "status: @quit\n"},
+        {1, closed, "status: @quit\n"},
+        {1, lost, nullptr},
+        {2, closed, "status: @quit\n"},
+        {2, lost, "status: @quit\n"},
+        {1, failed, "status: @quit\n"},
+        {1, failed_then_lost, nullptr},
     };
+    const char* const names[] = {"closed", "lost", "exec failed", "exec failed, then lost"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "frame " << c.frame << (c.lost ? ", lost" : ", closed"));
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << ", " << names[c.end]);
         dir.write("result.txt", kept);
         std::filesystem::remove(dir.path() + "/data/private/result.txt");
         start("result_filename:\tresult.txt\n");
         game->mission = new ozMission();
+        const auto lose = [this] {
+            windows().lost = "the connection to the X server was lost: the game ends";
+            ozSysWindow::run_last_saves();
+        };
+        const bool fails = c.end == failed || c.end == failed_then_lost;
         at_frame = [&](int frame) {
-            if (frame != c.frame) return;
-            if (c.lost) ozSysWindow::run_last_saves();
+            if (frame == c.frame && fails) game->mission_exec = [] { return ozResult(oz_ng); };
+            if (frame != c.frame || fails) return;
+            if (c.end == lost) lose();
             post(oz_msg_close);
         };
         game->play();
+        // The game ended in that frame, a failed pass with no close.
+        EXPECT_EQ(c.frame, windows().pumps);
+        if (c.end == failed_then_lost) lose();
         game.reset();
         const std::string record = dir.read("result.txt");
         const bool written_back = std::filesystem::exists(dir.path() + "/data/private/result.txt");
