@@ -6,6 +6,7 @@
 
 #include "foundation/ozGlobal.h"
 #include "platform/ozSysThread.h"
+#include "platform/ozSysTrace.h"
 #include "platform/ozSysWindow.h"
 
 // ---- setting records ----
@@ -153,12 +154,19 @@ void ozControll::pace_frame() {
 ozResult ozControll::start_loading_screen(const char* text) {
     // A thread still drawing ends first: only one draws at a time.
     stop_loading_screen();
+    // The trace has the main thread's start and stop of the screen around
+    // the work it stands over (a mission's set-up, its set-down), whether
+    // or not the thread came to draw before that work was done.
+    loading_text_ = text ? text : "WAITING...";
+    oz_sys_trace("loading_start %s", loading_text_);
     loading = 1;
     loading_draws_ = 0;
     loading_thread_ = std::make_unique<ozSysThread>();
-    if (!loading_thread_->start([this, text] { loading_screen_body(text); })) {
+    const char* shown = loading_text_;
+    if (!loading_thread_->start([this, shown] { loading_screen_body(shown); })) {
         loading = 0;
         loading_thread_.reset();
+        oz_sys_trace("loading_stop %s", loading_text_);
         return oz_unknown;
     }
     return oz_ok;
@@ -173,14 +181,14 @@ ozResult ozControll::stop_loading_screen() {
     if (loading_thread_) {
         loading_thread_->join();
         loading_thread_.reset();
+        oz_sys_trace("loading_stop %s", loading_text_);
     }
     return oz_ok;
 }
 
 bool ozControll::loading_screen_running() const { return loading_thread_ && loading_thread_->running(); }
 
-void ozControll::loading_screen_body(const char* text) {
-    const char* shown = text ? text : "WAITING...";
+void ozControll::loading_screen_body(const char* shown) {
     uint32_t n = 0;
     while (loading.load() != 0) {
         const uintptr_t window = window_handle.load();

@@ -209,7 +209,8 @@ public:
 
     // The loading screen: a thread draws the pulsing text on the game window
     // (once it exists) until it is stopped. Start answers 0, or "@unknown"
-    // when no thread could be had; stop waits for the thread to end.
+    // when no thread could be had; stop waits for the thread to end. Both
+    // are the main thread's, and each has its line in the trace.
     ozResult start_loading_screen(const char* text);
     ozResult stop_loading_screen();
     bool loading_screen_running() const;
@@ -306,7 +307,7 @@ public:
     int32_t response = 1;
 
 private:
-    void loading_screen_body(const char* text);
+    void loading_screen_body(const char* shown);
     // Stops the clock when the world stands (a raised pause counter, a lost
     // device) and lets it go on from where it stood when the world runs
     // again.
@@ -315,6 +316,8 @@ private:
     bool clock_held_ = false;
     uint32_t hold_mark_ = 0;
 
+    // The text the loading screen shows (a default for none).
+    const char* loading_text_ = "WAITING...";
     std::unique_ptr<ozSysThread> loading_thread_;
     std::mutex loading_lock_;
     std::condition_variable loading_wake_;

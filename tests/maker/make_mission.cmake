@@ -193,11 +193,11 @@ tool=$1 data=$2 go=$3
 OZ_MAKE_MISSION_HOLD=$go "$tool" "$data" 'mission\m_make.txt' 'mission\m' >/dev/null 2>"$go.first" &
 first=$!
 i=0
-while [ ! -e "$go.held" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+while [ ! -e "$go.held" ] && [ $i -lt 6000 ]; do sleep 0.1; i=$((i + 1)); done
 "$tool" "$data" 'mission\m_make.txt' 'mission\m' >/dev/null 2>"$go.second" &
 second=$!
 i=0
-while ! grep -q "waiting for the run" "$go.second" && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+while ! grep -q "waiting for the run" "$go.second" && [ $i -lt 6000 ]; do sleep 0.1; i=$((i + 1)); done
 : >"$go"
 wait $first
 a=$?

@@ -30,34 +30,53 @@ game=
 trap oz_finish EXIT
 
 # The game as a player starts it: the boxes on the screen, not on stderr.
-env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$program" >game.out 2>game.err &
+env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy OZ_TRACE=trace.txt "$program" >game.out 2>game.err &
 game=$!
 
-# The box of the window that shows up next (a new one after <previous>):
-# its picture checked against fixtures/box_<name>.png, then answered with a
-# click on OK or with Enter.
-previous=
-answer_box() {
-  local name=$1 answer=$2 text=$3 id= tries
-  for tries in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${previous:-none}" | head -n 1)
-    [ -n "$id" ] && break
-    if ! kill -0 "$game" 2>/dev/null; then
-      echo "the game ended before the box '$text' showed"; cat game.err; exit 1
-    fi
-    sleep 0.1
-  done
-  if [ -z "$id" ]; then echo "no box '$text' within 30 seconds"; exit 1; fi
-  # The window is drawn once it is shown: a few tries for the first picture.
-  local ok=
-  for tries in $(seq 1 20); do
-    if xwd -silent -id "$id" -out "$name.xwd" && "$check" "$name.xwd" "$name.png" "$fixtures/box_$name.png" 2>"$name.check"; then
-      ok=1
-      break
-    fi
+# Whether the game has shown <n> boxes (its trace), and the window of the
+# newest one (a visible one that is not <previous>) into id.
+id=
+boxes_shown() {
+  [ "$(grep -cs '^message_box_shown$' trace.txt)" -ge "$1" ] || return 1
+  id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${previous:-none}" | head -n 1)
+  [ -n "$id" ]
+}
+# Whether the box's window holds its picture (drawn as it is shown, and
+# again when the server asks for it), dumped into <name>.png.
+pictured() {
+  xwd -silent -id "$id" -out "$1.xwd" && "$check" "$1.xwd" "$1.png" "$fixtures/box_$1.png" 2>"$1.check"
+}
+# Until the command succeeds, for two minutes by the clock at most (the
+# picture's looks are not waited on for long).
+within_minutes() {
+  local until=$((SECONDS + 120))
+  until "$@"; do
+    ((SECONDS < until)) || return 1
     sleep 0.2
   done
-  if [ -z "$ok" ]; then
+}
+# Until the game has ended; ten minutes by the clock only guard against a
+# hang.
+game_ended() { ! kill -0 "$game" 2>/dev/null; }
+ends() {
+  local until=$((SECONDS + 600))
+  until game_ended; do
+    ((SECONDS < until)) || return 1
+    sleep 0.1
+  done
+}
+
+# The <n>-th box of the game, once it is shown: its picture checked against
+# fixtures/box_<name>.png, then answered with a click on OK or with Enter.
+previous=
+answer_box() {
+  local name=$1 answer=$2 text=$3 n=$4
+  oz_until boxes_shown "$n"
+  case $? in
+    1) echo "the game ended before the box '$text' showed"; cat game.err; exit 1 ;;
+    2) echo "no box '$text' within ten minutes"; exit 1 ;;
+  esac
+  if ! within_minutes pictured "$name"; then
     echo "the box '$text' does not show its picture: $(cat "$name.check") (see $work/$name.png)"
     exit 1
   fi
@@ -73,14 +92,10 @@ answer_box() {
   previous=$id
 }
 
-answer_box open click "データファイル(game.txt)を開けませんでした"
-answer_box exit Return "ゲーム中なんらかのエラー(ff000001)が発生しました"
+answer_box open click "データファイル(game.txt)を開けませんでした" 1
+answer_box exit Return "ゲーム中なんらかのエラー(ff000001)が発生しました" 2
 
-for tries in $(seq 1 300); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game" 2>/dev/null; then echo "the game did not end after its boxes were answered"; exit 1; fi
+if ! ends; then echo "the game did not end after its boxes were answered"; exit 1; fi
 wait "$game"
 rc=$?
 game=
@@ -95,26 +110,15 @@ echo "both boxes shown readable and answered"
 # Starts the game in a folder of its own, where a select file waits, and
 # acts on its first box (close or term) as soon as the box is shown.
 unanswered() {
-  local how=$1 id= tries
+  local how=$1
   rm -rf "$how" && mkdir "$how" && cd "$how" || exit 1
   printf 'engage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n' >select.txt
   env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy OZ_TRACE=trace.txt "$program" >game.out 2>game.err &
   game=$!
-  for tries in $(seq 1 300); do
-    grep -q '^message_box_shown' trace.txt 2>/dev/null &&
-      id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$id" ]; then echo "$how: no box within 30 seconds"; cat game.err; exit 1; fi
-  sleep 0.5
+  previous=
+  if ! oz_until boxes_shown 1; then echo "$how: no box shown"; cat game.err; exit 1; fi
   if [ "$how" = close ]; then xdotool windowclose "$id"; else kill -TERM "$game"; fi
-  for tries in $(seq 1 600); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game" 2>/dev/null; then echo "$how: the game did not end within a minute"; cat game.err; exit 1; fi
+  if ! ends; then echo "$how: the game did not end within ten minutes"; cat game.err; exit 1; fi
   wait "$game"
   rc=$?
   game=

@@ -25,27 +25,22 @@ env -u OZ_MSGBOX -u CI -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy HOME="$PWD" XDG_
 game=$!
 
 # The id of the visible window named Brenvolta that is none of <others>,
-# waited for up to 30 seconds.
+# waited for while the game runs (oz_until).
+shown_other() {
+  id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vxF -e none "${@/#/-e}" | head -n 1)
+  [ -n "$id" ]
+}
 new_window() {
-  local id= tries
-  for tries in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vxF -e none "${@/#/-e}" | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$game" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+  local id=
+  oz_until shown_other "$@" && echo "$id"
 }
 shown() { xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -qxF "$1"; }
-# Waits up to 10 seconds for the keyboard's focus to be on the window.
-focused() {
-  local tries
-  for tries in $(seq 1 100); do
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+gone() { ! shown "$1"; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Waits for the keyboard's focus to be on the window, and for a window to
+# go, while the game runs.
+focused() { oz_until has_focus "$1"; }
+closes() { oz_until gone "$1"; }
 
 # The game's window, then the dialog's (the game's is hidden meanwhile),
 # then the box's over the dialog. Keys go where the focus is, as a
@@ -57,11 +52,9 @@ xdotool key F10
 box=$(new_window "$window" "$dialog") || { echo "no box showed for the failed save"; cat game.err; exit 1; }
 focused "$box" || { echo "the box did not take the keys"; exit 1; }
 xdotool key Return
-for tries in $(seq 1 100); do shown "$box" || break; sleep 0.1; done
-if shown "$box"; then echo "the box did not close on Enter"; exit 1; fi
+if ! closes "$box"; then echo "the box did not close on Enter"; exit 1; fi
 focused "$dialog" || { echo "after the box the dialog did not have the keys again"; exit 1; }
 xdotool key Escape
-for tries in $(seq 1 100); do shown "$dialog" || break; sleep 0.1; done
-if shown "$dialog"; then echo "the dialog did not close on Escape"; exit 1; fi
+if ! closes "$dialog"; then echo "the dialog did not close on Escape"; exit 1; fi
 if [ ! -f config ]; then echo "the failed save changed what stands at the config folder's name"; exit 1; fi
 echo "the failed save's box shown and answered, and the dialog closed on Escape"

@@ -41,6 +41,9 @@ namespace {
 
 const char kGone[] = "the game's window is gone: the game ends";
 const char kLost[] = "the connection to the X server was lost: the game ends";
+// The seconds a test waits for what must come (the watch's finding, the
+// server's end): only a hang meets them, however loaded the machine.
+constexpr double kComes = 300;
 
 // The game's saves at a loss that ends the process: they say so and answer
 // a status of their own, which the process must end with.
@@ -56,7 +59,7 @@ void kill_the_server() {
     ASSERT_NE(nullptr, server);
     const pid_t pid = pid_t(std::atol(server));
     ASSERT_EQ(0, kill(pid, SIGTERM));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kComes);
     while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(0, kill(pid, 0)) << "the server did not end";
@@ -139,7 +142,7 @@ TEST_F(X11Watch, AWindowDestroyedWhileNothingIsAskedOfItIsSeenGone) {
     turns_until([] { return false; }, 0.3, true);
     ASSERT_FALSE(oz_sdl_window_lost(window));
     destroy_from_outside(window);
-    EXPECT_TRUE(turns_until([window] { return oz_sdl_window_lost(window); }, 10, false));
+    EXPECT_TRUE(turns_until([window] { return oz_sdl_window_lost(window); }, kComes, false));
     EXPECT_STREQ(kGone, oz_sdl_loss_reason());
     EXPECT_TRUE(quit_waits());
     EXPECT_FALSE(oz_sdl_display_lost());
@@ -156,7 +159,7 @@ TEST_F(X11Watch, ARefusalThatLostNothingEndsNothing) {
     const unsigned before = oz_sdl_refusals();
     SDL_SetWindowTitle(other, "refused");
     SDL_SetWindowSize(other, 120, 90);
-    ASSERT_TRUE(turns_until([before] { return oz_sdl_refusals() > before; }, 10, true)) << "no request was refused";
+    ASSERT_TRUE(turns_until([before] { return oz_sdl_refusals() > before; }, kComes, true)) << "no request was refused";
     EXPECT_FALSE(turns_until([game] { return quit_waits() || oz_sdl_window_lost(game); }, 1.5, true));
     EXPECT_EQ(nullptr, oz_sdl_loss_reason());
     EXPECT_FALSE(oz_sdl_display_lost());
@@ -170,7 +173,8 @@ TEST_F(X11Watch, AHungUpConnectionIsTakenAsLost) {
     ASSERT_TRUE(oz_sdl_display_alive(0));
     kill_the_server();
     bool alive = true;
-    for (int i = 0; i < 50 && alive; ++i) alive = oz_sdl_display_alive(200);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kComes);
+    while (alive && std::chrono::steady_clock::now() < until) alive = oz_sdl_display_alive(200);
     EXPECT_FALSE(alive);
     EXPECT_TRUE(oz_sdl_display_lost());
     EXPECT_TRUE(oz_sdl_window_lost(window));
@@ -281,7 +285,8 @@ TEST_F(X11Watch, ALostDisplayKeepsItsCloseWaiting) {
     ASSERT_NE(0u, handle) << windows.last_error_text();
     kill_the_server();
     auto close_taken = [&windows] {
-        for (int turn = 0; turn < 500; ++turn) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kComes);
+        while (std::chrono::steady_clock::now() < until) {
             ozSysMessage message;
             while (windows.peek(&message))
                 if (message.message == oz_msg_close) return true;

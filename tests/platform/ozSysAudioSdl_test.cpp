@@ -17,10 +17,11 @@ namespace {
 
 using Start = ozSysPerformance::Start;
 
-// Waits (up to a generous limit) until the condition holds.
+// Waits until the condition holds (five minutes at most, a limit that only
+// a hang meets however loaded the machine).
 template <class F>
 bool eventually(F condition) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -425,8 +425,9 @@ TEST_F(Gl, LoadingTextFromAnotherThreadWhileTheDeviceDraws) {
     } join{stop, loader};
     // The device draws its frames until the loading text has been drawn a
     // few times between them; a loading thread that never gets the window
-    // fails the test (after a time no machine needs) instead of hanging it.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // fails the test (after five minutes, which no machine needs however
+    // loaded) instead of hanging it.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     int frames = 0;
     while ((frames < 20 || drawn < 3) && std::chrono::steady_clock::now() < limit) {
         frame_start();

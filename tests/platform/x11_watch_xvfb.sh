@@ -23,7 +23,7 @@ for test in X11Watch.AWindowDestroyedWhileNothingIsAskedOfItIsSeenGone X11Watch.
             X11Watch.ACrashMetWhileTheServerIsGoneEndsAfterItsSaves X11Start.AServerGoneBeforeAnyWindowEndsAfterItsSaves \
             X11Start.AWriteToAHungUpConnectionFails; do
   oz_start_xvfb || exit 1
-  OZ_TEST_XVFB_PID=$server SDL_VIDEODRIVER=x11 timeout 120 "$program" --gtest_filter="$test" >"$test.out" 2>&1
+  OZ_TEST_XVFB_PID=$server SDL_VIDEODRIVER=x11 timeout 600 "$program" --gtest_filter="$test" >"$test.out" 2>&1
   rc=$?
   kill "$server" 2>/dev/null
   wait "$server" 2>/dev/null

@@ -189,13 +189,14 @@ endif()
 expect_said("input=[0-9]+,trigger=[0-9]+,exec=[0-9]+,judge=[0-9]+,update=[0-9]+,count=[0-9]+")
 
 # A signal that ends the game (SIGTERM, or SIGHUP as a closed terminal
-# sends) comes once the mission flies (its frame log is open): the game ends
+# sends) comes once the mission has flown a frame (its frame log, written
+# out at the top of each pass of the loop, has the frame's line): the game ends
 # through its quit path with 0, the mission written back and recorded and
 # the select file saved. A hangup ignored from the start (nohup) leaves the
 # game flying (30 frames more are presented) until SIGTERM ends it.
 find_program(SH sh)
 if(SH)
-  set(wait_flying "while [ ! -e frame.log ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done; sleep 0.5")
+  set(wait_flying "while ! grep -qs 'ozMission::exec0(' frame.log && kill -0 $pid 2>/dev/null; do sleep 0.1; done")
   set(presented "$(grep -c ^present trace.txt)")
   set(flies_on "n=${presented}; while kill -0 $pid 2>/dev/null && [ ${presented} -lt $((n + 30)) ]; do sleep 0.1; done; kill -0 $pid 2>/dev/null || exit 3")
   foreach(CASE TERM HUP nohup)

@@ -1,22 +1,26 @@
 # The real program on an X server (Xvfb) whose window goes from under it, in
 # the menu, in a mission, in flight and back in the menu after a failed
-# mission with typed text waiting, and while the loading screen's thread
-# draws as a mission loads (run after run): destroyed from outside, or the
-# server killed; its client killed in the menu, ten times over, as xkill
-# does; the server killed while
+# mission with typed text waiting, and as a mission is set up under its
+# loading screen, whose thread draws meanwhile (run after run): destroyed
+# from outside, or the server killed; its client killed in the menu, ten
+# times over, as xkill does; the server killed while
 # a box of a start without its files waits; and the box of a damaged record
 # destroyed from outside, or SIGTERM, while it waits as the mission is set
 # up. Run many times over, under the load of several at once: the window
-# destroyed a second into a mission's flight, and while its loading screen
-# draws; and the server killed at staggered moments of the first seconds
-# of the start, in the middle of whatever the start does then (opening the
-# display, loading the GL library, making the window, the device and the
-# loading screen).
+# destroyed 30 frames into a mission's flight, and once its set-up under
+# the loading screen has begun; and the server killed at staggered moments
+# of the first seconds of the start, in the middle of whatever the start
+# does then (opening the display, loading the GL library, making the
+# window, the device and the loading screen).
 # The game ends as at a close (the exit 0 of a SIGTERM) within the bound of
 # the run, says why in one plain line on stderr and in its game log, keeps
-# the select file, writes the mission's record as at any set-down, and
-# leaves no sanitizer report and nothing unbalanced in its log. A box that
-# could not be answered has its text on stderr. A server killed before the
+# the select file, and leaves no sanitizer report and nothing unbalanced in
+# its log. What the mission flew decides the record a loss leaves: one
+# that flew a frame ends its attempt on "@quit", written back and
+# recorded; one lost before its first frame flew (as it was set up, or set
+# up and lost at once) is no attempt and leaves the record as it was. A
+# mission set up whole that SIGTERM ended is recorded, flown or not. A box
+# that could not be answered has its text on stderr. A server killed before the
 # start reached it leaves no display: the start ends on the window's box.
 # None ends through Xlib's own lines or a library's assertion. Skipped
 # where the X tools of packages.txt are not installed.
@@ -227,30 +231,46 @@ function(check_case folder where how)
   if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
     fail("the select file lost what it held:\n${select}")
   endif()
-  # A mission that flew is written back and recorded, and so is one set up
-  # whole that SIGTERM ended, flown or not. A loss that came while it was
-  # set up (the loading screen's; the damaged record's box destroyed,
-  # unless the close waited behind the box's events until a frame had
-  # flown: the frame log has a line for each) ends the game where it
-  # stands: the mission never flew and leaves the record as it was, none
-  # for the loading screen.
-  if(where STREQUAL "record")
+  # A mission that flew is written back and recorded: the frame log has a
+  # line for each frame flown (the runs of "failed" and "flight", on the
+  # player's game file, log no frames: they flew up to frame 60). So is one
+  # set up whole that SIGTERM ended, flown or not. A loss that came before
+  # its first frame flew ends the game where it stands and leaves the
+  # record as it was: the window lost as the mission was set up under its
+  # loading screen, or set up and lost at once (none stood before), or the
+  # damaged record's box destroyed (unless the close waited behind the
+  # box's events until a frame had flown).
+  set(flown "")
+  if(where MATCHES "^(failed|flight)$")
+    set(flown YES)
+  elseif(where MATCHES "^(mission|loading|record)$" AND EXISTS ${WORK}/frame.log)
     file(STRINGS ${WORK}/frame.log flown REGEX "ozMission::exec0\\(")
+  endif()
+  set(recorded "${flown}")
+  if(where STREQUAL "record" AND how STREQUAL "term")
+    set(recorded YES)
+  endif()
+  if(where STREQUAL "record" AND NOT recorded)
     file(READ ${WORK}/result.txt written)
-    if(NOT flown AND NOT how STREQUAL "term" AND
-       (NOT written STREQUAL damaged OR EXISTS ${WORK}/data/private/result.txt))
+    if(NOT written STREQUAL damaged OR EXISTS ${WORK}/data/private/result.txt)
       fail("the mission ended as it was set up rewrote the record:\n${written}")
     endif()
+  elseif(where MATCHES "^(mission|loading)$" AND NOT recorded)
+    if(EXISTS ${WORK}/result.txt OR EXISTS ${WORK}/data/private/result.txt)
+      fail("the mission lost before its first frame flew was recorded")
+    endif()
   endif()
-  if(where MATCHES "^(mission|failed|flight)$" OR (where STREQUAL "record" AND (flown OR how STREQUAL "term")) OR
-     (where STREQUAL "loading" AND EXISTS ${WORK}/result.txt))
+  if(recorded)
     if(NOT EXISTS ${WORK}/result.txt OR NOT EXISTS ${WORK}/data/private/result.txt)
       fail("the mission was not written back and recorded")
     endif()
     file(READ ${WORK}/result.txt written)
-    if(NOT written MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: " OR written MATCHES "2000000000" OR
-       (where STREQUAL "record" AND how STREQUAL "term" AND NOT written MATCHES "\nstatus: @quit\n"))
+    if(NOT written MATCHES "^difficulty:\t@veteran\nname: TRAINING\nstatus: " OR written MATCHES "2000000000")
       fail("record file:\n${written}")
+    endif()
+    # Lost in flight, or ended by SIGTERM, the attempt ends as at a close.
+    if((where MATCHES "^(mission|loading|flight)$" OR how STREQUAL "term") AND NOT written MATCHES "\nstatus: @quit\n")
+      fail("the attempt did not end on @quit:\n${written}")
     endif()
   endif()
   if(where STREQUAL "failed" OR where STREQUAL "flight")

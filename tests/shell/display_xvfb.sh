@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # One run of the real program on an X server of its own (Xvfb, no window
-# manager), in the current folder, on its script.txt. Once it shows its
-# menu, once a mission flies (its frame log has a frame), in flight or back
-# in the menu after a mission failed with typed text waiting (the frame
-# presented last kept in closed_at.txt), as soon as the loading screen of a mission is
-# drawn, while a box of a start without its game file waits for an answer,
-# or while the box of a damaged record waits as the mission is set up, its
-# window (the box's, where a box waits) is
+# manager), in the current folder, on its script.txt. Once its menu has
+# presented 30 frames, once a mission has flown 30 frames (its frame log
+# has their lines), in flight or back in the menu after a mission failed
+# with typed text waiting (the frame presented last kept in
+# closed_at.txt), as soon as the game has started a mission's loading
+# screen (its set-up begins), while a box of a start without its game file
+# waits for an answer, or while the box of a damaged record waits as the
+# mission is set up, its window (the box's, where a box waits) is
 # destroyed from outside (xdotool windowclose, what a broken window manager
 # does), its client is killed (xdotool windowkill, what xkill does), the
 # server is killed, or the game gets SIGTERM. The game must end by itself:
@@ -33,36 +34,36 @@ env -u SDL_VIDEODRIVER -u OZ_CLOCK "${boxes[@]}" SDL_AUDIODRIVER=dummy OZ_SCRIPT
   "$program" >game.out 2>game.err &
 game=$!
 
-# Waits, ten minutes at most by the clock (a loaded machine makes each
-# look slower, and a start under a full suite can take minutes), until the
-# command succeeds while the game runs.
+# Waits until the command succeeds while the game runs (oz_until: ten
+# minutes by the clock only guard against a hang).
 until_running() {
-  local until=$((SECONDS + 600))
-  while ((SECONDS < until)); do
-    "$@" && return 0
-    if ! kill -0 "$game" 2>/dev/null; then
-      echo "the game ended before the window went" >&2; cat game.err >&2; exit 125
-    fi
-    sleep 0.1
-  done
-  echo "not within ten minutes: $*" >&2; cat game.err >&2; exit 125
+  oz_until "$@"
+  case $? in
+    0) return 0 ;;
+    1) echo "the game ended before the window went" >&2 ;;
+    *) echo "not within ten minutes: $*" >&2 ;;
+  esac
+  cat game.err >&2
+  exit 125
 }
+# What the game recorded: at least <n> frames presented (the trace), or
+# flown by a mission (its frame log, written out at the top of each pass
+# of the loop, has a line for each).
+presented() { [ "$(grep -cs '^present [0-9]*$' trace.txt)" -ge "$1" ]; }
+flown() { [ "$(grep -cs 'ozMission::exec0(' frame.log)" -ge "$1" ]; }
 # The first window of the game shown, then the one shown beside it: the
 # game's window and a box over it, or a start's box alone.
 window=
 find_window() {
-  window=$(timeout 20 xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${1:-none}" | head -n 1)
+  window=$(timeout 120 xdotool search --onlyvisible --name '^Brenvolta$' 2>/dev/null | grep -vx "${1:-none}" | head -n 1)
   [ -n "$window" ]
 }
 [ "$when" = start ] || until_running find_window
 case $when in
   start) sleep "$after" ;;
-  # The menu presents its frames; a mission flies once its frame log has
-  # a frame's exec pass whole (the frame log opens as the set-up ends,
-  # before the first frame); the loading screen's thread draws while a
-  # mission loads.
-  menu) until_running grep -qs '^present ' trace.txt; sleep 1 ;;
-  mission) until_running grep -qs 'ozMission::exec1(' frame.log; sleep 1 ;;
+  # About a second of the menu's frames, or of the mission's flight.
+  menu) until_running presented 30 ;;
+  mission) until_running flown 30 ;;
   # Back in the menu from "MISSION FAILED" (the script answers RETURN; the
   # mission's record is written as it is set down, and the loading screen
   # may have no time to draw), with the typed text of its frame 50 still
@@ -73,33 +74,35 @@ case $when in
     until_running grep -qs '^present 60$' trace.txt
     grep '^present [0-9]*$' trace.txt | tail -n 1 | tr -dc 0-9 >closed_at.txt
     ;;
-  loading) until_running grep -qs '^loading_draw .*MISSION STARTING' trace.txt ;;
+  # The main thread has started the loading screen and sets the mission
+  # up under it, while the screen's thread draws (should it get to draw
+  # before the set-up ends).
+  loading) until_running grep -qs '^loading_start  MISSION STARTING' trace.txt ;;
   # A box of the start (no game file here) waits for its answer, drawn.
-  box) until_running grep -qs '^message_box_shown' trace.txt; sleep 1 ;;
+  box) until_running grep -qs '^message_box_shown' trace.txt ;;
   # The box of the damaged record waits over the game's window.
   record)
     shown=$window
     until_running grep -qs '^message_box_shown' trace.txt
     until_running find_window "$shown"
-    sleep 1
     ;;
   *) echo "menu, mission, failed, flight, loading, box, record or start, not $when" >&2; exit 125 ;;
 esac
 # The window the server still has, as a client other than the game sees it.
-standing() { timeout 20 xdotool search --name '^Brenvolta$' 2>/dev/null | grep -qxF "$window"; }
+standing() { timeout 120 xdotool search --name '^Brenvolta$' 2>/dev/null | grep -qxF "$window"; }
 case $how in
   close)
     # What the game must meet is a window destroyed: a close that the tool
     # did not make is made again, and the run's fault when it never is.
     for tries in 1 2 3; do
-      timeout 20 xdotool windowclose "$window"
+      timeout 120 xdotool windowclose "$window"
       closed=$?
       standing || break
       sleep 1
     done
     if standing; then echo "xdotool did not destroy the window (status $closed)" >&2; exit 125; fi
     ;;
-  killwindow) timeout 20 xdotool windowkill "$window" ;;
+  killwindow) timeout 120 xdotool windowkill "$window" ;;
   kill) kill "$server" ;;
   term) kill -TERM "$game" ;;
   *) echo "close, killwindow, kill or term, not $how" >&2; exit 125 ;;

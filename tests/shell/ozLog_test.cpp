@@ -4,16 +4,38 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/ozGlobal.h"
 #include "platform/test/ozSysTestWindow.h"
 #include "support/ozTestSupport.h"
 
 namespace {
+
+// Before main: a trace file of the process's own, which the loading
+// screen's tests read; it goes as the process ends.
+std::string trace_name() { return "/tmp/oz_loop_trace_" + std::to_string(getpid()) + ".txt"; }
+struct ozTraceFile {
+    ozTraceFile() { setenv("OZ_TRACE", trace_name().c_str(), 1); }
+    ~ozTraceFile() { std::remove(trace_name().c_str()); }
+} g_trace_file;
+
+// The trace's lines written since the last call (the file emptied).
+std::vector<std::string> take_trace() {
+    std::vector<std::string> lines;
+    std::ifstream in(trace_name());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::remove(trace_name().c_str());
+    return lines;
+}
 
 struct LogRouting : ::testing::Test {
     ozTestDirectory dir;
@@ -261,14 +283,41 @@ struct LoadingScreen : ::testing::Test {
     void TearDown() override {
         g_controll.stop_loading_screen();
         g_controll.window_handle = 0;
+        take_trace();
     }
-    // Waits (at most ten seconds) until the screen has drawn n texts.
+    // Waits until the screen has drawn n texts; five minutes by the clock
+    // only guard against a thread that never draws.
     bool wait_for(uint32_t n) {
-        for (int i = 0; i < 1000 && g_controll.loading_draws() < n; ++i)
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (g_controll.loading_draws() < n && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return g_controll.loading_draws() >= n;
     }
 };
+
+// The main thread's start and stop of the screen have their lines in the
+// trace around the thread's draws, and so they do where the work under the
+// screen ended before the thread drew once (here no window to draw on): a
+// test of the game reads there when a mission's set-up began and ended.
+TEST_F(LoadingScreen, ItsStartAndStopAreTracedByTheMainThread) {
+    take_trace();
+    ASSERT_EQ(oz_ok, g_controll.start_loading_screen(" MISSION STARTING... "));
+    g_controll.stop_loading_screen();
+    g_controll.stop_loading_screen();  // a screen already stopped is not stopped again
+    const std::vector<std::string> undrawn = take_trace();
+    EXPECT_EQ((std::vector<std::string>{"loading_start  MISSION STARTING... ", "loading_stop  MISSION STARTING... "}),
+              undrawn);
+
+    g_controll.window_handle = window;
+    ASSERT_EQ(oz_ok, g_controll.start_loading_screen(nullptr));
+    ASSERT_TRUE(wait_for(2));
+    g_controll.stop_loading_screen();
+    const std::vector<std::string> drawn = take_trace();
+    ASSERT_GE(drawn.size(), 4u);
+    EXPECT_EQ("loading_start WAITING...", drawn.front());
+    EXPECT_EQ("loading_stop WAITING...", drawn.back());
+    for (size_t i = 1; i + 1 < drawn.size(); ++i) EXPECT_EQ(0u, drawn[i].rfind("loading_draw ", 0)) << drawn[i];
+}
 
 TEST_F(LoadingScreen, PulsesOnTheWindowFromBlack) {
     g_controll.window_handle = window;

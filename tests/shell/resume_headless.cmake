@@ -19,7 +19,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
 
 # Flies the script in the folder (its data and select file in place) twice.
 # The first run's trace tells the frame each attempt begins in (its first
-# HUD frame after "MISSION STARTING"): the mission must have been engaged
+# HUD frame after the game started the loading screen "MISSION STARTING"
+# for its set-up): the mission must have been engaged
 # twice, the second time from the record of the first, which it reads
 # without a report. The first run's picture is the first attempt's frame
 # <after> frames from its start, the second run's the retry's: they must
@@ -37,7 +38,7 @@ function(first_attempt_and_retry folder script frames first after)
   set(starting NO)
   set(hud NO)
   foreach(line IN LISTS trace)
-    if(line MATCHES "MISSION STARTING")
+    if(line MATCHES "^loading_start  MISSION STARTING")
       set(starting YES)
     elseif(starting AND line MATCHES "^gauge 430 ")
       set(hud YES)
@@ -151,10 +152,13 @@ elseif(PART STREQUAL "retry")
 
   # The HUD's target counter as the trace read it back from its glyphs: the
   # first attempt ends at 2 of 3, the second starts there and reaches 3 only
-  # once the last depot has gone.
+  # once the last depot has gone. The game's start of the loading screen
+  # tells where the first attempt is set down ("PLEASE WAIT") and where the
+  # second is set up ("MISSION STARTING"), whether or not the screen's own
+  # thread came to draw before that work was done.
   file(READ ${work}/trace.txt trace)
-  string(FIND "${trace}" "PLEASE WAIT" ended)
-  string(FIND "${trace}" "MISSION STARTING" second_start REVERSE)
+  string(FIND "${trace}" "\nloading_start  PLEASE WAIT" ended)
+  string(FIND "${trace}" "\nloading_start  MISSION STARTING" second_start REVERSE)
   if(ended LESS 0 OR second_start LESS ended)
     fail("the mission was not aborted and engaged again")
   endif()

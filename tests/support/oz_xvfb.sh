@@ -11,34 +11,78 @@ oz_need_tools() {
   done
 }
 
-# oz_start_xvfb starts Xvfb on the first free display (no window
-# manager, 1024x768), in the current folder (its log xvfb.log, its display
-# number display.txt), sets `server` to its process and exports DISPLAY;
-# it fails, after telling why with the server's log, when the server did
-# not come up. It also gives the run a home of its own (oz_own_home).
+# oz_start_xvfb starts Xvfb (no window manager, 1024x768) on a free
+# display, in the current folder, sets `server` to its process and exports
+# DISPLAY; it also gives the run a home of its own (oz_own_home). The
+# server picks its display itself (-displayfd): the first number whose
+# socket it can make, which no other server starting at the same moment
+# can take too. It tells that number through a pipe once it takes clients,
+# and the start waits on that, however long a loaded machine makes it: ten
+# minutes by the clock only guard against a server that hangs. A server
+# that ended before it took clients is started again, on the display it
+# then picks, three times at most. Its output, with each attempt's end, is
+# xvfb.log; its display number display.txt. The start fails, after telling
+# why with the server's log, when no attempt came up.
 # The server never resets: by default it starts anew each time its last
 # client leaves, and a client that connects just then (the game starting
 # while xdotool's search leaves) is dropped, so the game found no display.
 oz_start_xvfb() {
   oz_own_home
-  # Empty before the server starts: it writes its number there.
+  : >xvfb.log
   : >display.txt
-  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset >xvfb.log 2>&1 4>display.txt &
-  server=$!
-  local display= tries
-  for tries in $(seq 1 300); do
-    display=$(tr -dc 0-9 <display.txt)
-    [ -n "$display" ] && break
-    kill -0 "$server" 2>/dev/null || break
+  local display attempt status
+  for attempt in 1 2 3; do
+    rm -f display.pipe
+    mkfifo display.pipe || return 1
+    Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset >>xvfb.log 2>&1 4>display.pipe &
+    server=$!
+    # The number with its newline once the server takes clients; the end
+    # of the pipe when the server ended first.
+    display=
+    read -r -t 600 display <display.pipe
+    status=$?
+    rm -f display.pipe
+    display=${display//[^0-9]/}
+    if [ -n "$display" ]; then
+      echo "$display" >display.txt
+      export DISPLAY=:$display
+      return 0
+    fi
+    if [ "$status" -gt 128 ]; then
+      echo "Xvfb did not take clients within ten minutes:"
+      cat xvfb.log
+      kill "$server" 2>/dev/null
+      return 1
+    fi
+    # Ended, or about to: a server that let go of the pipe without its
+    # number serves no client either.
+    kill "$server" 2>/dev/null
+    wait "$server"
+    echo "(Xvfb, attempt $attempt, ended with status $? before it took clients)" >>xvfb.log
+  done
+  server=
+  echo "Xvfb did not start:"
+  cat xvfb.log
+  return 1
+}
+
+# oz_until <command> [<argument> ...] runs the command every tenth of a
+# second until it succeeds (0) while the game (the process `game`) runs:
+# 1 when the game ended first (the command is tried once more then), 2
+# after ten minutes by the clock, a bound that only a hang meets (a loaded
+# machine makes each look slower, and a start beside a full suite can take
+# minutes).
+oz_until() {
+  local until=$((SECONDS + 600))
+  while ((SECONDS < until)); do
+    "$@" && return 0
+    if ! kill -0 "$game" 2>/dev/null; then
+      "$@" && return 0
+      return 1
+    fi
     sleep 0.1
   done
-  if [ -z "$display" ]; then
-    echo "Xvfb did not start:"
-    cat xvfb.log
-    kill "$server" 2>/dev/null
-    return 1
-  fi
-  export DISPLAY=:$display
+  return 2
 }
 
 # Exports HOME and the XDG folders inside home/ of the current folder, so
@@ -53,20 +97,20 @@ oz_own_home() {
 
 # The EXIT trap of the scripts that start the game as `game` on the server
 # oz_start_xvfb started: a game still running gets SIGTERM, as a player's
-# desktop sends it, and up to 30 seconds to end through its quit path; one
-# that does not is killed and fails the script (keeping a failure's own
-# exit code). The server goes last, so that the game never meets a server
-# gone while it ends.
+# desktop sends it, and up to five minutes by the clock (a guard against a
+# hang only) to end through its quit path; one that does not is killed and
+# fails the script (keeping a failure's own exit code). The server goes
+# last, so that the game never meets a server gone while it ends.
 oz_finish() {
-  local status=$? tries
+  local status=$? until=$((SECONDS + 300))
   if [ -n "${game:-}" ] && kill -0 "$game" 2>/dev/null; then
     kill "$game" 2>/dev/null
-    for tries in $(seq 1 300); do
+    while ((SECONDS < until)); do
       kill -0 "$game" 2>/dev/null || break
       sleep 0.1
     done
     if kill -0 "$game" 2>/dev/null; then
-      echo "the game did not end within 30 s of SIGTERM" >&2
+      echo "the game did not end within five minutes of SIGTERM" >&2
       kill -KILL "$game" 2>/dev/null
       [ "$status" = 0 ] && status=1
     fi
