@@ -277,7 +277,7 @@ function(check_case folder where how)
     # The failed attempt's record, and the close taken at once: the game's
     # stderr and its log have the reason alone (no device reported every
     # frame while the close waited), and a few frames at most were drawn
-    # after it.
+    # after the window had gone from the server.
     if(where STREQUAL "failed" AND NOT written MATCHES "\nstatus: @fail\n")
       fail("the failed attempt was not recorded:\n${written}")
     endif()

@@ -3,11 +3,12 @@
 # manager), in the current folder, on its script.txt. Once its menu has
 # presented 30 frames, once a mission has flown 30 frames (its frame log
 # has their lines), in flight or back in the menu after a mission failed
-# with typed text waiting (the frame presented last kept in
-# closed_at.txt), as soon as the game has started a mission's loading
-# screen (its set-up begins), while a box of a start without its game file
-# waits for an answer, or while the box of a damaged record waits as the
-# mission is set up, its window (the box's, where a box waits) is
+# with typed text waiting (the frame presented last once the window had
+# gone kept in closed_at.txt), as soon as the game has started a mission's
+# loading screen (its set-up begins), while a box of a start without its
+# game file waits for an answer, or while the box of a damaged record
+# waits as the mission is set up, its window (the box's, where a box
+# waits) is
 # destroyed from outside (xdotool windowclose, what a broken window manager
 # does), its client is killed (xdotool windowkill, what xkill does), the
 # server is killed, or the game gets SIGTERM. The game must end by itself:
@@ -65,14 +66,12 @@ case $when in
   menu) until_running presented 30 ;;
   mission) until_running flown 30 ;;
   # Back in the menu from "MISSION FAILED" (the script answers RETURN; the
-  # mission's record is written as it is set down, and the loading screen
-  # may have no time to draw), with the typed text of its frame 50 still
-  # waiting (a key held while the loop was slow): the frame presented last
-  # is kept in closed_at.txt. The same in flight.
+  # mission's record is written as it is set down), with the typed text of
+  # its frame 50 still waiting (a key held while the loop was slow). The
+  # same in flight.
   failed | flight)
     [ "$when" = flight ] || until_running test -e result.txt
     until_running grep -qs '^present 60$' trace.txt
-    grep '^present [0-9]*$' trace.txt | tail -n 1 | tr -dc 0-9 >closed_at.txt
     ;;
   # The main thread has started the loading screen and sets the mission
   # up under it, while the screen's thread draws (should it get to draw
@@ -88,6 +87,9 @@ case $when in
     ;;
   *) echo "menu, mission, failed, flight, loading, box, record or start, not $when" >&2; exit 125 ;;
 esac
+# The window acted on is the one the server has now: the game's, or the
+# start's box, looked up again (the box over the game's was just found).
+case $when in start | record) ;; *) until_running find_window ;; esac
 # The window the server still has, as a client other than the game sees it.
 standing() { timeout 120 xdotool search --name '^Brenvolta$' 2>/dev/null | grep -qxF "$window"; }
 case $how in
@@ -102,10 +104,24 @@ case $how in
     done
     if standing; then echo "xdotool did not destroy the window (status $closed)" >&2; exit 125; fi
     ;;
-  killwindow) timeout 120 xdotool windowkill "$window" ;;
+  killwindow)
+    # So is a client killed: the window goes with it.
+    for tries in 1 2 3; do
+      timeout 120 xdotool windowkill "$window"
+      killed=$?
+      standing || break
+      sleep 1
+    done
+    if standing; then echo "xdotool did not kill the window's client (status $killed)" >&2; exit 125; fi
+    ;;
   kill) kill "$server" ;;
   term) kill -TERM "$game" ;;
   *) echo "close, killwindow, kill or term, not $how" >&2; exit 125 ;;
+esac
+# The frame the game presented last once its window had gone, kept in
+# closed_at.txt: the frames after it are the game's to answer for.
+case $when in
+  failed | flight) grep '^present [0-9]*$' trace.txt | tail -n 1 | tr -dc 0-9 >closed_at.txt ;;
 esac
 
 until=$((SECONDS + 180))
