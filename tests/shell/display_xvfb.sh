@@ -35,18 +35,8 @@ env -u SDL_VIDEODRIVER -u OZ_CLOCK "${boxes[@]}" SDL_AUDIODRIVER=dummy OZ_SCRIPT
   "$program" >game.out 2>game.err &
 game=$!
 
-# Waits until the command succeeds while the game runs (oz_until: ten
-# minutes by the clock only guard against a hang).
-until_running() {
-  oz_until "$@"
-  case $? in
-    0) return 0 ;;
-    1) echo "the game ended before the window went" >&2 ;;
-    *) echo "not within ten minutes: $*" >&2 ;;
-  esac
-  cat game.err >&2
-  exit 125
-}
+# Waits until the command succeeds while the game runs.
+until_running() { oz_until_running "the window went" "$@"; }
 # What the game recorded: at least <n> frames presented (the trace), or
 # flown by a mission (its frame log, written out at the top of each pass
 # of the loop, has a line for each).

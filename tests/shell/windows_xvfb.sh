@@ -29,19 +29,8 @@ env -u SDL_VIDEODRIVER -u OZ_CLOCK "${boxes[@]}" SDL_AUDIODRIVER=dummy OZ_SCRIPT
   "$program" >game.out 2>game.err &
 game=$!
 
-# Waits, ten minutes at most by the clock (a guard only: a loaded machine
-# makes each look slower), until the command succeeds while the game runs.
-until_running() {
-  local until=$((SECONDS + 600))
-  while ((SECONDS < until)); do
-    "$@" && return 0
-    if ! kill -0 "$game" 2>/dev/null; then
-      echo "the game ended before its window was destroyed" >&2; cat game.err >&2; exit 125
-    fi
-    sleep 0.1
-  done
-  echo "not within ten minutes: $*" >&2; cat game.err >&2; exit 125
-}
+# Waits until the command succeeds while the game runs.
+until_running() { oz_until_running "its window was destroyed" "$@"; }
 case $when in
   menu) until_running grep -qs '^present ' trace.txt ;;
   flight) until_running grep -qs 'ozMission::exec0(' frame.log ;;

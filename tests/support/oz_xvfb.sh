@@ -85,6 +85,23 @@ oz_until() {
   return 2
 }
 
+# oz_until_running <what the wait is for> <command> [<argument> ...] waits
+# as oz_until does, and ends the script with 125 (the run's own fault, not
+# the game's) with the game's stderr when the game ended first or the
+# wait met its bound.
+oz_until_running() {
+  local what=$1
+  shift
+  oz_until "$@"
+  case $? in
+    0) return 0 ;;
+    1) echo "the game ended before $what" >&2 ;;
+    *) echo "not within ten minutes: $*" >&2 ;;
+  esac
+  cat game.err >&2
+  exit 125
+}
+
 # Exports HOME and the XDG folders inside home/ of the current folder, so
 # that the programs started from here neither read nor write the player's
 # files (the device maps saved through CONFIG, the GL driver's shader
