@@ -11,30 +11,42 @@ oz_need_tools() {
   done
 }
 
-# oz_start_xvfb starts Xvfb (no window manager, 1024x768) on a free
-# display, in the current folder, sets `server` to its process and exports
-# DISPLAY; it also gives the run a home of its own (oz_own_home). The
-# server picks its display itself (-displayfd): the first number whose
-# socket it can make, which no other server starting at the same moment
-# can take too. It tells that number through a pipe once it takes clients,
-# and the start waits on that, however long a loaded machine makes it: ten
-# minutes by the clock only guard against a server that hangs. A server
-# that ended before it took clients is started again, on the display it
-# then picks, three times at most. Its output, with each attempt's end, is
-# xvfb.log; its display number display.txt. The start fails, after telling
-# why with the server's log, when no attempt came up.
-# The server never resets: by default it starts anew each time its last
-# client leaves, and a client that connects just then (the game starting
-# while xdotool's search leaves) is dropped, so the game found no display.
+# oz_start_xvfb starts Xvfb (no window manager, 1024x768) on a display of
+# its own, in the current folder, sets `server` to its process and exports
+# DISPLAY; it also gives the run a home of its own (oz_own_home).
+# The display is one that no other run of the suite can come to: its
+# number is made from this script's process (1000 and up, where servers
+# that pick the lowest free number never reach), and no live process
+# shares that. A number another server holds (its lock or its socket is
+# there) is passed over for the next. So a game whose server was killed
+# before the game reached it (the start's kills) finds no server, never
+# another run's one started on the number just freed: that game would
+# show its windows there, and the other run would act on them.
+# The server tells its number through a pipe once it takes clients
+# (-displayfd), and the start waits on that, however long a loaded machine
+# makes it: ten minutes by the clock only guard against a server that
+# hangs. A server that ended before it took clients is started again, on
+# the next free number, three times at most. Its output, with each
+# attempt's end, is xvfb.log; its display number display.txt. The start
+# fails, after telling why with the server's log, when no attempt came up.
 oz_start_xvfb() {
   oz_own_home
   : >xvfb.log
   : >display.txt
-  local display attempt status
+  local display attempt status number=$((1000 + $$ % 50000)) passed=0
   for attempt in 1 2 3; do
+    while [ -e /tmp/.X$number-lock ] || [ -e /tmp/.X11-unix/X$number ]; do
+      number=$((number + 1))
+      passed=$((passed + 1))
+      if [ $passed -gt 1000 ]; then
+        echo "Xvfb did not start: a thousand displays from $((number - passed)) are held"
+        return 1
+      fi
+    done
     rm -f display.pipe
     mkfifo display.pipe || return 1
-    Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset >>xvfb.log 2>&1 4>display.pipe &
+    Xvfb :$number -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset >>xvfb.log 2>&1 4>display.pipe &
+    number=$((number + 1))
     server=$!
     # The number with its newline once the server takes clients; the end
     # of the pipe when the server ended first.

@@ -2,7 +2,7 @@
 # The start of the tests' X server (oz_start_xvfb of oz_xvfb.sh), with an
 # Xvfb in front of the real one that first does what a loaded or troubled
 # machine does: a server that ends at its start is started again, on the
-# display it then picks, and the start succeeds on the next attempt, the
+# next free display, and the start succeeds on the next attempt, the
 # first one's reasons kept in xvfb.log; one that never comes up fails the
 # start after three attempts, each of them told; and one that takes longer
 # than a loaded machine was once given (40 seconds before it even starts)
