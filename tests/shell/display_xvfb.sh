@@ -83,27 +83,9 @@ case $when in start | record) ;; *) until_running find_window ;; esac
 # The window the server still has, as a client other than the game sees it.
 standing() { timeout 120 xdotool search --name '^Brenvolta$' 2>/dev/null | grep -qxF "$window"; }
 case $how in
-  close)
-    # What the game must meet is a window destroyed: a close that the tool
-    # did not make is made again, and the run's fault when it never is.
-    for tries in 1 2 3; do
-      timeout 120 xdotool windowclose "$window"
-      closed=$?
-      standing || break
-      sleep 1
-    done
-    if standing; then echo "xdotool did not destroy the window (status $closed)" >&2; exit 125; fi
-    ;;
-  killwindow)
-    # So is a client killed: the window goes with it.
-    for tries in 1 2 3; do
-      timeout 120 xdotool windowkill "$window"
-      killed=$?
-      standing || break
-      sleep 1
-    done
-    if standing; then echo "xdotool did not kill the window's client (status $killed)" >&2; exit 125; fi
-    ;;
+  close) oz_until_gone windowclose "destroy the window" ;;
+  # So is a client killed: the window goes with it.
+  killwindow) oz_until_gone windowkill "kill the window's client" ;;
   kill) kill "$server" ;;
   term) kill -TERM "$game" ;;
   *) echo "close, killwindow, kill or term, not $how" >&2; exit 125 ;;

@@ -53,16 +53,9 @@ if [ -z "$window" ]; then
 fi
 sed -n "${nth}p" windows.txt >destroyed.txt
 
-# What the game must meet is a window destroyed: a close that the tool did
-# not make is made again, and the run's fault when it never is.
+# What the game must meet is the window destroyed.
 standing() { timeout 20 xwininfo -id "$window" >/dev/null 2>&1; }
-for tries in 1 2 3; do
-  timeout 20 xdotool windowclose "$window"
-  closed=$?
-  standing || break
-  sleep 1
-done
-if standing; then echo "xdotool did not destroy the window (status $closed)" >&2; exit 125; fi
+oz_until_gone windowclose "destroy the window"
 
 until=$((SECONDS + 180))
 while ((SECONDS < until)); do

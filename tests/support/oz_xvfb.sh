@@ -114,6 +114,23 @@ oz_until_running() {
   exit 125
 }
 
+# oz_until_gone <xdotool command> <what it does> acts on the window
+# `window` (xdotool windowclose, windowkill) until the caller's `standing`
+# no longer finds it: what the game must meet is the window gone, so an
+# action that the tool did not carry out is made again, three times at
+# most; the script then ends with 125, the run's own fault.
+oz_until_gone() {
+  local action=$1 what=$2 tries status
+  for tries in 1 2 3; do
+    timeout 120 xdotool "$action" "$window"
+    status=$?
+    standing || return 0
+    sleep 1
+  done
+  echo "xdotool did not $what (status $status)" >&2
+  exit 125
+}
+
 # Exports HOME and the XDG folders inside home/ of the current folder, so
 # that the programs started from here neither read nor write the player's
 # files (the device maps saved through CONFIG, the GL driver's shader
