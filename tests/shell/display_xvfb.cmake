@@ -26,24 +26,8 @@
 # where the X tools of packages.txt are not installed.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
 #   -DGROUP=ends|killwindow|loading|closes|start
-include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
-foreach(tool Xvfb xdotool)
-  find_program(found_${tool} ${tool})
-  if(NOT found_${tool})
-    message("skipped: ${tool} is not installed (packages.txt lists it)")
-    return()
-  endif()
-endforeach()
-set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
-set(gone "the game's window is gone: the game ends")
-set(lost "the connection to the X server was lost: the game ends")
-# The training's record of an aborted attempt with one line past its
-# target's budget, which the mission's set-up reports in a box.
-string(CONCAT damaged "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\n"
-       "sigma_count:\tSTART\t1\nsigma_count:\tTARGETS\t0\nlife:\tPLAYER\t10\t1\t0\n"
-       "life:\tTARGET_1\t-1\t0\t2000000000\nlife:\tTARGET_2\t20\t0\t0\nlife:\tTARGET_3\t20\t0\t0\n"
-       "life:\tTARGET_4\t20\t0\t0\n")
-set(damage_box "MessageBox\\[Brenvolta\\]: \\[ozMission:[0-9]+\\]ファイルresult.txt\\(8\\):result.txtの書式異常")
+include(${CMAKE_CURRENT_LIST_DIR}/xvfb_runs.cmake)
+need_x_tools(Xvfb xdotool)
 
 # The training fails at its first trigger pass in the copy of "failed"
 # (its aircraft counts as gone); the script answers RETURN, and 300 typed
@@ -168,20 +152,9 @@ function(check_case folder where how)
     math(EXPR reached "${reached} + 1")
     set(reached ${reached} PARENT_SCOPE)
   endif()
-  if(err MATCHES "Sanitizer|runtime error")
-    fail("a sanitizer's report at the end")
-  endif()
-  # Xlib's own end (its lines, then an exit past the quit path that shows
-  # the usage counters' box), or a library's assertion: never.
-  if(err MATCHES "XIO: |X connection to|Assertion|開放不足")
-    fail("an end that is not the game's own")
-  endif()
+  expect_own_end("${err}")
   if(unreached)
-    file(READ ${WORK}/select.txt select)
-    string(FIND "${select}" "\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n" best)
-    if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
-      fail("the select file lost what it held:\n${select}")
-    endif()
+    expect_select_kept(${WORK})
     return()
   endif()
   # Why the game ends, once, in plain words: no request or resource of the
@@ -192,10 +165,7 @@ function(check_case folder where how)
   elseif(how STREQUAL "kill" OR how STREQUAL "killwindow")
     set(reason "${lost}")
   endif()
-  string(REGEX MATCHALL "[^\n]*the game ends[^\n]*" told "${err}")
-  if(NOT told STREQUAL reason)
-    fail("the reason told is not \"${reason}\": ${told}")
-  endif()
+  expect_reason_told("${err}" "${reason}")
   if(err MATCHES "request [0-9]|resource 0x")
     fail("the reason names the X server's requests")
   endif()
@@ -212,25 +182,9 @@ function(check_case folder where how)
     endif()
     return()
   endif()
-  if(where STREQUAL "record")
-    # The box that could not be answered tells its text on stderr.
-    if(NOT err MATCHES "${damage_box}")
-      fail("the damaged record's box did not reach stderr")
-    endif()
-  elseif(err MATCHES "MessageBox")
-    fail("a box at the end")
-  endif()
-  expect_game_end(${WORK})
-  file(READ ${WORK}/game.log log)
-  if(reason AND NOT log MATCHES "\\]${reason}\n#\\[[^]]*\\]game end\n")
-    fail("the game log does not end on the reason:\n${log}")
-  endif()
-  # Written as at any end: the player's choices and best times kept.
-  file(READ ${WORK}/select.txt select)
-  string(FIND "${select}" "\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n" best)
-  if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
-    fail("the select file lost what it held:\n${select}")
-  endif()
+  expect_boxes("${err}" ${where})
+  expect_log_ends_on(${WORK} "${reason}")
+  expect_select_kept(${WORK})
   # A mission that flew is written back and recorded: the frame log has a
   # line for each frame flown (the runs of "failed" and "flight", on the
   # player's game file, log no frames: they flew up to frame 60). So is one
@@ -281,6 +235,7 @@ function(check_case folder where how)
     if(where STREQUAL "failed" AND NOT written MATCHES "\nstatus: @fail\n")
       fail("the failed attempt was not recorded:\n${written}")
     endif()
+    file(READ ${WORK}/game.log log)
     if(err MATCHES "#\\[oz" OR log MATCHES "未取得")
       fail("reports beside the reason:\n${log}")
     endif()

@@ -96,19 +96,10 @@ case $when in
   failed | flight) grep '^present [0-9]*$' trace.txt | tail -n 1 | tr -dc 0-9 >closed_at.txt ;;
 esac
 
-until=$((SECONDS + 180))
-while ((SECONDS < until)); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game" 2>/dev/null; then
+if ! oz_game_ends 180; then
   echo "the game did not end within three minutes after its window went ($how)" >&2
   if [ "$how" = close ] && standing; then echo "(the server still has the window)" >&2; fi
   cat game.err >&2
   exit 124
 fi
-wait "$game"
-rc=$?
-game=
-cat game.err >&2
-exit $rc
+oz_game_exit

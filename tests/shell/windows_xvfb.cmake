@@ -13,24 +13,9 @@
 # record written where the mission flew, and only there. Skipped where the
 # X tools of packages.txt are not installed.
 #   -DPROGRAM=<the game> -DDATA=<the data folder> -DWORK=<a scratch folder>
-include(${CMAKE_CURRENT_LIST_DIR}/sample_data.cmake)
-foreach(tool Xvfb xdotool xwininfo)
-  find_program(found_${tool} ${tool})
-  if(NOT found_${tool})
-    message("skipped: ${tool} is not installed (packages.txt lists it)")
-    return()
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/xvfb_runs.cmake)
+need_x_tools(Xvfb xdotool xwininfo)
 set(stages menu flight record config)
-set(kept_select "selection: @difficulty VETERAN\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n")
-set(gone "the game's window is gone: the game ends")
-# The training's record of an aborted attempt with one line past its
-# target's budget, which the mission's set-up reports in a box.
-string(CONCAT damaged "difficulty:\t@veteran\nname: TRAINING\nstatus: @abort\nrecord:\t41216\n"
-       "sigma_count:\tSTART\t1\nsigma_count:\tTARGETS\t0\nlife:\tPLAYER\t10\t1\t0\n"
-       "life:\tTARGET_1\t-1\t0\t2000000000\nlife:\tTARGET_2\t20\t0\t0\nlife:\tTARGET_3\t20\t0\t0\n"
-       "life:\tTARGET_4\t20\t0\t0\n")
-set(damage_box "MessageBox\\[Brenvolta\\]: \\[ozMission:[0-9]+\\]ファイルresult.txt\\(8\\):result.txtの書式異常")
 
 # Each run in a folder of its own under the work folder: the sample data
 # (the player's game file for the dialog, whose CONFIG is the menu's sixth
@@ -86,36 +71,11 @@ function(check_run run)
   if(NOT rc EQUAL 0)
     fail("exit ${rc}")
   endif()
-  if(err MATCHES "Sanitizer|runtime error")
-    fail("a sanitizer's report at the end")
-  endif()
-  # Xlib's own end, a library's assertion, or an exit past the quit path
-  # (the usage counters' box): never.
-  if(err MATCHES "XIO: |X connection to|Assertion|開放不足")
-    fail("an end that is not the game's own")
-  endif()
-  string(REGEX MATCHALL "[^\n]*the game ends[^\n]*" told "${err}")
-  if(NOT told STREQUAL gone)
-    fail("the reason told is not \"${gone}\": ${told}")
-  endif()
-  if(stage STREQUAL "record")
-    # The box that could not be answered tells its text on stderr.
-    if(NOT err MATCHES "${damage_box}")
-      fail("the damaged record's box did not reach stderr")
-    endif()
-  elseif(err MATCHES "MessageBox")
-    fail("a box at the end")
-  endif()
-  expect_game_end(${WORK})
-  file(READ ${WORK}/game.log log)
-  if(NOT log MATCHES "\\]${gone}\n#\\[[^]]*\\]game end\n")
-    fail("the game log does not end on the reason:\n${log}")
-  endif()
-  file(READ ${WORK}/select.txt select)
-  string(FIND "${select}" "\nengage_time:\tTRAINING_?????????\t41000 52000 0 0 0\n" best)
-  if(NOT select MATCHES "^selection: @difficulty VETERAN\n" OR best EQUAL -1)
-    fail("the select file lost what it held:\n${select}")
-  endif()
+  expect_own_end("${err}")
+  expect_reason_told("${err}" "${gone}")
+  expect_boxes("${err}" ${stage})
+  expect_log_ends_on(${WORK} "${gone}")
+  expect_select_kept(${WORK})
   # A mission that flew is written back and recorded, on "@quit" as at a
   # close; none flew in the menu and the dialog, and the damaged record's
   # box waits as the mission is set up: unless the close waited behind the

@@ -57,18 +57,9 @@ sed -n "${nth}p" windows.txt >destroyed.txt
 standing() { timeout 20 xwininfo -id "$window" >/dev/null 2>&1; }
 oz_until_gone windowclose "destroy the window"
 
-until=$((SECONDS + 180))
-while ((SECONDS < until)); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game" 2>/dev/null; then
+if ! oz_game_ends 180; then
   echo "the game did not end within three minutes after its window went: $(cat destroyed.txt)" >&2
   cat game.err >&2
   exit 124
 fi
-wait "$game"
-rc=$?
-game=
-cat game.err >&2
-exit $rc
+oz_game_exit

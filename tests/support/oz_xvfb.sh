@@ -141,6 +141,29 @@ oz_own_home() {
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 }
 
+# oz_game_ends <seconds> waits for the game (the process `game`) to end:
+# 0 once it has, 1 while it still runs after that many seconds by the
+# clock, a bound that only a hang meets.
+oz_game_ends() {
+  local until=$((SECONDS + $1))
+  while ((SECONDS < until)); do
+    kill -0 "$game" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$game" 2>/dev/null
+}
+
+# oz_game_exit ends the script with the ended game's exit code, the game's
+# standard error after the script's own.
+oz_game_exit() {
+  local rc
+  wait "$game"
+  rc=$?
+  game=
+  cat game.err >&2
+  exit $rc
+}
+
 # The EXIT trap of the scripts that start the game as `game` on the server
 # oz_start_xvfb started: a game still running gets SIGTERM, as a player's
 # desktop sends it, and up to five minutes by the clock (a guard against a
@@ -148,14 +171,10 @@ oz_own_home() {
 # fails the script (keeping a failure's own exit code). The server goes
 # last, so that the game never meets a server gone while it ends.
 oz_finish() {
-  local status=$? until=$((SECONDS + 300))
+  local status=$?
   if [ -n "${game:-}" ] && kill -0 "$game" 2>/dev/null; then
     kill "$game" 2>/dev/null
-    while ((SECONDS < until)); do
-      kill -0 "$game" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$game" 2>/dev/null; then
+    if ! oz_game_ends 300; then
       echo "the game did not end within five minutes of SIGTERM" >&2
       kill -KILL "$game" 2>/dev/null
       [ "$status" = 0 ] && status=1
