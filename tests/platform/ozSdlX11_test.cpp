@@ -109,9 +109,23 @@ protected:
     }
 
     // Another client destroys the window, as a broken window manager does.
-    static void destroy_from_outside(SDL_Window* window) {
-        const std::string command = "xdotool windowclose " + std::to_string(x_window_of(window));
+    static void destroy_from_outside(unsigned long x_window) {
+        const std::string command = "xdotool windowclose " + std::to_string(x_window);
         ASSERT_EQ(0, std::system(command.c_str()));
+    }
+    static void destroy_from_outside(SDL_Window* window) { destroy_from_outside(x_window_of(window)); }
+
+    // The game's window, 200x150 and shown, made as the game makes it;
+    // 0 (and the test fails) when it could not be.
+    static ozSysHandle make_game_window() {
+        ozSysWindow& windows = ozSysWindow::current();
+        ozSysWindowClass window_class;
+        window_class.name = "Brenvolta";
+        window_class.procedure = &ozSysWindow::default_procedure;
+        EXPECT_TRUE(windows.register_class(window_class));
+        const ozSysHandle handle = windows.create(0, "Brenvolta", "Brenvolta", oz_ws_visible, 0, 0, 200, 150, 0, 0);
+        EXPECT_NE(0u, handle) << windows.last_error_text();
+        return handle;
     }
 
     static bool quit_waits() {
@@ -226,12 +240,8 @@ TEST_F(X11Watch, AReplacedXWindowRefusedEndsNothing) {
 TEST_F(X11Watch, TheDevicesHiddenWindowDestroyedEndsTheGameAtThePresent) {
     ozSysWindow::set_last_saves(&saves_with_their_status);
     ozSysWindow& windows = ozSysWindow::current();
-    ozSysWindowClass window_class;
-    window_class.name = "Brenvolta";
-    window_class.procedure = &ozSysWindow::default_procedure;
-    ASSERT_TRUE(windows.register_class(window_class));
-    const ozSysHandle handle = windows.create(0, "Brenvolta", "Brenvolta", oz_ws_visible, 0, 0, 200, 150, 0, 0);
-    ASSERT_NE(0u, handle) << windows.last_error_text();
+    const ozSysHandle handle = make_game_window();
+    ASSERT_NE(0u, handle);
     SDL_Window* const game = oz_sdl_window_state(handle)->window;
     std::unique_ptr<ozSysGraphics> graphics = ozSysGraphics::create();
     ASSERT_TRUE(graphics);
@@ -261,8 +271,7 @@ TEST_F(X11Watch, TheDevicesHiddenWindowDestroyedEndsTheGameAtThePresent) {
     XFree(children);
     others.erase(x_window_of(game));
     ASSERT_EQ(1u, others.size()) << "the device made no window of its own, or more than one";
-    const std::string command = "xdotool windowclose " + std::to_string(*others.begin());
-    ASSERT_EQ(0, std::system(command.c_str()));
+    destroy_from_outside(*others.begin());
 
     oz_sys_hand_over_windows();
     EXPECT_EQ(oz_dev_ok, device->present()) << "the lost window failed the frame";
@@ -277,12 +286,8 @@ TEST_F(X11Watch, TheDevicesHiddenWindowDestroyedEndsTheGameAtThePresent) {
 // after the game took one.
 TEST_F(X11Watch, ALostDisplayKeepsItsCloseWaiting) {
     ozSysWindow& windows = ozSysWindow::current();
-    ozSysWindowClass window_class;
-    window_class.name = "Brenvolta";
-    window_class.procedure = &ozSysWindow::default_procedure;
-    ASSERT_TRUE(windows.register_class(window_class));
-    const ozSysHandle handle = windows.create(0, "Brenvolta", "Brenvolta", oz_ws_visible, 0, 0, 200, 150, 0, 0);
-    ASSERT_NE(0u, handle) << windows.last_error_text();
+    const ozSysHandle handle = make_game_window();
+    ASSERT_NE(0u, handle);
     kill_the_server();
     auto close_taken = [&windows] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kComes);
